@@ -1,0 +1,41 @@
+-- Masters shared by nearly every window: stores, company groups, supplier
+-- categories.
+
+CREATE TABLE TB_LOJAS (
+  ID_LOJA         INTEGER NOT NULL PRIMARY KEY,
+  R_SOCIAL        VARCHAR(35),
+  FANTASIA        VARCHAR(35),
+  ENDERECO        VARCHAR(34),
+  COMPLEMENTO     VARCHAR(22),
+  NUMERO          CHAR(5),
+  BAIRRO          VARCHAR(15),
+  CEP             VARCHAR(10),
+  CONTATO         VARCHAR(28),
+  CPF_CONTATO     VARCHAR(14),
+  CNPJ            VARCHAR(18),
+  INS_EST         VARCHAR(14),
+  -- wide enough for "(##)####-####" with its literals
+  TELEFONE        VARCHAR(14),
+  FAX             VARCHAR(14),
+  EMAIL           VARCHAR(50),
+  DT_CADASTRO     DATE,
+  SITUACAO        VARCHAR(30),
+  DT_ABERTURA     DATE,
+  CNAE_PRINCIPAL  VARCHAR(200),
+  CNAE_SECUNDARIO VARCHAR(999),
+  CODIGO_MUNIC    VARCHAR(7)
+);
+
+CREATE TABLE TB_GRUPO_EMPRESA (
+  ID_GRUPO_EMPRESA INTEGER NOT NULL PRIMARY KEY,
+  DT_CADASTRO      TIMESTAMP,
+  NOME_DO_GRUPO    VARCHAR(50),
+  RESPONSAVEL      VARCHAR(50),
+  EMAIL            VARCHAR(50),
+  FONE             VARCHAR(13)
+);
+
+CREATE TABLE TB_CATEGORIA (
+  ID_CATEGORIA   INTEGER NOT NULL PRIMARY KEY,
+  NOME_CATEGORIA VARCHAR(40)
+);
