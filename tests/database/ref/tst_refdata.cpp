@@ -248,7 +248,7 @@ private slots:
             "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;"
             "vigenciafim;chave;versao;fonte\r\n"
             "52083200;;0;Tecidos de algodão, tintos;13.45;17.95;18.00;0.00;01/01/2025;30/06/2025;A1B2C3;25.1.A;"
-            "IBPT/empresometro.com.br\r\n"
+            "IBPT - tabela 25.1.A\r\n"
             "52083200;01;0;Tecidos de algodão, ex 01;10,5;15,25;18;0;01/01/2025;30/06/2025;A1B2C3;25.1.A;IBPT\r\n"
             "0107;;1;\"Serviços de confecção; sob encomenda\";16.0;16.0;0;2.5;01/01/2025;30/06/2025;A1B2C3;25.1.A;"
             "IBPT\r\n");
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(q.value(10).toDate(), QDate(2025, 6, 30));
         QCOMPARE(q.value(11).toString(), QStringLiteral("A1B2C3"));
         QCOMPARE(q.value(12).toString(), QStringLiteral("25.1.A"));
-        QCOMPARE(q.value(13).toString(), QStringLiteral("IBPT/empresometro.com.br"));
+        QCOMPARE(q.value(13).toString(), QStringLiteral("IBPT - tabela 25.1.A"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
         QCOMPARE(q.value(2).toString(), QStringLiteral("01"));
