@@ -1,0 +1,60 @@
+#include "Startup.h"
+
+#include "app/Settings.h"
+#include "app/SingleInstance.h"
+#include "app/uMenu.h"
+#include "data/uDM.h"
+#include "fiscal/uDM_FISCAL.h"
+#include "platform/ui/Messages.h"
+
+namespace tramel::app {
+
+void initApplication(QApplication &app)
+{
+    app.setApplicationName(QStringLiteral("Tramel"));
+    app.setOrganizationName(QStringLiteral("Tramel"));
+    app.setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+}
+
+bool createModules()
+{
+    frmMenu = new TfrmMenu;
+    DM = new TDM;
+    if (!DM->DataModuleCreate())
+        return false;
+    DM_FISCAL = new TDM_FISCAL;
+    if (!DM_FISCAL->DataModuleCreate())
+        return false;
+    return true;
+}
+
+void destroyModules()
+{
+    delete frmMenu;
+    delete DM_FISCAL;
+    delete DM;
+}
+
+int run(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    initApplication(app);
+
+    SingleInstance guard;
+    if (!guard.acquire()) {
+        ui::messageBox(QStringLiteral("Sistema Já Está Sendo Executado."), QStringLiteral("Aviso."),
+                       ui::Icon::None);
+        guard.requestRaise();
+        return 0;
+    }
+    int rc = 1;
+    if (createModules()) {
+        QObject::connect(&guard, &SingleInstance::raiseRequested, frmMenu, &TfrmMenu::bringToFront);
+        frmMenu->show();
+        rc = app.exec();
+    }
+    destroyModules();
+    return rc;
+}
+
+} // namespace tramel::app

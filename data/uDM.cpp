@@ -1,0 +1,126 @@
+#include "uDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "platform/ui/Messages.h"
+
+TDM *DM = nullptr;
+
+using tramel::app::IniFile;
+
+TDM::TDM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DM"));
+}
+
+TDM::~TDM()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName());
+    if (DM == this)
+        DM = nullptr;
+}
+
+QSqlDatabase TDM::conexao() const
+{
+    return QSqlDatabase::database(connectionName(), false);
+}
+
+QString TDM::connectionErrorText()
+{
+    return QStringLiteral("Não foi possivel conectar com o banco de dados.\n"
+                          "verifique se o arquivo de configuração está configurado, \n"
+                          "Tente Novamente ou Entre em contato com suporte para esclarecer qualquer dúvida.");
+}
+
+static void showConnectionError()
+{
+    tramel::ui::messageBox(TDM::connectionErrorText(), TDM::connectionErrorCaption(), tramel::ui::Icon::Error);
+}
+
+bool TDM::openBuiltin()
+{
+    m_builtin = true;
+    m_params.database = tramel::app::builtinDatabasePath();
+    m_params.user = QStringLiteral("sysdba");
+    m_params.password = tramel::app::defaultDatabasePassword();
+    m_params.dialect = QStringLiteral("3");
+    if (!QFile::exists(m_params.database)) {
+        // First start on this machine: the built-in database is created,
+        // with store 1 named by the person starting the program.
+        const auto name = tramel::ui::inputBox(QString::fromUtf8(tramel::app::kAppTitle),
+                                               QStringLiteral("Primeira execução: informe o nome fantasia da loja:"));
+        if (!name || name->trimmed().isEmpty())
+            return false;
+        QString error;
+        if (!tramel::db::createDatabase(m_params, *name, &error)) {
+            tramel::ui::messageBox(QStringLiteral("Não foi possível criar o banco de dados.\n") + error,
+                                   connectionErrorCaption(), tramel::ui::Icon::Error);
+            return false;
+        }
+    }
+    QString error;
+    QSqlDatabase db = tramel::db::openConnection(m_params, connectionName(), &error);
+    if (!db.isValid()) {
+        showConnectionError();
+        return false;
+    }
+    // An older built-in database is brought up to the program's schema.
+    if (tramel::db::schemaVersion(db) < tramel::db::latestSchemaVersion()
+        && !tramel::db::upgradeSchema(db, &error)) {
+        tramel::ui::messageBox(QStringLiteral("Não foi possível atualizar o banco de dados.\n") + error,
+                               connectionErrorCaption(), tramel::ui::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool TDM::DataModuleCreate()
+{
+    {
+        QSqlDatabase db = conexao();
+        if (db.isValid() && db.isOpen())
+            db.close();
+    }
+    IniFile ini(QDir(tramel::app::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
+    IniControle = &ini;
+    const QString section = QStringLiteral("SERVIDOR");
+    const QString dados = ini.readString(section, QStringLiteral("DADOS"));
+    bool ok;
+    if (dados.trimmed().isEmpty()) {
+        // No database named: the built-in one, and no start-up setting is read.
+        IniControle = nullptr;
+        return openBuiltin();
+    }
+    m_builtin = false;
+    m_params = {};
+    m_params.database = dados;   // untrimmed, as written
+    m_params.user = ini.readString(section, QStringLiteral("User_Name"));
+    m_params.password = ini.readString(section, QStringLiteral("PASSWORD"), tramel::app::defaultDatabasePassword());
+    m_params.dialect = ini.readString(section, QStringLiteral("SQLDialect"), QStringLiteral("3")).trimmed();
+
+    CAIXA = ini.readString(section, QStringLiteral("CAIXA"));
+    LOJA = ini.readString(section, QStringLiteral("LOJA"));
+    IMPRESSORA = ini.readString(section, QStringLiteral("IMPRESSORA"));
+    LOGO = ini.readString(section, QStringLiteral("LOGO"));
+    EXPORTA = ini.readString(section, QStringLiteral("EXPORTA"));
+    TABELA_PRECO = ini.readString(section, QStringLiteral("TABELA_PRECO"));
+    VENDEDOR = ini.readString(section, QStringLiteral("VENDEDOR"));
+    CONFIGURADO = ini.readString(section, QStringLiteral("CONFIGURADO"));
+    BALANCA = ini.readString(section, QStringLiteral("BALANCA"));
+
+    QString error;
+    ok = tramel::db::openConnection(m_params, connectionName(), &error).isValid();
+    IniControle = nullptr;
+    if (!ok)
+        showConnectionError();
+    return ok;
+}
