@@ -11,8 +11,12 @@ QString padRight(QStringView value, int width)
 {
     if (width <= 0)
         return {};
-    if (value.size() >= width)
-        return value.left(width).toString();
+    if (value.size() > width) {
+        QString cut = value.left(width).toString();
+        if (cut.back().isHighSurrogate()) // never leave half a character
+            cut.back() = QLatin1Char(' ');
+        return cut;
+    }
     return value.toString() + QString(width - value.size(), QLatin1Char(' '));
 }
 
@@ -20,8 +24,12 @@ QString padLeft(QStringView value, int width, QChar fill)
 {
     if (width <= 0)
         return {};
-    if (value.size() >= width)
-        return value.right(width).toString();
+    if (value.size() > width) {
+        QString cut = value.right(width).toString();
+        if (cut.front().isLowSurrogate()) // never leave half a character
+            cut.front() = fill;
+        return cut;
+    }
     return QString(width - value.size(), fill) + value.toString();
 }
 

@@ -16,7 +16,8 @@
 
 namespace tramel::text {
 
-// Left-aligned: padded with spaces on the right, or cut to the first `width` characters.
+// Left-aligned: padded with spaces on the right, or cut to the first `width`
+// UTF-16 units (a character split by the cut becomes a blank).
 QString padRight(QStringView value, int width);
 
 // Right-aligned: padded with `fill` on the left; a longer value keeps only
