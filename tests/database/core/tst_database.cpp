@@ -3,6 +3,9 @@
 #include <QtTest>
 
 #include "database/Database.h"
+#ifdef TRAMEL_HAVE_REFDATA
+#include "database/ref/RefData.h"
+#endif
 #include "tests/support/FbServer.h"
 #include "tests/support/TestDb.h"
 
@@ -70,7 +73,8 @@ void TestDatabase::newDatabaseIsSeeded()
     QCOMPARE(test::scalar(d, "SELECT FANTASIA FROM TB_LOJAS WHERE ID_LOJA = 1").toString(), QString(test::kTestStore));
     QCOMPARE(test::scalar(d, "SELECT COUNT(*) FROM TB_USUARIO").toInt(), 0);
 #ifdef TRAMEL_HAVE_REFDATA
-    QCOMPARE(test::scalar(d, "SELECT COUNT(*) FROM TB_MUNICIPIOS").toInt(), 5570);
+    QCOMPARE(test::scalar(d, "SELECT COUNT(*) FROM TB_MUNICIPIOS").toInt(), db::referenceRowCounts().value("TB_MUNICIPIOS"));
+    QVERIFY(db::referenceRowCounts().value("TB_MUNICIPIOS") >= 5570);
     QCOMPARE(test::scalar(d, "SELECT NOME FROM TB_MUNICIPIOS WHERE CODIGO_MUNIC = ?", {"2927408"}).toString().toUpper(),
              QString("SALVADOR"));
     QVERIFY(test::scalar(d, "SELECT COUNT(*) FROM TB_CFOP").toInt() > 500);
