@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -107,6 +108,41 @@ std::optional<QString> inputBox(const QString &caption, const QString &prompt, c
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();
+}
+
+static std::optional<QString> scriptedFile(const QString &caption, const QString &dir)
+{
+    BoxRecord r;
+    r.kind = BoxRecord::FileDialog;
+    r.caption = caption;
+    r.inputValue = dir;
+    return g_script->takeInput(r);
+}
+
+static std::optional<QString> nonEmpty(const QString &s)
+{
+    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+}
+
+std::optional<QString> chooseOpenFile(const QString &caption, const QString &dir, const QString &filter)
+{
+    if (g_script)
+        return scriptedFile(caption, dir);
+    return nonEmpty(QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter));
+}
+
+std::optional<QString> chooseSaveFile(const QString &caption, const QString &dir, const QString &filter)
+{
+    if (g_script)
+        return scriptedFile(caption, dir);
+    return nonEmpty(QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter));
+}
+
+std::optional<QString> chooseDirectory(const QString &caption, const QString &dir)
+{
+    if (g_script)
+        return scriptedFile(caption, dir);
+    return nonEmpty(QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir));
 }
 
 MessageScript::MessageScript() : m_previous(g_script) { g_script = this; }

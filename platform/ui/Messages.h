@@ -15,7 +15,7 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct BoxRecord {
-    enum Kind { Message, Input };
+    enum Kind { Message, Input, FileDialog };
     Kind kind = Message;
     QString text;
     QString caption;
@@ -38,6 +38,14 @@ bool confirm(const QString &text, const QString &caption = QStringLiteral("Confi
 std::optional<QString> inputBox(const QString &caption, const QString &prompt,
                                  const QString &initial = QString());
 
+// File and folder choosers; nullopt when cancelled. Scripted like input
+// boxes (answerInput gives the chosen path).
+std::optional<QString> chooseOpenFile(const QString &caption, const QString &dir = QString(),
+                                      const QString &filter = QString());
+std::optional<QString> chooseSaveFile(const QString &caption, const QString &dir = QString(),
+                                      const QString &filter = QString());
+std::optional<QString> chooseDirectory(const QString &caption, const QString &dir = QString());
+
 // While an instance lives, no box is shown: each one is recorded and answered
 // from the queue (or by the handler, when set). An empty queue answers OK to an
 // OK box and "No"/"Cancel" to a question, and the record notes it.
@@ -49,7 +57,7 @@ public:
     MessageScript &operator=(const MessageScript &) = delete;
 
     void answer(Answer a);                       // next question's answer
-    void answerInput(std::optional<QString> v);  // next input box's result
+    void answerInput(std::optional<QString> v);  // next input box's or file chooser's result
     // Called for every box before the queue is looked at; return an answer to
     // take it, or nullopt to fall through to the queue.
     void setHandler(std::function<std::optional<Answer>(const BoxRecord &)> h);
