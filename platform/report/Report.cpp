@@ -252,7 +252,7 @@ private:
     QString clip(const QString &s, int font, double maxMm, Align a, double *wMm);
     QStringList splitLines(const QString &text, int font, double maxMm, bool wrap);
     Prepared prepare(const Band &b, BandContext &ctx, int bandLevel);
-    void place(const Prepared &p, const Band &b, double h, bool odd);
+    void place(const Prepared &p, const Band &b, double h, bool odd, double limit);
     void printBand(const Band &b, int level, bool allowBreak = true, bool odd = false, double reserve = 0);
     void newPage();
     void printPageFooter();
@@ -478,13 +478,12 @@ Prepared Runner::prepare(const Band &b, BandContext &ctx, int bandLevel)
     return p;
 }
 
-void Runner::place(const Prepared &p, const Band &b, double h, bool odd)
+void Runner::place(const Prepared &p, const Band &b, double h, bool odd, double limit)
 {
     Page &pg = doc.lastPage();
     const QColor bg = odd && b.alternateBackground.isValid() ? b.alternateBackground : b.background;
     if (bg.isValid())
         pg.rects.append(RectItem{QRectF(left, y, width, h), 0, 0, bg.rgba()});
-    const double limit = (h > bottom - bodyTop) ? bottom : 1e9; // a band taller than a page is cut
     for (const Element *e : p.graphics) {
         const QRectF r = e->rect.translated(left, y);
         switch (e->kind) {
@@ -532,7 +531,7 @@ void Runner::place(const Prepared &p, const Band &b, double h, bool odd)
 
 void Runner::printBand(const Band &b, int level, bool allowBreak, bool odd, double reserve)
 {
-    if (!b.enabled() || cancelled)
+    if (!b.enabled())
         return;
     BandContext ctx(this, &b, level);
     if (b.beforePrint)
@@ -545,7 +544,8 @@ void Runner::printBand(const Band &b, int level, bool allowBreak, bool odd, doub
     const double h = p.height;
     if (allowBreak && y + h + reserve > bottom + 0.001 && y > bodyTop + 0.01)
         newPage();
-    place(p, b, h, odd);
+    // A band taller than a whole page is cut at the page's foot.
+    place(p, b, h, odd, allowBreak && h > bottom - bodyTop ? bottom : 1e9);
     y += h;
     for (const Band &c : b.children)
         printBand(c, level, allowBreak, false, 0);
