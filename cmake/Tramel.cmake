@@ -2,13 +2,17 @@
 
 # Adds every immediate subdirectory of the current source dir that has a
 # CMakeLists.txt, in name order.
+# TRAMEL_SKIP_DIRS (a list of paths relative to the top, e.g.
+# "platform/widgets;tests/platform/widgets") leaves folders out of a build.
 function(tramel_add_subdirs)
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt
+       AND NOT "${here}/${child}" IN_LIST TRAMEL_SKIP_DIRS)
       add_subdirectory(${child})
     endif()
   endforeach()
