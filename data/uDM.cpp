@@ -12,9 +12,64 @@ TDM *DM = nullptr;
 
 using tramel::app::IniFile;
 
+using namespace tramel::dataset;
+
 TDM::TDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
+    declareReferenceChains();
+    declareSharedChains();
+    const Chain d = declare(QStringLiteral("Dinamica"), QString());
+    qDinamica = d.q;
+    dspDinamica = d.dsp;
+    cdsDinamica = d.cds;
+    dsDinamica = d.ds;
+}
+
+Chain TDM::declare(const QString &stem, const QString &selectSql, const FieldDefs &fields,
+                   const ChainOptions &options)
+{
+    const Chain c = makeChain(this, connectionName(), stem, selectSql, fields, options);
+    m_chains.insert(stem, c);
+    return c;
+}
+
+ClientDataSet *TDM::findDataSet(const QString &cdsName) const
+{
+    if (!cdsName.startsWith(QLatin1String("cds")))
+        return nullptr;
+    return m_chains.value(cdsName.mid(3)).cds;
+}
+
+bool TDM::prepareDinamica(const QString &sql, const QVariantList &params)
+{
+    cdsDinamica->close();
+    cdsDinamica->setIndexFieldNames(QString());
+    cdsDinamica->setCommandText(sql);
+    Params &p = cdsDinamica->params();
+    for (int i = 0; i < params.size() && i < p.count(); ++i)
+        p.at(i).setValue(params.at(i));
+    return true;
+}
+
+bool TDM::AbreDinamica(const QString &sql, const QVariantList &params)
+{
+    prepareDinamica(sql, params);
+    return cdsDinamica->open();
+}
+
+bool TDM::ExecutaDinamica(const QString &sql, const QVariantList &params)
+{
+    prepareDinamica(sql, params);
+    return cdsDinamica->execute();
+}
+
+qint64 TDM::ProximaChave(const QString &maxSql, const QVariantList &params)
+{
+    if (!AbreDinamica(maxSql, params))
+        return 0;
+    const qint64 chave = cdsDinamica->isEmpty() ? 0 : cdsDinamica->field(0).asInteger();
+    return chave + 1;
 }
 
 TDM::~TDM()

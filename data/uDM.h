@@ -2,13 +2,22 @@
 // The central data module: the main connection `conexao`, the start-up
 // settings read from PAF_ECF.INI and the shared dataset chains.
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 
 #include "database/Database.h"
+#include "platform/dataset/Chain.h"
 
 namespace tramel::app { class IniFile; }
+
+// The four members of a chain: q<Stem>, dsp<Stem>, cds<Stem>, ds<Stem>.
+#define TRAMEL_CHAIN(Stem)                                  \
+    tramel::dataset::SqlQuery *q##Stem = nullptr;           \
+    tramel::dataset::Provider *dsp##Stem = nullptr;         \
+    tramel::dataset::ClientDataSet *cds##Stem = nullptr;    \
+    tramel::dataset::DataSource *ds##Stem = nullptr;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -32,12 +41,56 @@ public:
     // The INI file object while it is being read.
     tramel::app::IniFile *IniControle = nullptr;
 
+    // --- the chains (declared in data/chains/*.cpp; nothing is opened here) ---
+    // Reference tables.
+    TRAMEL_CHAIN(Cfop)
+    TRAMEL_CHAIN(CST)
+    TRAMEL_CHAIN(CSOSN)
+    TRAMEL_CHAIN(Municipio)
+    TRAMEL_CHAIN(PesquisaCidade)
+    TRAMEL_CHAIN(SitTributaria)
+    TRAMEL_CHAIN(SitCofins)
+    TRAMEL_CHAIN(SitIPI)
+    TRAMEL_CHAIN(OrigemProduto)
+    TRAMEL_CHAIN(NCM)
+    // Statements built at run time.
+    TRAMEL_CHAIN(Dinamica)
+    // Operators and the shared masters.
+    TRAMEL_CHAIN(Usuario)
+    TRAMEL_CHAIN(Empresa)
+    TRAMEL_CHAIN(GrupoEmpresa)
+    TRAMEL_CHAIN(Categoria)
+
+    // Any chain by its stem ("Cliente"); an empty Chain when unknown.
+    tramel::dataset::Chain chain(const QString &stem) const { return m_chains.value(stem); }
+    // The client dataset of a chain by its name ("cdsCliente"), or nullptr.
+    tramel::dataset::ClientDataSet *findDataSet(const QString &cdsName) const;
+    // Declares a chain on `conexao` and records it under its stem.
+    tramel::dataset::Chain declare(const QString &stem, const QString &selectSql,
+                                   const tramel::dataset::FieldDefs &fields = {},
+                                   const tramel::dataset::ChainOptions &options = {});
+
+    // --- cdsDinamica ---
+    // Closes it, clears its sort, sets the statement and its parameter
+    // values (in the order of the :NAMES in the text) and opens it.
+    // False when the database refused (the error box was shown).
+    bool AbreDinamica(const QString &sql, const QVariantList &params = {});
+    // The same for a statement that returns no rows.
+    bool ExecutaDinamica(const QString &sql, const QVariantList &params = {});
+    // Key allocation: the first column of `maxSql` (a SELECT MAX(...)) plus
+    // one; an empty table gives 1. 0 when the select failed.
+    qint64 ProximaChave(const QString &maxSql, const QVariantList &params = {});
+
     // The message shown when the database cannot be opened, and its caption.
     static QString connectionErrorText();
     static QString connectionErrorCaption() { return QStringLiteral("Error Interno"); }
 
 private:
     bool openBuiltin();
+    void declareReferenceChains();
+    void declareSharedChains();
+    bool prepareDinamica(const QString &sql, const QVariantList &params);
+    QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;
     bool m_builtin = false;
 };
