@@ -243,12 +243,21 @@ private:
     QStringList sumFields;
     QList<Deferred> deferred;
     QHash<const Element *, int> fontOf;
-    std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+    // Per font: metrics on a 1200 dpi device and the advance of every
+    // Latin-1 character, so most cells are measured without shaping.
+    struct FontInfo {
+        std::unique_ptr<QFontMetricsF> fm;
+        double latin1[256];
+        double lineStepMm, heightMm;
+    };
+    std::vector<std::unique_ptr<FontInfo>> metrics;
     QImage measureDevice;
     double mmPerPx = 25.4 / 1200;
 
     int fontIndex(const Element &e);
-    const QFontMetricsF &fm(int font);
+    const FontInfo &info(int font);
+    const QFontMetricsF &fm(int font) { return *info(font).fm; }
+    double quickWidthPx(const FontInfo &fi, const QString &s) const;
     QString clip(const QString &s, int font, double maxMm, Align a, double *wMm);
     QStringList splitLines(const QString &text, int font, double maxMm, bool wrap);
     Prepared prepare(const Band &b, BandContext &ctx, int bandLevel);
@@ -356,20 +365,45 @@ int Runner::fontIndex(const Element &e)
     return i;
 }
 
-const QFontMetricsF &Runner::fm(int font)
+const Runner::FontInfo &Runner::info(int font)
 {
     if (font >= int(metrics.size()))
         metrics.resize(font + 1);
-    if (!metrics[font])
-        metrics[font] = std::make_unique<QFontMetricsF>(doc.font(font).toQFont(), &measureDevice);
+    if (!metrics[font]) {
+        auto fi = std::make_unique<FontInfo>();
+        fi->fm = std::make_unique<QFontMetricsF>(doc.font(font).toQFont(), &measureDevice);
+        for (int c = 0; c < 256; ++c)
+            fi->latin1[c] = fi->fm->horizontalAdvance(QChar(c));
+        fi->lineStepMm = fi->fm->lineSpacing() * mmPerPx;
+        fi->heightMm = fi->fm->height() * mmPerPx;
+        metrics[font] = std::move(fi);
+    }
     return *metrics[font];
+}
+
+// Sum of the characters' own advances (kerning left out); -1 when the text
+// has characters beyond Latin-1 and must be shaped.
+double Runner::quickWidthPx(const FontInfo &fi, const QString &s) const
+{
+    double w = 0;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u > 255)
+            return -1;
+        w += fi.latin1[u];
+    }
+    return w;
 }
 
 QString Runner::clip(const QString &s, int font, double maxMm, Align a, double *wMm)
 {
-    const QFontMetricsF &m = fm(font);
+    const FontInfo &fi = info(font);
+    const QFontMetricsF &m = *fi.fm;
     const double maxPx = maxMm / mmPerPx + 0.01;
-    double w = m.horizontalAdvance(s);
+    double w = quickWidthPx(fi, s);
+    // Kerning only moves a line by a hair; near the limit measure exactly.
+    if (w < 0 || w > maxPx * 0.99)
+        w = m.horizontalAdvance(s);
     if (w <= maxPx) {
         *wMm = w * mmPerPx;
         return s;
@@ -391,6 +425,8 @@ QString Runner::clip(const QString &s, int font, double maxMm, Align a, double *
 
 QStringList Runner::splitLines(const QString &text, int font, double maxMm, bool wrap)
 {
+    if (!wrap && !text.contains(QLatin1Char('\n')))
+        return QStringList{text};
     const QStringList paras = text.split(QLatin1Char('\n'));
     if (!wrap)
         return paras;
@@ -457,7 +493,7 @@ Prepared Runner::prepare(const Band &b, BandContext &ctx, int bandLevel)
         case Element::Kind::PrintDateTime: s = now.toString(e.text); break;
         default: break;
         }
-        const double step = fm(t.font).lineSpacing() * mmPerPx;
+        const double step = info(t.font).lineStepMm;
         QStringList lines = t.deferred ? QStringList{s} : splitLines(s, t.font, e.rect.width(), e.wordWrap);
         if (!b.autoHeight) {
             const int maxLines = qMax(1, int((e.rect.height() + 0.05) / step));
@@ -516,8 +552,8 @@ void Runner::place(const Prepared &p, const Band &b, double h, bool odd, double 
         }
     }
     for (const PreparedText &t : p.texts) {
-        const double step = fm(t.font).lineSpacing() * mmPerPx;
-        const double lh = fm(t.font).height() * mmPerPx;
+        const double step = info(t.font).lineStepMm;
+        const double lh = info(t.font).heightMm;
         for (qsizetype i = 0; i < t.lines.size(); ++i) {
             const QRectF r(left + t.e->rect.left(), y + t.e->rect.top() + i * step, t.e->rect.width(), lh);
             if (r.bottom() > limit + 0.01)
