@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/uMenu.h"
+#include "app/uSenha.h"
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/ui/Messages.h"
@@ -25,12 +26,13 @@ bool createModules()
     DM_FISCAL = new TDM_FISCAL;
     if (!DM_FISCAL->DataModuleCreate())
         return false;
+    frmSenha = new TfrmSenha(frmMenu);
     return true;
 }
 
 void destroyModules()
 {
-    delete frmMenu;
+    delete frmMenu;   // owns frmSenha
     delete DM_FISCAL;
     delete DM;
 }

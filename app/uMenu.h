@@ -1,14 +1,89 @@
 #pragma once
-// The main window.
+// The main window: the main menu, the shortcut tiles, the operator and store
+// panels, the clock and the operator switch.
 
+#include <QDate>
+#include <QHash>
 #include <QMainWindow>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTimer;
+
+// The logged-in operator.
+struct TInformacoes {
+    QString nm_Usuario;
+    int id_Usuario = 0;
+    int Nivel = 0;
+    QString lojaCredenciada;   // ID_LOJA as text, empty for the master operator
+};
 
 class TfrmMenu : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMenu(QWidget *parent = nullptr);
+    ~TfrmMenu() override;
+
+    TInformacoes recInformacoes;
+    bool bSenha = false;
+    // State of the search box.
+    bool bPesquisa = false;
+    QString sNovo, sNovoAnt, sNome_Novo;
+
+    // Login or operator switch: shows the login dialog, then applies it.
+    void NovoAcesso();
+    // Applies an operator's access level to the main menus.
+    void AplicaNivel(int nivel);
+    // Fills the operator and store panels and the caption after a login.
+    void AplicaOperador();
+
     // Brings the window to the front, restoring it when hidden or minimised.
     void bringToFront();
+
+    // A top-level menu by its title ("&Cadastros"), nullptr when none.
+    QMenu *menu(const QString &title) const;
+    // The action of a menu item by its path ("&Cadastros/&Produto/Artigo").
+    QAction *item(const QString &path) const;
+    // The texts of the status bar's panels.
+    QString statusPanel(int i) const;
+    // The window class a tile opens, by the tile's caption.
+    QString tileTarget(const QString &caption) const;
+
+    // "Quarta-feira,12/03/2025"
+    static QString DataDia(const QDate &d);
+    // "12 de março de 2025"
+    static QString DataExtenso(const QDate &d);
+    // Runs the first-show rule at once (tests); normally on the first show.
+    void PrimeiroAcesso();
+    // Starts the operator switch (F5, "LogOff de :", the panel's picture).
+    void TrocaUsuario() { NovoAcesso(); }
+    // Restores every tile and the switch panel to their own colours.
+    void RestauraCores();
+    // Paints one tile (or the switch panel) as hovered.
+    void RealcaPainel(QFrame *panel);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void buildMenu();
+    void buildPanels();
+    void tick();
+    void openForm(const QString &className);
+    QFrame *makeTile(const QString &caption, const QColor &color, const QString &target);
+
+    QHash<QString, QMenu *> m_menus;            // by title
+    QHash<QString, QAction *> m_items;          // by path
+    QHash<QFrame *, QColor> m_panelColors;      // tiles and the switch panel
+    QHash<QString, QString> m_tileTargets;      // caption -> window class
+    QList<QLabel *> m_status;
+    QLabel *L_USUARIO = nullptr, *L_EMPRESA = nullptr, *L_HORA_WIN10 = nullptr, *l_data_dia = nullptr;
+    QTimer *m_clock = nullptr;
+    bool m_firstShow = true;
 };
 
 extern TfrmMenu *frmMenu;

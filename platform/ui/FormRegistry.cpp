@@ -48,10 +48,7 @@ bool FormRegistry::open(const QString &className, QWidget *parent)
     QPointer<QDialog> d = create(className, parent);
     if (!d)
         return false;
-    if (g_execHook)
-        g_execHook(d);
-    else
-        d->exec();
+    execModal(d);
     delete d.data();
     return true;
 }
@@ -59,6 +56,16 @@ bool FormRegistry::open(const QString &className, QWidget *parent)
 void FormRegistry::setExecHook(std::function<void(QDialog *)> hook)
 {
     g_execHook = std::move(hook);
+}
+
+int execModal(QDialog *dialog)
+{
+    if (g_execHook) {
+        QPointer<QDialog> d = dialog;
+        g_execHook(dialog);
+        return d ? d->result() : QDialog::Rejected;
+    }
+    return dialog->exec();
 }
 
 } // namespace tramel::ui

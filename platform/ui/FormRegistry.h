@@ -30,4 +30,8 @@ public:
     static void setExecHook(std::function<void(QDialog *)> hook);
 };
 
+// Shows a dialog modally (QDialog::exec), or hands it to the exec hook of
+// FormRegistry when a test has set one. Returns the dialog's result.
+int execModal(QDialog *dialog);
+
 } // namespace tramel::ui
