@@ -1,0 +1,142 @@
+#pragma once
+// The two search dialogs every window uses to pick a record, both working on
+// a client dataset the caller hands over: after the dialog closes the caller
+// reads that dataset's current record.
+//
+//  - Pesquisa(): the search box TFD_PESQUISA over rows already loaded; the
+//    cursor jumps to the first row whose search column starts with what is
+//    typed.
+//  - TfrmPesquisaPadrao: re-queries the database while the user types, with
+//    a case-insensitive "contains" over up to three columns.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tramel::dataset { class ClientDataSet; class DataSource; }
+namespace tramel::widgets { class DBGrid; }
+class QLineEdit;
+class QLabel;
+class QGroupBox;
+class QStatusBar;
+
+// The state the search box shares with its callers (the main window's
+// bPesquisa, sNovo, sNovoAnt and sNome_Novo).
+struct TEstadoPesquisa {
+    bool bPesquisa = false;   // the last search box was confirmed on a row
+    QString sNovo;            // registration kind the open box may create
+    QString sNovoAnt;         // sNovo saved while that registration is open
+    QString sNome_Novo;       // text put back into the box afterwards (never filled)
+};
+extern TEstadoPesquisa EstadoPesquisa;
+
+// The window class the search box's Insert key opens for a registration
+// kind ("Artigo" -> "TfrmCadArtigo"), empty for any other kind.
+QString ClasseCadastro(const QString &sCadastro);
+
+// The search box over `cdsTabela` (already open). aTitulos, sTabela, sChave,
+// sCondicao and sTexto are accepted and not used. Returns true when the user
+// confirmed a row; false when cancelled or when the dataset is being edited.
+bool Pesquisa(tramel::dataset::ClientDataSet *cdsTabela, const QStringList &aCampos,
+              const QStringList &aTitulos, const QList<int> &iTamanho, const QString &sTabela,
+              const QString &sChave, const QString &sCondicao, const QString &sTexto,
+              const QString &sTitulo, const QString &sCadastro);
+
+// The column widths in pixels the search box gives `sizes` (characters per
+// column, 0 = the field's size or label length, already resolved by the
+// caller into `sizes`): the 496-pixel budget rule. The result may have fewer
+// columns than asked when one does not fit.
+QList<int> LargurasPesquisa(const QList<int> &sizes);
+
+// The search box itself ("Caixa de Pesquisa...").
+class TFD_PESQUISA : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFD_PESQUISA(QWidget *parent = nullptr);
+    ~TFD_PESQUISA() override;
+
+    QString sCampo;        // field searched and sorted on
+    QString sTexto;        // initial text (always empty)
+    QString sNovoCadastro; // not used
+
+    // Binds the box to a dataset and its columns (done by Pesquisa()).
+    void Prepara(tramel::dataset::ClientDataSet *cds, const QStringList &campos, const QList<int> &larguras,
+                 const QString &titulo);
+    // Makes column i (0-based) the search column (Ctrl+F1..F10, title click).
+    void EscolheColuna(int i);
+    // The text typed changed: locates the first row starting with it.
+    void Localiza(const QString &texto);
+    // The Insert key: opens the registration of EstadoPesquisa.sNovo.
+    void NovoRegistro();
+
+    QLineEdit *edtPesquisa() const { return m_edit; }
+    tramel::widgets::DBGrid *grid() const { return m_grid; }
+    QStatusBar *statusBar() const { return m_status; }
+    QList<int> columnWidths() const;
+    int searchColumn() const { return m_coluna; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void done(int r) override;
+
+private:
+    tramel::dataset::ClientDataSet *m_cds = nullptr;
+    tramel::dataset::DataSource *m_ds = nullptr;
+    tramel::widgets::DBGrid *m_grid = nullptr;
+    QLineEdit *m_edit = nullptr;
+    QStatusBar *m_status = nullptr;
+    QStringList m_campos;
+    int m_coluna = 0;
+};
+
+extern TFD_PESQUISA *FD_PESQUISA;
+
+// The standard search form ("Pesquisa"). Usage:
+//   TfrmPesquisaPadrao f;  f.CDS = DM->cdsCategoria;  f.Sql = " SELECT C.ID_CATEGORIA,C.NOME_CATEGORIA ";
+//   f.Tabela = "TB_CATEGORIA C"; f.CampoBusca = "C.NOME_CATEGORIA"; f.CampoBusca2 = "C.ID_CATEGORIA";
+//   f.CampoChave = "C.NOME_CATEGORIA"; f.LegendaGrouBox = "Consulta de Caegoria"; f.TB_PESQUISA = "Categoria";
+//   f.setColuna(0, "Nome Categoria", "NOME_CATEGORIA", 300); f.setColuna(1, "Código", "ID_CATEGORIA", 100);
+//   if (tramel::ui::execModal(&f) == QDialog::Accepted) ... read DM->cdsCategoria's current row.
+// Every value typed reaches the database as the bound parameter P.
+class TfrmPesquisaPadrao : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPesquisaPadrao(QWidget *parent = nullptr);
+    ~TfrmPesquisaPadrao() override;
+
+    tramel::dataset::ClientDataSet *CDS = nullptr;
+    QString Sql, Tabela, CampoBusca, CampoBusca2, CampoBusca3, CampoChave, LegendaGrouBox, TB_PESQUISA;
+    QString sSqlJoin;
+    // For kind "NfMalharia": the client code shown on the calling note.
+    QString CodigoCliente;
+
+    // Grid column i (0..2): title, field name, width in pixels.
+    void setColuna(int i, const QString &titulo, const QString &campo, int largura);
+
+    // Builds the statements and opens the initial list (done when shown).
+    void Prepara();
+    // The search text changed: re-queries CDS with P = "%" + TEXT + "%".
+    void Pesquisar(const QString &texto);
+
+    QString ConsultaSQL, WhereIsNull, WhereNotExists, WhereParametro;
+
+    QLineEdit *edtPesquisa() const { return m_edit; }
+    tramel::widgets::DBGrid *grid() const { return m_grid; }
+    QGroupBox *groupBox() const { return m_group; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    tramel::dataset::DataSource *m_ds = nullptr;
+    tramel::widgets::DBGrid *m_grid = nullptr;
+    QLineEdit *m_edit = nullptr;
+    QGroupBox *m_group = nullptr;
+    bool m_prepared = false;
+};
+
+extern TfrmPesquisaPadrao *frmPesquisaPadrao;
