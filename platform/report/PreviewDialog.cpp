@@ -1,12 +1,14 @@
 #include "PreviewDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -163,6 +165,17 @@ QString printWithDialog(const Document &doc, QWidget *parent)
     if (dlg.exec() != QDialog::Accepted)
         return {};
     return doc.print(printer);
+}
+
+std::function<bool(int, int)> progressHook(QProgressDialog *dialog)
+{
+    return [dialog](int done, int total) {
+        if (dialog->maximum() != total)
+            dialog->setMaximum(total);
+        dialog->setValue(qMin(done, total));
+        QCoreApplication::processEvents();
+        return !dialog->wasCanceled();
+    };
 }
 
 void preview(const Document &doc, QWidget *parent, const QString &caption)

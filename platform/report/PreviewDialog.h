@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QProgressDialog;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -66,6 +67,11 @@ private:
 // Runs QPrintDialog over the document and prints it. Returns an empty
 // string when printed or cancelled by the user, else the error.
 QString printWithDialog(const Document &doc, QWidget *parent = nullptr);
+
+// A Report::progress hook driving a progress dialog of the window layer:
+// it sets the range, the value and processes events; it returns false once
+// the user pressed the dialog's cancel button.
+std::function<bool(int done, int total)> progressHook(QProgressDialog *dialog);
 
 // Shows the preview modally (window layer convenience).
 void preview(const Document &doc, QWidget *parent = nullptr, const QString &caption = {});

@@ -98,8 +98,9 @@ class BandContext;
 
 enum class BandKind { PageHeader, Title, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter, Child };
 
-// What a sum or count covers. Auto: in a group header or footer, that group;
-// elsewhere the section so far.
+// What a sum or count covers, counted up to the current row. Auto: in a
+// group footer, that group (a group header comes before the group's rows,
+// so it sees zero); elsewhere the section. Report: every section so far.
 enum class Scope { Auto, Group, Section, Report };
 
 struct PageSetup {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -78,6 +79,8 @@ private slots:
     void colourFooterListsThreeColumns();
     void severalSectionsInOneDocument();
     void perGroupColumnHeaderAndShading();
+    void groupHeaderStaysWithItsFirstRow();
+    void graphicsKeepTheirPlace();
     void tenThousandRows();
     void progressCanCancel();
     void pdfHasEveryPage();
@@ -395,6 +398,67 @@ void TestReport::perGroupColumnHeaderAndShading()
     QCOMPARE(doc.page(0).rects.size(), 4);
 }
 
+void TestReport::groupHeaderStaysWithItsFirstRow()
+{
+    // 51 rows of group A fill page 1 up to 2 mm short of room for group B's
+    // header plus its first row: the header must open page 2.
+    MemoryData d({QStringLiteral("G"), QStringLiteral("ID")});
+    for (int i = 0; i < 54; ++i)
+        d.addRow({i < 51 ? "A" : "B", i + 1});
+    Report r;
+    r.pageFooter.height = 8;
+    r.pageFooter.text({0, 0, 50, 5}, QStringLiteral("rodapé"));
+    Section &s = r.addSection(&d);
+    Group &g = s.addGroup(QStringLiteral("G"));
+    g.header.height = 6;
+    g.header.field({0, 0, 50, 5}, QStringLiteral("G")).bold();
+    s.detail.height = 5;
+    s.detail.field({10, 0, 50, 5}, QStringLiteral("ID"));
+    const Document doc = r.run().document;
+    QCOMPARE(doc.pageCount(), 2);
+    QCOMPARE(doc.pageLines(0).at(doc.pageLines(0).size() - 2), QStringLiteral("51"));
+    QCOMPARE(doc.pageLines(1).mid(0, 2), QStringList({"B", "52"}));
+}
+
+void TestReport::graphicsKeepTheirPlace()
+{
+    MemoryData d({QStringLiteral("EAN")});
+    d.addRow({QStringLiteral("7891234567895")});
+    d.addRow({QStringLiteral("7890000000001")});
+    Report r;
+    r.page.margins = QMarginsF(15, 12, 10, 10);
+    Section &s = r.addSection(&d);
+    s.title.height = 20;
+    s.title.box({0, 0, 185, 18}, 0.3, QColor(240, 240, 240));
+    s.title.line({0, 19}, {185, 19}, 0.5);
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    s.title.image({2, 2, 16, 16}, logo);
+    s.detail.height = 12;
+    QStringList rendered;
+    s.detail.barCode({0, 1, 40, 10}, QStringLiteral("EAN"), [&](const QString &code, QSizeF size) {
+        rendered << code;
+        QImage img(int(size.width() * 4), int(size.height() * 4), QImage::Format_Mono);
+        img.fill(1);
+        return img;
+    });
+    s.summary.height = 12;
+    s.summary.barCode({0, 0, 40, 10}, QStringLiteral("EAN"));  // no renderer: framed text
+    const Document doc = r.run().document;
+    const Page &pg = doc.page(0);
+    QCOMPARE(rendered, QStringList({"7891234567895", "7890000000001"}));
+    QCOMPARE(pg.rects.first().rect, QRectF(15, 12, 185, 18));
+    QCOMPARE(QColor::fromRgba(pg.rects.first().fill), QColor(240, 240, 240));
+    QCOMPARE(pg.lines.first().line, QLineF(15, 31, 200, 31));
+    QCOMPARE(pg.images.size(), 3);
+    QCOMPARE(pg.images.at(0).rect, QRectF(17, 14, 16, 16));
+    QCOMPARE(pg.images.at(2).rect, QRectF(15, 12 + 20 + 12 + 1, 40, 10));
+    // summary: last row's code, framed
+    QCOMPARE(doc.pageLines(0).last(), QStringLiteral("7890000000001"));
+    QCOMPARE(pg.rects.last().rect, QRectF(15, 12 + 20 + 24, 40, 10));
+    QVERIFY(!doc.renderPage(0, 50).isNull());
+}
+
 void TestReport::tenThousandRows()
 {
     MemoryData d = rowsOf(10000);
@@ -435,8 +499,14 @@ void TestReport::progressCanCancel()
     frame(r, s);
     s.summary.height = 5;
     s.summary.text({0, 0, 40, 5}, QStringLiteral("FIM"));
-    r.progress = [](int done, int) { return done < 1000; };
+    QProgressDialog progress;
+    r.progress = [&, hook = progressHook(&progress)](int done, int total) {
+        if (done >= 1000)
+            progress.cancel();
+        return hook(done, total);
+    };
     const RunResult res = r.run();
+    QCOMPARE(progress.maximum(), 5000);
     QVERIFY(res.cancelled);
     QVERIFY(!res.ok());
     const QStringList rows = detailLines(res.document);
