@@ -197,6 +197,7 @@ void DBEdit::refresh()
     }
     if (text() != t || !m_mask.isEmpty()) setText(t);
     m_dirty = false;
+    m_typing = false;
     m_loading = false;
     updateReadOnly();
 }
@@ -208,9 +209,15 @@ void DBEdit::onTextEdited()
         refresh();
         return;
     }
+    if (!m_typing) {
+        Field *f = m_link.field();
+        m_sessionStart = f ? f->value() : QVariant();
+        m_typing = true;
+    }
     m_dirty = true;
     QVariant v;
     if (convert(&v, nullptr) && m_link.write(v)) m_dirty = false;
+    else m_link.write(m_sessionStart); // never leave a half-typed prefix in the field
 }
 
 bool DBEdit::convert(QVariant *out, QString *error) const

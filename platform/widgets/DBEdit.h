@@ -6,10 +6,11 @@
 // - Typing writes into the field at once when the text converts; a browsing
 //   dataset is put into edit state by the first keystroke (unless the field
 //   is read-only or the dataset closed: then the box is read-only).
-// - Leaving the box (or FieldLink::updateRecord) writes what is still
-//   pending; a text that is not a valid number/date/time shows a message
-//   through the message seam and the focus returns to the box, the field
-//   keeping its last valid value.
+// - While the text is not (yet) a valid number/date/time ("1.", "12/03/2")
+//   the field holds the value it had before the typing began, never a
+//   prefix of what is being typed. Leaving the box (or
+//   FieldLink::updateRecord) with such a text shows a message through the
+//   message seam and the focus returns to the box.
 // - Numbers are typed in pt-BR ("1.234,56", thousands groups optional but
 //   complete when given) and stored exactly (tramel::Decimal). Keys that can
 //   never be part of a number (letters, symbols) are not accepted at all;
@@ -94,6 +95,8 @@ private:
     bool m_loading = false;
     bool m_dirty = false;
     bool m_committing = false;
+    bool m_typing = false;   // a typing session is under way (since focus-in or reload)
+    QVariant m_sessionStart; // the field's value when the current typing began
 };
 
 } // namespace tramel::widgets
