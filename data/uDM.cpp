@@ -19,6 +19,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("DM"));
     declareReferenceChains();
     declareSharedChains();
+    declareCadastroChains();
+    declarePessoaChains();
+    declarePrecoChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;

@@ -12,6 +12,13 @@
 
 namespace tramel::app { class IniFile; }
 
+// Fills the four members of a chain from a declared Chain.
+#define TRAMEL_ASSIGN(Stem, c) \
+    q##Stem = (c).q;           \
+    dsp##Stem = (c).dsp;       \
+    cds##Stem = (c).cds;       \
+    ds##Stem = (c).ds;
+
 // The four members of a chain: q<Stem>, dsp<Stem>, cds<Stem>, ds<Stem>.
 #define TRAMEL_CHAIN(Stem)                                  \
     tramel::dataset::SqlQuery *q##Stem = nullptr;           \
@@ -60,6 +67,32 @@ public:
     TRAMEL_CHAIN(Empresa)
     TRAMEL_CHAIN(GrupoEmpresa)
     TRAMEL_CHAIN(Categoria)
+    // Registrations: articles, raw materials, colours, finishes, freight,
+    // payment forms and plans, services, tables, product groups.
+    TRAMEL_CHAIN(Artigo)
+    TRAMEL_CHAIN(MatPrima)
+    TRAMEL_CHAIN(MateriaPrimaArtigo)
+    TRAMEL_CHAIN(Acabamento)
+    TRAMEL_CHAIN(AcabamentoArtigo)
+    TRAMEL_CHAIN(Cores)
+    TRAMEL_CHAIN(TabelaFretes)
+    TRAMEL_CHAIN(FormaPagamento)
+    TRAMEL_CHAIN(PlanoPagamento)
+    TRAMEL_CHAIN(Servico)
+    TRAMEL_CHAIN(Mesa)
+    TRAMEL_CHAIN(GrupoProduto)
+    // Clients, suppliers, carriers, sales representatives.
+    TRAMEL_CHAIN(Cliente)
+    TRAMEL_CHAIN(Fornecedor)
+    TRAMEL_CHAIN(Transportadora)
+    TRAMEL_CHAIN(Vendedor)
+    // Price tables.
+    TRAMEL_CHAIN(PrecoMalharia)
+    TRAMEL_CHAIN(ItemPreco)
+    TRAMEL_CHAIN(PrecoTinturaria)
+    TRAMEL_CHAIN(ArtigoTinturaria)
+    TRAMEL_CHAIN(CoresTinturaria)
+    TRAMEL_CHAIN(ServicoTinturaria)
 
     // Any chain by its stem ("Cliente"); an empty Chain when unknown.
     tramel::dataset::Chain chain(const QString &stem) const { return m_chains.value(stem); }
@@ -89,6 +122,10 @@ private:
     bool openBuiltin();
     void declareReferenceChains();
     void declareSharedChains();
+    // Each in its own file of data/chains/.
+    void declareCadastroChains();   // Cadastros.cpp
+    void declarePessoaChains();     // Pessoas.cpp
+    void declarePrecoChains();      // Precos.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;

@@ -5,11 +5,6 @@
 using namespace tramel::dataset;
 using namespace tramel::dataset::fd;
 
-#define TRAMEL_ASSIGN(Stem, c) \
-    q##Stem = c.q;             \
-    dsp##Stem = c.dsp;         \
-    cds##Stem = c.cds;         \
-    ds##Stem = c.ds;
 
 void TDM::declareReferenceChains()
 {
