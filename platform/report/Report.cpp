@@ -261,7 +261,7 @@ private:
     QString clip(const QString &s, int font, double maxMm, Align a, double *wMm);
     QStringList splitLines(const QString &text, int font, double maxMm, bool wrap);
     Prepared prepare(const Band &b, BandContext &ctx, int bandLevel);
-    void place(const Prepared &p, const Band &b, double h, bool odd, double limit);
+    void place(const Prepared &p, const Band &b, bool odd, double from, double to, double bgHeight);
     void printBand(const Band &b, int level, bool allowBreak = true, bool odd = false, double reserve = 0);
     void newPage();
     void printPageFooter();
@@ -514,14 +514,19 @@ Prepared Runner::prepare(const Band &b, BandContext &ctx, int bandLevel)
     return p;
 }
 
-void Runner::place(const Prepared &p, const Band &b, double h, bool odd, double limit)
+// Lays out the part of a band whose items start between `from` and `to`
+// (band coordinates) at the cursor; a whole band is from 0 to infinity.
+void Runner::place(const Prepared &p, const Band &b, bool odd, double from, double to, double bgHeight)
 {
     Page &pg = doc.lastPage();
     const QColor bg = odd && b.alternateBackground.isValid() ? b.alternateBackground : b.background;
     if (bg.isValid())
-        pg.rects.append(RectItem{QRectF(left, y, width, h), 0, 0, bg.rgba()});
+        pg.rects.append(RectItem{QRectF(left, y, width, bgHeight), 0, 0, bg.rgba()});
+    auto inPart = [&](double top) { return top < to - 0.001 && (from <= 0 || top >= from - 0.001); };
     for (const Element *e : p.graphics) {
-        const QRectF r = e->rect.translated(left, y);
+        if (!inPart(qMin(e->rect.top(), e->rect.bottom())))
+            continue;
+        const QRectF r = e->rect.translated(left, y - from);
         switch (e->kind) {
         case Element::Kind::Line:
             pg.lines.append(LineItem{QLineF(r.topLeft(), r.bottomRight()), e->penWidth, e->textColor.rgba()});
@@ -555,9 +560,10 @@ void Runner::place(const Prepared &p, const Band &b, double h, bool odd, double 
         const double step = info(t.font).lineStepMm;
         const double lh = info(t.font).heightMm;
         for (qsizetype i = 0; i < t.lines.size(); ++i) {
-            const QRectF r(left + t.e->rect.left(), y + t.e->rect.top() + i * step, t.e->rect.width(), lh);
-            if (r.bottom() > limit + 0.01)
-                break;
+            const double top = t.e->rect.top() + i * step;
+            if (!inPart(top))
+                continue;
+            const QRectF r(left + t.e->rect.left(), y - from + top, t.e->rect.width(), lh);
             pg.texts.append(TextRun{r, t.lines.at(i), t.font, t.e->alignment, t.e->textColor.rgba(), t.widths.at(i)});
             if (t.deferred)
                 deferred.append(Deferred{pageIdx, pg.texts.size() - 1, t.lines.at(i)});
@@ -578,11 +584,44 @@ void Runner::printBand(const Band &b, int level, bool allowBreak, bool odd, doub
         newPage();
     Prepared p = prepare(b, ctx, level);
     const double h = p.height;
-    if (allowBreak && y + h + reserve > bottom + 0.001 && y > bodyTop + 0.01)
-        newPage();
-    // A band taller than a whole page is cut at the page's foot.
-    place(p, b, h, odd, allowBreak && h > bottom - bodyTop ? bottom : 1e9);
-    y += h;
+    if (!allowBreak || h <= bottom - bodyTop + 0.001) {
+        if (allowBreak && y + h + reserve > bottom + 0.001 && y > bodyTop + 0.01)
+            newPage();
+        place(p, b, odd, 0, 1e9, h);
+        y += h;
+    } else {
+        // Taller than a page (a long memo or list): continue it over as
+        // many pages as it needs, cutting between text lines.
+        double from = 0;
+        for (;;) {
+            const double room = bottom - y;
+            if (from + room >= h - 0.001) {
+                place(p, b, odd, from, 1e9, h - from);
+                y += h - from;
+                break;
+            }
+            double cut = from + room;
+            for (const PreparedText &t : p.texts) {
+                const double step = info(t.font).lineStepMm, lh = info(t.font).heightMm;
+                for (qsizetype i = 0; i < t.lines.size(); ++i) {
+                    const double top = t.e->rect.top() + i * step;
+                    if (top > from + 0.001 && top < cut && top + lh > cut)
+                        cut = top;
+                }
+            }
+            if (cut <= from + 0.01) {
+                if (y > bodyTop + 0.01) {
+                    newPage();
+                    continue;
+                }
+                cut = from + room;  // a single line taller than the page
+            }
+            place(p, b, odd, from, cut, cut - from);
+            y += cut - from;
+            newPage();
+            from = cut;
+        }
+    }
     for (const Band &c : b.children)
         printBand(c, level, allowBreak, false, 0);
 }

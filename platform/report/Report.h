@@ -66,7 +66,8 @@
 // line is clipped to the element's width (left and centred text keep their
 // start, right-aligned text its end), never spilling into the next column.
 // Lines below the element's height are dropped unless the band has
-// autoHeight, which grows the band to fit its tallest element.
+// autoHeight, which grows the band to fit its tallest element; a band grown
+// taller than a page continues on the next pages, cut between text lines.
 //
 // Hooks: Band::beforePrint(BandContext &) runs before a band is laid out;
 // it can read the row and the sums, set labels, hide elements by name or

@@ -77,6 +77,7 @@ private slots:
     void longTextIsClipped();
     void wrappedTextGrowsBand();
     void colourFooterListsThreeColumns();
+    void listTallerThanPageContinues();
     void severalSectionsInOneDocument();
     void perGroupColumnHeaderAndShading();
     void groupHeaderStaysWithItsFirstRow();
@@ -338,6 +339,43 @@ void TestReport::colourFooterListsThreeColumns()
     QCOMPARE(doc.pageLines(0),
              QStringList({"Tabela de Preços", "Código Artigo", "10 MEIA MALHA", "11 RIBANA", "CODIGO COR PREÇO",
                           "001 AZUL ROYAL  R$ 12,50", "002 PRETO  R$ 1.234,50", "003 BRANCO  R$ 9,00"}));
+}
+
+void TestReport::listTallerThanPageContinues()
+{
+    // A colour list of 150 lines in one auto-height footer: nothing lost,
+    // nothing printed twice, nothing over the page footer.
+    MemoryData d = rowsOf(40);
+    Report r;
+    Section &s = r.addSection(&d);
+    frame(r, s);
+    QStringList codes, names;
+    for (int i = 1; i <= 150; ++i) {
+        codes << QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
+        names << QStringLiteral("COR %1").arg(i);
+    }
+    r.setLabel(QStringLiteral("CODIGOS"), codes.join('\n'));
+    r.setLabel(QStringLiteral("CORES"), names.join('\n'));
+    s.summary.height = 10;
+    s.summary.autoHeight = true;
+    s.summary.text({0, 0, 20, 5}, QStringLiteral("CODIGO")).bold();
+    s.summary.label({0, 6, 20, 5}, QStringLiteral("CODIGOS"));
+    s.summary.label({20, 6, 60, 5}, QStringLiteral("CORES"));
+    const Document doc = r.run().document;
+    QVERIFY(doc.pageCount() >= 3);
+    QStringList listed;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const QString &l : doc.pageLines(p))
+            if (l.startsWith(QLatin1Char('C')) && l.size() > 4 && l.at(1).isDigit())
+                listed << l;
+        QVERIFY(doc.pageLines(p).last().startsWith(kFooter));
+        for (const TextRun &t : doc.runs(p))
+            if (t.text != kFooter && !t.text.startsWith(QStringLiteral("Pág.")))
+                QVERIFY2(t.rect.bottom() <= 297 - 10 - 8 + 0.01, qPrintable(t.text));
+    }
+    QCOMPARE(listed.size(), 150);
+    QCOMPARE(listed.first(), QStringLiteral("C001 COR 1"));
+    QCOMPARE(listed.last(), QStringLiteral("C150 COR 150"));
 }
 
 void TestReport::severalSectionsInOneDocument()
