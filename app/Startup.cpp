@@ -7,6 +7,9 @@
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/ui/Messages.h"
+#ifdef HAVE_TRAMEL_REGISTRATIONS
+#include "registrations/Registro.h"
+#endif
 
 namespace tramel::app {
 
@@ -17,8 +20,16 @@ void initApplication(QApplication &app)
     app.setApplicationDisplayName(QString::fromUtf8(kAppTitle));
 }
 
+void registerWindows()
+{
+#ifdef HAVE_TRAMEL_REGISTRATIONS
+    tramel::registrations::registerForms();
+#endif
+}
+
 bool createModules()
 {
+    registerWindows();
     frmMenu = new TfrmMenu;
     DM = new TDM;
     if (!DM->DataModuleCreate())

@@ -14,6 +14,8 @@ void initApplication(QApplication &app);
 // so far are owned by the caller through the returned flag's side effects:
 // call destroyModules() in any case.
 bool createModules();
+// Makes every subsystem's windows known to the window registry.
+void registerWindows();
 void destroyModules();
 
 // The whole run; returns the process exit code.

@@ -1,0 +1,9 @@
+#include "registrations/Registro.h"
+
+namespace tramel::registrations {
+
+void registerCadastros()
+{
+}
+
+} // namespace tramel::registrations

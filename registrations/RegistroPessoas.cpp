@@ -1,0 +1,9 @@
+#include "registrations/Registro.h"
+
+namespace tramel::registrations {
+
+void registerPessoas()
+{
+}
+
+} // namespace tramel::registrations
