@@ -28,9 +28,7 @@ public:
 
     TInformacoes recInformacoes;
     bool bSenha = false;
-    // State of the search box.
-    bool bPesquisa = false;
-    QString sNovo, sNovoAnt, sNome_Novo;
+    // The search box's state (bPesquisa, sNovo...) is EstadoPesquisa, data/uPesquisa.h.
 
     // Login or operator switch: shows the login dialog, then applies it.
     void NovoAcesso();
