@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include <QScreen>
+
 #include "app/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/uMenu.h"
@@ -17,7 +19,9 @@ void initApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Tramel"));
     app.setOrganizationName(QStringLiteral("Tramel"));
-    app.setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+    // The title message boxes use as caption (not the display name, which
+    // the platform would append to every window's caption).
+    app.setProperty("tramelTitle", QString::fromUtf8(kAppTitle));
 }
 
 void registerWindows()
@@ -63,6 +67,9 @@ int run(int argc, char **argv)
     int rc = 1;
     if (createModules()) {
         QObject::connect(&guard, &SingleInstance::raiseRequested, frmMenu, &TfrmMenu::bringToFront);
+        // The main window fills the screen's work area.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            frmMenu->setGeometry(screen->availableGeometry());
         frmMenu->show();
         rc = app.exec();
     }

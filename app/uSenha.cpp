@@ -43,7 +43,9 @@ TfrmSenha::TfrmSenha(QWidget *parent) : QDialog(parent), m_info(new TInformacoes
     setWindowTitle(QStringLiteral("Login do sistema"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(1004, 495);
-    setStyleSheet(QStringLiteral("QDialog#frmSenha { background-color: #660066; } QLabel { color: white; }"));
+    // Styled by name only: dialogs opened from here must not inherit it.
+    setStyleSheet(QStringLiteral("QDialog#frmSenha { background-color: #660066; }"
+                                 " QLabel[tramelLogin=\"true\"] { color: white; }"));
     auto *v = new QVBoxLayout(this);
     auto *produto = new QLabel(QStringLiteral("Tramel  - Gerenciador de Produção Textil"), this);
     produto->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
@@ -60,8 +62,12 @@ TfrmSenha::TfrmSenha(QWidget *parent) : QDialog(parent), m_info(new TInformacoes
     ValorSenha->setObjectName(QStringLiteral("ValorSenha"));
     ValorSenha->setEchoMode(QLineEdit::Password);
     ValorSenha->setMaxLength(100);
-    form->addRow(new QLabel(QStringLiteral("Usuário"), this), valorNome);
-    form->addRow(new QLabel(QStringLiteral("Senha"), this), ValorSenha);
+    auto *lblUsuario = new QLabel(QStringLiteral("Usuário"), this);
+    auto *lblSenha = new QLabel(QStringLiteral("Senha"), this);
+    for (QLabel *l : {produto, titulo, lblUsuario, lblSenha})
+        l->setProperty("tramelLogin", true);
+    form->addRow(lblUsuario, valorNome);
+    form->addRow(lblSenha, ValorSenha);
     v->addLayout(form);
     auto *h = new QHBoxLayout;
     auto panel = [this](const QString &name, const QString &text) {
@@ -243,7 +249,7 @@ bool TfrmSenha::CadastraPrimeiroUsuario()
 {
     ui::messageBox(QStringLiteral("Nenhum usuário cadastrado. Cadastre o primeiro usuário, que será o Administrador do sistema."),
                    windowTitle(), ui::Icon::Information);
-    TfrmPrimeiroUsuario dlg(this);
+    TfrmPrimeiroUsuario dlg(parentWidget());
     return ui::execModal(&dlg) == QDialog::Accepted;
 }
 

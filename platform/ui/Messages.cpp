@@ -25,7 +25,7 @@ QMessageBox::Icon toQt(Icon i)
 
 QString appTitle()
 {
-    QString t = QApplication::applicationDisplayName();
+    const QString t = qApp ? qApp->property("tramelTitle").toString() : QString();
     return t.isEmpty() ? QApplication::applicationName() : t;
 }
 } // namespace
