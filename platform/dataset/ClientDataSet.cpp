@@ -20,6 +20,21 @@ namespace {
 
 bool isDecimalV(const QVariant &v) { return v.metaType() == QMetaType::fromType<Decimal>(); }
 
+// A cell without copying the variant; rows made before a field was added read NULL.
+const QVariant &cellOf(const QVector<QVariant> &values, int i)
+{
+    static const QVariant null;
+    return i >= 0 && i < values.size() ? values[i] : null;
+}
+
+// The text held by a variant without copying it (texts are stored as QString).
+QStringView textOf(const QVariant &v, QString &scratch)
+{
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString *>(v.constData());
+    scratch = v.toString();
+    return scratch;
+}
+
 bool valuesEqual(const QVariant &a, const QVariant &b)
 {
     const bool an = a.isNull(), bn = b.isNull();
@@ -35,9 +50,13 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType t)
     switch (t) {
     case FieldType::String:
     case FieldType::FixedChar:
-    case FieldType::Memo:
-        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    case FieldType::Memo: {
+        QString sa, sb;
+        return textOf(a, sa).compare(textOf(b, sb), Qt::CaseInsensitive);
+    }
     case FieldType::Numeric:
+        if (isDecimalV(a) && isDecimalV(b))
+            return Decimal::compare(*static_cast<const Decimal *>(a.constData()), *static_cast<const Decimal *>(b.constData()));
         return Decimal::compare(a.value<Decimal>(), b.value<Decimal>());
     case FieldType::Integer:
     case FieldType::SmallInt:
@@ -589,7 +608,7 @@ QVariant ClientDataSet::currentOldValue(int field) const
     const Record &r = *m_rows[size_t(m_cur)];
     if (r.status == UpdateStatus::Modified) return r.original.value(field);
     if (r.status == UpdateStatus::Inserted) return {};
-    return r.values.value(field);
+    return cellOf(r.values, field);
 }
 
 bool ClientDataSet::setCurrentValue(int field, const QVariant &v)
@@ -718,7 +737,7 @@ bool ClientDataSet::post()
     } else {
         bool changed = false;
         for (int i = 0; i < fieldCount() && !changed; ++i)
-            changed = !valuesEqual(m_buffer.value(i), r.values.value(i));
+            changed = !valuesEqual(m_buffer.value(i), cellOf(r.values, i));
         if (changed) {
             if (r.status == UpdateStatus::Unmodified) {
                 r.original = r.values;
@@ -728,7 +747,7 @@ bool ClientDataSet::post()
             r.values = m_buffer;
             if (r.status == UpdateStatus::Modified) {
                 bool same = true;
-                for (int i = 0; i < fieldCount() && same; ++i) same = valuesEqual(r.values.value(i), r.original.value(i));
+                for (int i = 0; i < fieldCount() && same; ++i) same = valuesEqual(cellOf(r.values, i), r.original.value(i));
                 if (same) { // edited back to what was read: nothing to apply
                     r.status = UpdateStatus::Unmodified;
                     r.original.clear();
@@ -957,10 +976,10 @@ int ClientDataSet::applyUpdates(int maxErrors)
         if (ch.kind == Ins) {
             QStringList cols, marks;
             for (int i : writable) {
-                if (ch.rec->values.value(i).isNull()) continue;
+                if (cellOf(ch.rec->values, i).isNull()) continue;
                 cols << column(i);
                 marks << QStringLiteral("?");
-                g.params << ch.rec->values.value(i);
+                g.params << cellOf(ch.rec->values, i);
             }
             g.sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tq)
                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tq, cols.join(u','), marks.join(u','));
@@ -971,9 +990,9 @@ int ClientDataSet::applyUpdates(int maxErrors)
             } else if (ch.kind == Upd) {
                 QStringList sets;
                 for (int i : writable) {
-                    if (valuesEqual(ch.rec->values.value(i), ch.rec->original.value(i))) continue;
+                    if (valuesEqual(cellOf(ch.rec->values, i), ch.rec->original.value(i))) continue;
                     sets << column(i) + QStringLiteral(" = ?");
-                    g.params << ch.rec->values.value(i);
+                    g.params << cellOf(ch.rec->values, i);
                 }
                 if (sets.isEmpty()) { // only joined columns changed: nothing to write
                     ok[c] = true;
@@ -1077,7 +1096,7 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
 int ClientDataSet::compareRecords(const Record &a, const Record &b) const
 {
     for (int f : m_indexFields) {
-        const int c = compareValues(a.values.value(f), b.values.value(f), m_fields[size_t(f)]->type());
+        const int c = compareValues(cellOf(a.values, f), cellOf(b.values, f), m_fields[size_t(f)]->type());
         if (c) return c;
     }
     return 0;
@@ -1088,13 +1107,46 @@ void ClientDataSet::sortRows()
     m_indexFields.clear();
     for (const QString &n : m_indexNames)
         if (Field *f = findField(n)) m_indexFields << f->index();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const RecordPtr &a, const RecordPtr &b) {
-        if (!m_indexFields.isEmpty()) {
-            const int c = compareRecords(*a, *b);
+    auto byOrdinal = [](const RecordPtr &a, const RecordPtr &b) { return a->ordinal < b->ordinal; };
+    if (m_indexFields.isEmpty()) {
+        if (!std::is_sorted(m_rows.begin(), m_rows.end(), byOrdinal))
+            std::stable_sort(m_rows.begin(), m_rows.end(), byOrdinal);
+        return;
+    }
+    // Texts are compared through their case-folded form, computed once.
+    const size_t n = m_rows.size();
+    const int nk = int(m_indexFields.size());
+    std::vector<QString> folded(n * size_t(nk));
+    for (int k = 0; k < nk; ++k) {
+        const int f = m_indexFields[k];
+        if (!isTextType(m_fields[size_t(f)]->type())) continue;
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = cellOf(m_rows[i]->values, f);
+            if (!v.isNull()) folded[i * size_t(nk) + size_t(k)] = v.toString().toCaseFolded();
+        }
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (int k = 0; k < nk; ++k) {
+            const int f = m_indexFields[k];
+            const FieldType t = m_fields[size_t(f)]->type();
+            int c;
+            if (isTextType(t)) {
+                const QVariant &va = cellOf(m_rows[a]->values, f), &vb = cellOf(m_rows[b]->values, f);
+                if (va.isNull() || vb.isNull()) c = compareValues(va, vb, t);
+                else c = folded[a * size_t(nk) + size_t(k)].compare(folded[b * size_t(nk) + size_t(k)]);
+            } else {
+                c = compareValues(cellOf(m_rows[a]->values, f), cellOf(m_rows[b]->values, f), t);
+            }
             if (c) return c < 0;
         }
-        return a->ordinal < b->ordinal;
+        return m_rows[a]->ordinal < m_rows[b]->ordinal;
     });
+    std::vector<RecordPtr> sorted;
+    sorted.reserve(n);
+    for (size_t i : order) sorted.push_back(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
 }
 
 bool ClientDataSet::locate(const QString &fields, const QVariantList &values, LocateOptions opt)
@@ -1122,10 +1174,11 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
     const Qt::CaseSensitivity cs = opt.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     auto matches = [&](const Record &r) {
         for (int k = 0; k < idx.size(); ++k) {
-            const QVariant &v = r.values.value(idx[k]);
+            const QVariant &v = cellOf(r.values, idx[k]);
             const FieldType t = m_fields[size_t(idx[k])]->type();
             if (isTextType(t)) {
-                const QString s = v.toString();
+                QString scratch;
+                const QStringView s = textOf(v, scratch);
                 const QString key = keys[k].toString();
                 if (opt.partialKey ? !s.startsWith(key, cs) : s.compare(key, cs) != 0) return false;
             } else if (!valuesEqual(v, keys[k])) {
@@ -1142,10 +1195,11 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
         const bool text = isTextType(t);
         const QString key = keys.first().toString();
         auto cmp = [&](const RecordPtr &r) {
-            const QVariant &v = r->values.value(f);
+            const QVariant &v = cellOf(r->values, f);
             if (text) {
-                const QString s = v.toString();
-                return QStringView(s).left(opt.partialKey ? key.size() : s.size()).compare(key, Qt::CaseInsensitive);
+                QString scratch;
+                const QStringView s = textOf(v, scratch);
+                return s.left(opt.partialKey ? key.size() : s.size()).compare(key, Qt::CaseInsensitive);
             }
             return compareValues(v, keys.first(), t);
         };

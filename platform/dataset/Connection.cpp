@@ -15,10 +15,11 @@ QSqlDatabase addFirebirdConnection(const QString &connectionName, const QString 
     return db;
 }
 
-bool createFirebirdDatabase(const QString &database, const QString &user, const QString &password, QString *error)
+bool createFirebirdDatabase(const QString &database, const QString &user, const QString &password, QString *error,
+                            bool forcedWrites)
 {
     fb::Error e;
-    if (fb::createDatabase(database, user, password, &e)) return true;
+    if (fb::createDatabase(database, user, password, forcedWrites, &e)) return true;
     if (error) *error = e.message;
     return false;
 }

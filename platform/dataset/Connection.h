@@ -13,8 +13,10 @@ QSqlDatabase addFirebirdConnection(const QString &connectionName, const QString 
                                    const QString &user, const QString &password);
 
 // Creates an empty UTF8 database file (embedded engine or "host:path").
+// forcedWrites=false (scratch and test databases) skips the engine's
+// synchronous page writes, which are very slow on some disks.
 bool createFirebirdDatabase(const QString &database, const QString &user, const QString &password,
-                            QString *error = nullptr);
+                            QString *error = nullptr, bool forcedWrites = true);
 
 // Runs one statement outside any dataset (DDL in tests and set-up scripts),
 // committed at once. Values are never spliced: use a dataset with params.

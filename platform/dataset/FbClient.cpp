@@ -654,7 +654,7 @@ QString toPositional(const QString &sql, QStringList *names)
     return out;
 }
 
-bool createDatabase(const QString &path, const QString &user, const QString &password, Error *err)
+bool createDatabase(const QString &path, const QString &user, const QString &password, bool forcedWrites, Error *err)
 {
     ISC_STATUS_ARRAY st;
     isc_db_handle db = 0;
@@ -665,6 +665,24 @@ bool createDatabase(const QString &path, const QString &user, const QString &pas
                                     QString(password).replace(u'\'', QStringLiteral("''")))
                                .toUtf8();
     if (isc_dsql_execute_immediate(st, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
+        fillError(st, err);
+        return false;
+    }
+    isc_detach_database(st, &db);
+    if (forcedWrites) return true;
+    // Asynchronous writes: set once by an attachment with this option.
+    std::vector<char> dpb = {isc_dpb_version1};
+    auto add = [&](char tag, const QByteArray &v) {
+        dpb.push_back(tag);
+        dpb.push_back(char(v.size()));
+        dpb.insert(dpb.end(), v.begin(), v.end());
+    };
+    add(isc_dpb_user_name, user.toUtf8());
+    add(isc_dpb_password, password.toUtf8());
+    dpb.insert(dpb.end(), {char(isc_dpb_force_write), 1, 0});
+    const QByteArray p = path.toUtf8();
+    db = 0;
+    if (isc_attach_database(st, 0, p.constData(), &db, short(dpb.size()), dpb.data())) {
         fillError(st, err);
         return false;
     }

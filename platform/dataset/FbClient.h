@@ -93,7 +93,8 @@ private:
 // lists the names in order of appearance (a name may repeat).
 QString toPositional(const QString &sql, QStringList *names);
 
-// Creates an empty database file (embedded engine), UTF8, dialect 3.
-bool createDatabase(const QString &path, const QString &user, const QString &password, Error *err);
+// Creates an empty database file (embedded engine), UTF8, dialect 3;
+// without forced writes the engine leaves flushing to the OS (test files).
+bool createDatabase(const QString &path, const QString &user, const QString &password, bool forcedWrites, Error *err);
 
 } // namespace tramel::dataset::fb

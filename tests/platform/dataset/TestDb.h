@@ -15,7 +15,7 @@ public:
     {
         path = dir.path() + QStringLiteral("/test.fdb");
         QString err;
-        ok = tramel::dataset::createFirebirdDatabase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), &err);
+        ok = tramel::dataset::createFirebirdDatabase(path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), &err, false);
         if (!ok) qWarning("create database: %s", qPrintable(err));
         static int counter = 0;
         const QString suffix = QString::number(++counter);
