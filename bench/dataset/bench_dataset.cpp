@@ -51,7 +51,7 @@ int main(int argc, char **argv)
         " I = I + 1; END END").arg(kRows), &err);
     const QString sql = "SELECT ID_CLIENTE, NOME, CIDADE, VL_LIMITE, DT_CADASTRO FROM TB_CLIENTE";
 
-    std::vector<double> bare, chain;
+    std::vector<double> bare, bareKept, chain;
     QObject owner;
     Chain c = makeChain(&owner, "bench", "Cliente", sql,
                         {fd::integer("ID_CLIENTE").key(), fd::string("NOME", 60), fd::string("CIDADE", 35),
@@ -72,14 +72,30 @@ int main(int argc, char **argv)
         }
         bare.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
+        {
+            // The same, keeping the values in memory as a dataset must.
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(sql);
+            std::vector<QVector<QVariant>> rows;
+            while (q.next()) {
+                QVector<QVariant> row(5);
+                for (int i = 0; i < 5; ++i) row[i] = q.value(i);
+                rows.push_back(std::move(row));
+            }
+        }
+        bareKept.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
         c.cds->close();
         c.cds->open();
         chain.push_back(t.nsecsElapsed() / 1e6);
         if (c.cds->recordCount() != kRows) std::fprintf(stderr, "chain read %d rows\n", c.cds->recordCount());
     }
     std::printf("open %d rows: bare QSqlQuery (QIBASE, forward-only, all values read) median %.1f ms;"
-                " chain open median %.1f ms; ratio %.2f\n",
-                kRows, median(bare), median(chain), median(chain) / median(bare));
+                " bare keeping the rows median %.1f ms; chain open median %.1f ms;"
+                " ratio to bare %.2f, to bare keeping rows %.2f\n",
+                kRows, median(bare), median(bareKept), median(chain), median(chain) / median(bare),
+                median(chain) / median(bareKept));
 
     QElapsedTimer t;
     t.start();

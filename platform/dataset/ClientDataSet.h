@@ -150,7 +150,8 @@ public:
 
     // --- fields ---
     int fieldCount() const { return int(m_fields.size()); }
-    Field &field(int i) { return *m_fields[size_t(i)]; }
+    // By position in the select (an invalid Field when out of range).
+    Field &field(int i) { return i >= 0 && i < fieldCount() ? *m_fields[size_t(i)] : m_invalidField; }
     Field *findField(const QString &name);
     // An unknown name is reported in the error box; an invalid Field is returned.
     Field &fieldByName(const QString &name);

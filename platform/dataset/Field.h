@@ -54,8 +54,9 @@ public:
     // converted to the field's type: numerics are rounded to the field's
     // scale, texts given to numeric/date fields are read in pt-BR notation,
     // an empty text clears a non-text field. Returns false, leaving the value
-    // unchanged, when the dataset is not editing, the field is read-only or
-    // the value cannot be converted.
+    // unchanged, when the dataset is not editing or the value cannot be
+    // converted. readOnly() is a hint for the controls: code may still write
+    // (a registration date filled in by the window, for instance).
     bool setValue(const QVariant &v);
     bool setValue(const Decimal &d) { return setValue(QVariant::fromValue(d)); }
     bool setValue(const char *s) { return setValue(QVariant(QString::fromUtf8(s))); }
