@@ -907,8 +907,46 @@ int ClientDataSet::applyUpdates(int maxErrors)
 {
     m_applyErrors.clear();
     if (!active()) return 0;
+    // Applying posts the record being edited; if its change then fails the
+    // record goes back to that edit, so the user can correct it or cancel
+    // (and a cancel leaves nothing pending).
+    struct Saved
+    {
+        RecordPtr rec;
+        QVector<QVariant> values, original, buffer;
+        UpdateStatus status = UpdateStatus::Unmodified;
+        quint64 seq = 0;
+        State state = State::Browse;
+        bool modified = false;
+    } saved;
+    const bool editing = m_state == State::Edit || m_state == State::Insert;
+    if (editing) {
+        const RecordPtr &r = m_rows[size_t(m_cur)];
+        saved = {r, r->values, r->original, m_buffer, r->status, r->seq, m_state, m_bufferModified};
+    }
     if (!checkBrowse()) return 1;
+    const int failures = applyLog(maxErrors);
+    if (editing && failures > 0 && saved.rec->status != UpdateStatus::Unmodified) {
+        const auto it = std::find(m_rows.begin(), m_rows.end(), saved.rec);
+        if (it != m_rows.end()) {
+            Record &r = **it;
+            r.values = saved.values;
+            r.original = saved.original;
+            r.status = saved.status;
+            r.seq = saved.seq;
+            m_cur = int(it - m_rows.begin());
+            m_bof = m_eof = false;
+            m_buffer = saved.buffer;
+            m_bufferModified = saved.modified;
+            setState(saved.state);
+            emitScroll();
+        }
+    }
+    return failures;
+}
 
+int ClientDataSet::applyLog(int maxErrors)
+{
     enum Kind { Ins, Upd, Del };
     struct Change { RecordPtr rec; Kind kind; };
     std::vector<Change> changes;

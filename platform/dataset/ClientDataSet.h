@@ -186,10 +186,12 @@ public:
     void cancel();
     bool del();      // delete the current record
     bool modified() const { return m_state != State::Browse && m_bufferModified; }
-    // Applies pending changes in one transaction. maxErrors 0: the first
-    // failure rolls everything back and every change stays pending; -1:
-    // all rows are tried, the good ones are committed, failed ones stay.
-    // Returns the number of rows that failed.
+    // Applies pending changes in one transaction (posting the record being
+    // edited first). maxErrors 0: the first failure rolls everything back and
+    // every change stays pending; -1: all rows are tried, the good ones are
+    // committed, failed ones stay. Returns the number of rows that failed.
+    // When the posted record's change failed the dataset is back in Insert or
+    // Edit on it, as before the call: cancel() then leaves nothing pending.
     int applyUpdates(int maxErrors);
     QStringList applyErrors() const { return m_applyErrors; }
     void cancelUpdates();
@@ -239,6 +241,7 @@ private:
     friend class Field;
 
     bool fetch(std::vector<RecordPtr> &rows, QString *error);
+    int applyLog(int maxErrors);
     void buildFields(const QList<fb::Column> &cols, QVector<int> *map, QVector<bool> *convert);
     QVariant currentValue(int field) const;
     QVariant currentOldValue(int field) const;

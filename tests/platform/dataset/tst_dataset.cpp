@@ -371,9 +371,10 @@ void TestDataSet::twoSeatsInsertSameKey()
     b.cds->fieldByName("ID_CLIENTE").setValue(nextKey(dinB.cds));
     QCOMPARE(a.cds->applyUpdates(0), 0);
     QCOMPARE(b.cds->applyUpdates(0), 1);
-    QCOMPARE(b.cds->changeCount(), 1);
+    // The failed record is still being inserted, as the user left it.
+    QCOMPARE(b.cds->state(), ClientDataSet::State::Insert);
+    QCOMPARE(b.cds->fieldByName("NOME").asString(), QStringLiteral("SEAT B"));
     // Saving again with a new maximum succeeds.
-    b.cds->edit();
     b.cds->fieldByName("ID_CLIENTE").setValue(nextKey(dinB.cds));
     QCOMPARE(b.cds->applyUpdates(0), 0);
     QCOMPARE(b.cds->fieldByName("ID_CLIENTE").asInteger(), 2);
@@ -396,9 +397,22 @@ void TestDataSet::editOfRowChangedByOtherSeat()
     a.cds->edit();
     a.cds->fieldByName("NOME").setValue("SEAT A");
     QCOMPARE(a.cds->applyUpdates(0), 1);
-    QCOMPARE(a.cds->changeCount(), 1);
-    // The window cancels and reopens: the other seat's values show.
-    a.cds->cancelUpdates();
+    QCOMPARE(a.cds->state(), ClientDataSet::State::Edit);
+    QCOMPARE(a.cds->fieldByName("NOME").asString(), QStringLiteral("SEAT A"));
+    // The window cancels: nothing stays pending in the shared chain.
+    a.cds->cancel();
+    QCOMPARE(a.cds->changeCount(), 0);
+    QCOMPARE(a.cds->fieldByName("NOME").asString(), QStringLiteral("ORIGINAL"));
+    // A failed insert cancelled leaves nothing either.
+    a.cds->append();
+    a.cds->fieldByName("ID_CLIENTE").setValue(1); // duplicate key
+    a.cds->fieldByName("NOME").setValue("DUP");
+    QCOMPARE(a.cds->applyUpdates(0), 1);
+    QCOMPARE(a.cds->state(), ClientDataSet::State::Insert);
+    a.cds->cancel();
+    QCOMPARE(a.cds->changeCount(), 0);
+    QCOMPARE(a.cds->recordCount(), 1);
+    // Reopened, the other seat's values show.
     a.cds->close();
     QVERIFY(a.cds->open());
     QCOMPARE(a.cds->fieldByName("OBS").asString(), QStringLiteral("seat b"));
