@@ -213,7 +213,7 @@ QStringList splitSqlScript(const QString &script)
     return out;
 }
 
-bool upgradeSchema(QSqlDatabase db, QString *error, int *applied)
+bool upgradeSchema(QSqlDatabase db, QString *error, int *applied, int upTo)
 {
     if (applied)
         *applied = 0;
@@ -228,6 +228,8 @@ bool upgradeSchema(QSqlDatabase db, QString *error, int *applied)
     for (const Script &s : scripts()) {
         if (s.number <= current)
             continue;
+        if (upTo > 0 && s.number > upTo)
+            break;
         QFile f(s.path);
         if (!f.open(QIODevice::ReadOnly)) {
             if (error)

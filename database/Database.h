@@ -36,8 +36,9 @@ bool createEmptyDatabase(const ConnectionParams &params, QString *error);
 int latestSchemaVersion();
 // The version recorded in the database; 0 when it has no version table.
 int schemaVersion(QSqlDatabase db);
-// Applies every script newer than the database's version, in order.
-bool upgradeSchema(QSqlDatabase db, QString *error, int *applied = nullptr);
+// Applies every script newer than the database's version, in order, up to
+// `upTo` (0: all of them).
+bool upgradeSchema(QSqlDatabase db, QString *error, int *applied = nullptr, int upTo = 0);
 
 // Fills a freshly upgraded database: reference data, the three fixed
 // supplier categories and store 1 with the given trade name.

@@ -85,16 +85,22 @@ void TestDatabase::newDatabaseIsSeeded()
 void TestDatabase::upgradeAppliesOnlyMissingScripts()
 {
     QTemporaryDir dir;
-    QSqlDatabase d = test::open(test::freshDatabase(dir), "upgrade");
-    const int latest = db::latestSchemaVersion();
-    // Make it an older database: its last script never ran.
-    QVERIFY(test::exec(d, "DROP TABLE TB_USUARIO"));
-    QVERIFY(test::exec(d, "DELETE FROM TB_VERSAO_SCHEMA WHERE VERSAO = ?", {latest}));
-    QCOMPARE(db::schemaVersion(d), latest - 1);
+    db::ConnectionParams p;
+    p.database = dir.filePath("old.fdb");
+    p.user = "SYSDBA";
+    p.password = "masterkey";
     QString error;
+    QVERIFY2(db::createEmptyDatabase(p, &error), qPrintable(error));
+    QSqlDatabase d = test::open(p, "upgrade");
+    // An older database: only the first scripts ran.
     int applied = -1;
+    QVERIFY2(db::upgradeSchema(d, &error, &applied, 2), qPrintable(error));
+    QCOMPARE(applied, 2);
+    QCOMPARE(db::schemaVersion(d), 2);
+    QVERIFY(!test::exec(d, "SELECT COUNT(*) FROM TB_USUARIO"));
+    const int latest = db::latestSchemaVersion();
     QVERIFY2(db::upgradeSchema(d, &error, &applied), qPrintable(error));
-    QCOMPARE(applied, 1);
+    QCOMPARE(applied, latest - 2);
     QCOMPARE(db::schemaVersion(d), latest);
     QCOMPARE(test::scalar(d, "SELECT COUNT(*) FROM TB_USUARIO").toInt(), 0);
     // Up to date: nothing to do.
