@@ -988,8 +988,22 @@ int ClientDataSet::applyLog(int maxErrors)
         QStringList parts;
         for (int i : fields) {
             const QVariant &v = vals.value(i);
-            if (v.isNull()) parts << column(i) + QStringLiteral(" IS NULL");
-            else {
+            const FieldType t = m_fields[size_t(i)]->type();
+            if (v.isNull()) {
+                parts << column(i) + QStringLiteral(" IS NULL");
+            } else if (t == FieldType::DateTime || t == FieldType::Time) {
+                // The server keeps tenths of a millisecond that a QTime
+                // cannot hold: match the whole millisecond read.
+                const QVariant upper = t == FieldType::DateTime ? QVariant(v.toDateTime().addMSecs(1))
+                                                                : QVariant(v.toTime().addMSecs(1));
+                if (t == FieldType::Time && upper.toTime() < v.toTime()) {
+                    parts << column(i) + QStringLiteral(" >= ?");
+                    *params << v;
+                } else {
+                    parts << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column(i));
+                    *params << v << upper;
+                }
+            } else {
                 parts << column(i) + QStringLiteral(" = ?");
                 *params << v;
             }

@@ -91,6 +91,7 @@ private slots:
     void maxOfEmptyTableGivesOne();
     void refreshKeepsCursorAndSaveRestore();
     void displayFormats();
+    void signalsForControls();
 };
 
 void TestDataSet::exactNumerics()
@@ -861,6 +862,41 @@ void TestDataSet::displayFormats()
     QVERIFY(c.cds->fieldByName("VL_LIMITE").setText(""));
     QVERIFY(c.cds->fieldByName("VL_LIMITE").isNull());
     c.cds->cancel();
+}
+
+void TestDataSet::signalsForControls()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME, ALTERADO, HORA) VALUES (1, 'A', '2024-01-01 10:00:00.1234', '10:00:00.5678')"));
+    QVERIFY(db.exec("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME) VALUES (2, 'B')"));
+    QObject owner;
+    Chain c = clienteChain(&owner, db.seatA);
+    QSignalSpy changed(c.ds, &DataSource::dataSetChanged);
+    QSignalSpy scrolled(c.ds, &DataSource::scrolled);
+    QSignalSpy state(c.ds, &DataSource::stateChanged);
+    QSignalSpy field(c.ds, &DataSource::fieldChanged);
+    QSignalSpy record(c.ds, &DataSource::recordChanged);
+    QVERIFY(c.cds->open());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(scrolled.count(), 1);
+    c.cds->next();
+    QCOMPARE(scrolled.count(), 2);
+    c.cds->next(); // already on the last row: no move
+    QCOMPARE(scrolled.count(), 2);
+    QVERIFY(c.cds->eof());
+    c.cds->first();
+    c.cds->edit();
+    QCOMPARE(state.count(), 2); // Browse on open, then Edit
+    c.cds->fieldByName("NOME").setValue("AA");
+    QCOMPARE(field.count(), 1);
+    QCOMPARE(field.first().first().toInt(), c.cds->fieldByName("NOME").index());
+    c.cds->post();
+    QCOMPARE(record.count(), 1);
+    // The row holds sub-millisecond times: it is still found by its originals.
+    QCOMPARE(c.cds->applyUpdates(0), 0);
+    QCOMPARE(c.cds->rowDisplayText(1, c.cds->fieldByName("NOME").index()), QStringLiteral("B"));
+    QCOMPARE(c.cds->rowValue(0, c.cds->fieldByName("NOME").index()).toString(), QStringLiteral("AA"));
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)
