@@ -12,6 +12,9 @@
 #ifdef HAVE_TRAMEL_REGISTRATIONS
 #include "registrations/Registro.h"
 #endif
+#ifdef HAVE_TRAMEL_PRODUCTION
+#include "production/Registro.h"
+#endif
 
 namespace tramel::app {
 
@@ -28,6 +31,9 @@ void registerWindows()
 {
 #ifdef HAVE_TRAMEL_REGISTRATIONS
     tramel::registrations::registerForms();
+#endif
+#ifdef HAVE_TRAMEL_PRODUCTION
+    tramel::production::registerForms();
 #endif
 }
 

@@ -1,0 +1,9 @@
+#include "production/Registro.h"
+
+namespace tramel::production {
+
+void registerForms()
+{
+}
+
+} // namespace tramel::production
