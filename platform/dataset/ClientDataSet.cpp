@@ -759,9 +759,7 @@ bool ClientDataSet::post()
     m_bufferModified = false;
     setState(State::Browse);
     if (!m_indexFields.isEmpty()) {
-        sortRows();
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i] == keep) { m_cur = int(i); break; }
+        m_cur = reposition(keep);
         emitChanged();
     }
     if (!m_disabled) emit recordChanged();
@@ -855,6 +853,10 @@ void ClientDataSet::cancelUpdates()
 void ClientDataSet::revertRecord()
 {
     if (!active()) return;
+    if (m_state == State::Insert) { // the unposted record is the whole change
+        cancel();
+        return;
+    }
     if (m_state != State::Browse) cancel();
     if (m_cur < 0) return;
     RecordPtr r = m_rows[size_t(m_cur)];
@@ -1120,7 +1122,15 @@ int ClientDataSet::applyLog(int maxErrors)
     }
     RecordPtr current = m_cur >= 0 ? m_rows[size_t(m_cur)] : nullptr;
     if (!m_indexFields.isEmpty()) {
-        sortRows();
+        // Values read back may move the written rows within the sort order.
+        int written = 0;
+        for (size_t c = 0; c < changes.size(); ++c) written += ok[c] && changes[c].kind != Del;
+        if (written > 64) {
+            sortRows();
+        } else {
+            for (size_t c = 0; c < changes.size(); ++c)
+                if (ok[c] && changes[c].kind != Del) reposition(changes[c].rec);
+        }
         for (size_t i = 0; i < m_rows.size(); ++i)
             if (m_rows[i] == current) { m_cur = int(i); break; }
     }
@@ -1152,6 +1162,19 @@ int ClientDataSet::compareRecords(const Record &a, const Record &b) const
         if (c) return c;
     }
     return 0;
+}
+
+int ClientDataSet::reposition(const RecordPtr &rec)
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), rec);
+    if (it == m_rows.end()) return m_cur;
+    m_rows.erase(it);
+    const auto pos = std::partition_point(m_rows.begin(), m_rows.end(), [&](const RecordPtr &x) {
+        const int c = compareRecords(*x, *rec);
+        return c < 0 || (c == 0 && x->ordinal < rec->ordinal);
+    });
+    const auto at = m_rows.insert(pos, rec);
+    return int(at - m_rows.begin());
 }
 
 void ClientDataSet::sortRows()

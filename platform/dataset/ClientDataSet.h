@@ -251,6 +251,7 @@ private:
     void emitScroll();
     void emitChanged();
     void sortRows();
+    int reposition(const RecordPtr &rec); // moves one record to its sorted place
     int compareRecords(const Record &a, const Record &b) const;
     void moveTo(int index);
     void fillMasterParams();

@@ -284,6 +284,11 @@ void TestDataSet::changeLogRules()
     d.revertRecord(); // the pending insert goes
     QCOMPARE(d.changeCount(), 2);
     QCOMPARE(d.recordCount(), 1);
+    // Reverting a record still being inserted drops only that record.
+    d.append();
+    d.revertRecord();
+    QCOMPARE(d.changeCount(), 2);
+    QCOMPARE(d.recordCount(), 1);
     d.cancelUpdates();
     QCOMPARE(d.changeCount(), 0);
     QCOMPARE(d.recordCount(), 2);
