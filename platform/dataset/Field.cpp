@@ -39,6 +39,13 @@ QString doubleText(double d)
     return formatFloat(QString(), d);
 }
 
+// A FLOAT column holds a single-precision value: show the digits it really
+// has (0.1, not 0.100000001490116).
+double visibleValue(double d, FieldType t)
+{
+    return t == FieldType::Float ? QString::number(d, 'g', 7).toDouble() : d;
+}
+
 QDateTime parseDateTimeText(const QString &t)
 {
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
@@ -81,7 +88,7 @@ QString Field::asString() const
     switch (m_def.type) {
     case FieldType::Numeric: return formatFloat(QString(), v.value<Decimal>());
     case FieldType::Double:
-    case FieldType::Float: return doubleText(v.toDouble());
+    case FieldType::Float: return doubleText(visibleValue(v.toDouble(), m_def.type));
     case FieldType::Date: return formatDate(v.toDate());
     case FieldType::Time: return formatTime(v.toTime());
     case FieldType::DateTime: {
@@ -169,7 +176,7 @@ QString Field::displayText() const
     if (v.isNull()) return QString();
     if (isNumericType(m_def.type) && !m_def.displayFormat.isEmpty()) {
         if (isDecimal(v)) return formatFloat(m_def.displayFormat, v.value<Decimal>());
-        if (v.typeId() == QMetaType::Double) return formatFloat(m_def.displayFormat, v.toDouble());
+        if (v.typeId() == QMetaType::Double) return formatFloat(m_def.displayFormat, visibleValue(v.toDouble(), m_def.type));
         return formatFloat(m_def.displayFormat, Decimal::fromInt(v.toLongLong()));
     }
     if (m_def.type == FieldType::Date && !m_def.displayFormat.isEmpty())

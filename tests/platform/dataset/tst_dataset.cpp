@@ -190,6 +190,8 @@ void TestDataSet::typesRoundTrip()
     QCOMPARE(g.fieldByName("ALTERADO").asDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 600)));
     QCOMPARE(g.fieldByName("TAXA").asFloat(), 1.0 / 3.0);
     QCOMPARE(float(g.fieldByName("ALIQ").asFloat()), 0.1f);
+    QCOMPARE(g.fieldByName("ALIQ").asString(), QStringLiteral("0,1"));
+    QCOMPARE(g.fieldByName("TAXA").asString(), QStringLiteral("0,333333333")); // nine decimals at most
     QCOMPARE(g.fieldByName("NOTAS").asString(), QString(40000, u'ç'));
     QCOMPARE(g.fieldByName("PEQ").asInteger(), -7);
     QCOMPARE(g.fieldByName("GRANDE").asInteger(), qint64(9000000000000000001LL));
