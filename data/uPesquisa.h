@@ -10,7 +10,9 @@
 //    a case-insensitive "contains" over up to three columns.
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -61,8 +63,10 @@ public:
     QString sNovoCadastro; // not used
 
     // Binds the box to a dataset and its columns (done by Pesquisa()).
+    // `paineis`: how many columns get a status panel (-1: all of them; a
+    // column cut short by the width budget gets none).
     void Prepara(tramel::dataset::ClientDataSet *cds, const QStringList &campos, const QList<int> &larguras,
-                 const QString &titulo);
+                 const QString &titulo, int paineis = -1);
     // Makes column i (0-based) the search column (Ctrl+F1..F10, title click).
     void EscolheColuna(int i);
     // The text typed changed: locates the first row starting with it.
@@ -75,6 +79,9 @@ public:
     QStatusBar *statusBar() const { return m_status; }
     QList<int> columnWidths() const;
     int searchColumn() const { return m_coluna; }
+    // The status panels' texts and widths in pixels.
+    QStringList panelTexts() const;
+    QList<int> panelWidths() const;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -88,6 +95,7 @@ private:
     QLineEdit *m_edit = nullptr;
     QStatusBar *m_status = nullptr;
     QStringList m_campos;
+    QList<QLabel *> m_paineis;
     int m_coluna = 0;
 };
 
@@ -111,6 +119,10 @@ public:
     QString sSqlJoin;
     // For kind "NfMalharia": the client code shown on the calling note.
     QString CodigoCliente;
+    // Values for named parameters of the initial list (kind "ArtigoMalharia":
+    // ID_ARTIGO); a parameter already set on CDS under the same name is kept
+    // too.
+    QHash<QString, QVariant> Parametros;
 
     // Grid column i (0..2): title, field name, width in pixels.
     void setColuna(int i, const QString &titulo, const QString &campo, int largura);
@@ -119,6 +131,8 @@ public:
     void Prepara();
     // The search text changed: re-queries CDS with P = "%" + TEXT + "%".
     void Pesquisar(const QString &texto);
+    // The statement run while typing: ConsultaSQL + sSqlJoin + WhereParametro.
+    QString SqlPesquisa() const;
 
     QString ConsultaSQL, WhereIsNull, WhereNotExists, WhereParametro;
 
@@ -132,10 +146,18 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    struct Coluna {
+        QString titulo, campo;
+        int largura = 0;
+    };
+    void aplicaColunas();
+    bool temResultado() const;
+
     tramel::dataset::DataSource *m_ds = nullptr;
     tramel::widgets::DBGrid *m_grid = nullptr;
     QLineEdit *m_edit = nullptr;
     QGroupBox *m_group = nullptr;
+    QList<Coluna> m_colunas;
     bool m_prepared = false;
 };
 
