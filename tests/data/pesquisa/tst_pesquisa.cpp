@@ -583,6 +583,13 @@ void TestPesquisa::padraoTextoComAspasELongo()
     QVERIFY(cds->active());
     QCOMPARE(cds->recordCount(), 0);
 
+    // Longer than the code column's text (11 characters with the two
+    // percent signs): still found by its name.
+    f.edtPesquisa()->setText("tinturaria");
+    QCOMPARE(cds->recordCount(), 1);
+    QCOMPARE(atual(cds, "ID_CATEGORIA"), QString("2"));
+    QCOMPARE(cds->paramByName("P").value().toString(), QString("%TINTURARIA%"));
+
     // Far longer than any column: nothing found, nothing broken.
     f.edtPesquisa()->setText(QString(299, QChar('A')) + "'");
     QVERIFY(cds->active());
@@ -592,6 +599,23 @@ void TestPesquisa::padraoTextoComAspasELongo()
     f.edtPesquisa()->setText("golf");
     QCOMPARE(cds->recordCount(), 1);
     QCOMPARE(atual(cds, "NOME_CATEGORIA"), QString("GOLF"));
+
+    // A condition the database refuses: one error box per change, an empty
+    // list, and the form stays open and working.
+    TfrmPesquisaPadrao g;
+    configuraCategoria(g);
+    g.CampoBusca2 = "C.NAO_EXISTE";
+    mostra(g);
+    script.clear();
+    QTest::keyClicks(g.edtPesquisa(), "a");
+    QCOMPARE(script.records().size(), 1);
+    QCOMPARE(script.records().first().icon, ui::Icon::Error);
+    QVERIFY(!cds->active());
+    QTest::keyClick(g.edtPesquisa(), Qt::Key_Return);
+    QTest::keyClick(g.grid(), Qt::Key_Return);
+    QVERIFY(g.isVisible());
+    QTest::keyClick(g.grid(), Qt::Key_Escape);
+    QCOMPARE(g.result(), int(QDialog::Rejected));
 }
 
 void TestPesquisa::padraoNfMalhariaPeloGrupoDoCliente()
