@@ -349,12 +349,16 @@ void TFD_PESQUISA::NovoRegistro()
             if (Field *f = m_cds->findField(c))
                 rotulos.insert(c, f->displayLabel());
     }
-    EstadoPesquisa.sNovoAnt = EstadoPesquisa.sNovo;
+    // A search box inside the registration changes sNovo (and sNovoAnt,
+    // when it opens a registration in turn): this box keeps its own kind.
+    const QString novo = EstadoPesquisa.sNovo;
+    EstadoPesquisa.sNovoAnt = novo;
     EstadoPesquisa.bPesquisa = false;
 
     tramel::ui::FormRegistry::open(classe, this);
 
-    EstadoPesquisa.sNovo = EstadoPesquisa.sNovoAnt;
+    EstadoPesquisa.sNovo = novo;
+    EstadoPesquisa.sNovoAnt = novo;
     if (m_cds) {
         if (editando(m_cds))
             m_cds->cancel();

@@ -372,8 +372,10 @@ void TestPesquisa::insertRestauraODataset()
             QVERIFY(cds->open());
             cds->last();
             QVERIFY(exec("INSERT INTO TB_CATEGORIA (ID_CATEGORIA, NOME_CATEGORIA) VALUES (99, 'KILO')"));
-            // A search inside the registration empties sNovo when it closes.
+            // A search inside the registration empties sNovo when it closes
+            // (and sets sNovoAnt when it opens a registration of its own).
             EstadoPesquisa.sNovo.clear();
+            EstadoPesquisa.sNovoAnt = "Fornecedor";
         });
     QVERIFY(Pesquisa(cds, {"NOME_CATEGORIA", "ID_CATEGORIA"}, {}, {0, 0}, "", "", "", "", "Cores", "Cores"));
     QCOMPARE(atual(cds, "ID_CATEGORIA"), QString("99"));
