@@ -1,0 +1,193 @@
+#include "registrations/uCadPessoa.h"
+
+#include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/text/Documents.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBComboBox.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/FieldLink.h"
+
+#include <QEvent>
+#include <QPushButton>
+
+namespace tramel::registrations {
+
+using tramel::dataset::ClientDataSet;
+using tramel::widgets::DBEdit;
+namespace ui = tramel::ui;
+
+TfrmCadPessoa::TfrmCadPessoa(const ConfigCadastro &cfg, const QString &falhaAlterar, bool marcaCancelar,
+                             QWidget *parent)
+    : TfrmCadastroBase(cfg, parent), m_falhaAlterar(falhaAlterar)
+{
+    disconnect(BB_GRAVAR, &QPushButton::clicked, this, nullptr);
+    connect(BB_GRAVAR, &QPushButton::clicked, this, [this] { Salvar(); });
+    if (marcaCancelar)
+        connect(BB_CANCELAR, &QPushButton::pressed, this, [this] { Tipo = QStringLiteral("Cancelar"); });
+}
+
+bool TfrmCadPessoa::Salvar()
+{
+    ClientDataSet *c = m_cfg.cds;
+    if (!c || !editando())
+        return false;
+    if (!tramel::widgets::FieldLink::updateRecord(c))
+        return false;
+    if (!ValidaGravacao())
+        return false;
+    const bool novo = Tipo == QLatin1String("Insert") || c->state() == ClientDataSet::State::Insert;
+    const QString falha = novo ? textos::kFalhaGravar : m_falhaAlterar;
+    if (novo) {
+        const qint64 chave = DM->ProximaChave(m_cfg.sqlMaximo);
+        if (chave <= 0) {
+            ui::showMessage(falha);
+            foca(BB_GRAVAR);
+            return false;
+        }
+        c->fieldByName(m_cfg.campoChave).setValue(chave);
+    }
+    if (!c->post())
+        return false;
+    if (c->applyUpdates(0) > 0) {
+        // The record stays pending and in edit, for a correction or Cancelar.
+        c->edit();
+        ui::showMessage(falha);
+        GerenciaBotoes();
+        foca(BB_GRAVAR);
+        return false;
+    }
+    if (Releitura())
+        c->refresh();
+    GerenciaBotoes();
+    AposGravar(novo);
+    return true;
+}
+
+void TfrmCadPessoa::AposGravar(bool novo)
+{
+    AposSalvar(novo);
+}
+
+bool TfrmCadPessoa::ChecaDocumento(DBEdit *box, const RegraDocumento &regra)
+{
+    ClientDataSet *c = m_cfg.cds;
+    const QString texto = box->field() ? box->field()->asString().trimmed() : box->valueText();
+    const QString digitos = tramel::text::onlyDigits(texto);
+    const bool zeros = !digitos.isEmpty() && digitos.count(QLatin1Char('0')) == digitos.size();
+    // Several records may carry the all-zeros number ("no document").
+    if (Tipo == QLatin1String("Insert") && !digitos.isEmpty() && !zeros) {
+        QString codigo, nome;
+        if (procuraDuplicado(regra.sqlDuplicado, texto, &codigo, &nome)) {
+            ui::showMessage(mensagemDuplicado(regra.tituloDuplicado, codigo, nome));
+            if (regra.descartaDuplicado) {
+                Cancelar();
+                return true;
+            }
+            foca(box);
+            return false;
+        }
+    }
+    if (regra.exigeDigitos && digitos.isEmpty()) {
+        ui::showMessage(kNenhumNumero);
+        foca(box);
+        return false;
+    }
+    const bool cnpj = regra.tipo == Documento::Cnpj;
+    if (!(cnpj ? tramel::text::cnpjValido(texto) : tramel::text::cpfValido(texto))) {
+        ui::showMessage(cnpj ? kCnpjInvalido : kCpfInvalido);
+        foca(box);
+        return false;
+    }
+    Q_UNUSED(c);
+    return true;
+}
+
+ResultadoCep TfrmCadPessoa::SaiCep(
+    const std::function<ResultadoCep(ClientDataSet *, const tramel::web::CepResult &)> &regra)
+{
+    ClientDataSet *c = m_cfg.cds;
+    const QString cep = lerTexto(c, QStringLiteral("CEP"));
+    tramel::web::CepResult r;
+    ResultadoCep res = consultaCep(cep, &r);
+    if (res != ResultadoCep::ComEstado)
+        return res;
+    res = regra(c, r);
+    bloqueiaUF(res == ResultadoCep::ComEstado);
+    return res;
+}
+
+bool TfrmCadPessoa::CidadePorEstado(const QString &campoUf, const QString &campoCidade, bool comDDD)
+{
+    ClientDataSet *c = m_cfg.cds;
+    const QString uf = lerTexto(c, campoUf).trimmed();
+    if (uf.isEmpty()) {
+        ui::showMessage(QStringLiteral("Informe o Estado"));
+        if (cbUF)
+            foca(cbUF);
+        return false;
+    }
+    ClientDataSet *lista = nullptr;
+    if (comDDD) {
+        lista = DM->cdsPesquisaCidade;
+        lista->close();
+        lista->paramByName(QStringLiteral("UF")).setValue(uf);
+        if (!lista->open())
+            return false;
+    } else {
+        if (!DM->AbreDinamica(QStringLiteral("SELECT M.CODIGO_MUNIC, M.NOME, M.UF FROM TB_MUNICIPIOS M WHERE M.UF = :UF"),
+                              {uf}))
+            return false;
+        lista = DM->cdsDinamica;
+        lista->fieldByName(QStringLiteral("NOME")).setDisplayLabel(QStringLiteral("Municipios"));
+        lista->fieldByName(QStringLiteral("UF")).setDisplayLabel(QStringLiteral("Estado"));
+    }
+    if (!Pesquisa(lista, {QStringLiteral("NOME"), QStringLiteral("UF")}, {}, {0, 0}, QString(), QString(), QString(),
+                  QString(), QStringLiteral("Municipios"), QString())
+        || lista->isEmpty())
+        return false;
+    if (!editando())
+        return false;
+    gravaTexto(c, QStringLiteral("CODIGO_MUNIC"), lista->fieldByName(QStringLiteral("CODIGO_MUNIC")).asString());
+    gravaTexto(c, campoCidade, lista->fieldByName(QStringLiteral("NOME")).asString());
+    if (comDDD)
+        gravaTexto(c, QStringLiteral("DDD"), lista->fieldByName(QStringLiteral("DDD")).asString());
+    return true;
+}
+
+tramel::widgets::DBComboBox *TfrmCadPessoa::comboUF(QWidget *panel, const QString &rotulo, const QString &campo,
+                                                    const QString &objectName)
+{
+    auto *cb = new tramel::widgets::DBComboBox(m_cfg.ds, campo, panel);
+    cb->setObjectName(objectName);
+    cb->setItems(siglasUF());
+    adicionaLinha(panel, rotulo, cb);
+    cbUF = cb;
+    return cb;
+}
+
+void TfrmCadPessoa::bloqueiaUF(bool bloqueia)
+{
+    if (cbUF)
+        cbUF->setEnabled(!bloqueia);
+}
+
+void TfrmCadPessoa::aoEntrar(QWidget *w, std::function<void()> f)
+{
+    m_entradas.insert(w, std::move(f));
+    w->installEventFilter(this);
+}
+
+bool TfrmCadPessoa::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        auto *w = qobject_cast<QWidget *>(o);
+        auto it = m_entradas.constFind(w);
+        if (it != m_entradas.constEnd() && editando())
+            (*it)();
+    }
+    return TfrmCadastroBase::eventFilter(o, e);
+}
+
+} // namespace tramel::registrations

@@ -1,0 +1,74 @@
+#pragma once
+// What the client, supplier, carrier and sales-representative forms share
+// beyond the registration pattern: the document checks (duplicate, no
+// number, check digits), the address by postal code, the city picked by
+// state, the state box, and a save whose failure text can differ for an
+// edited record.
+
+#include "registrations/pattern/TfrmCadastroBase.h"
+#include "registrations/uPessoasComum.h"
+
+#include <functional>
+
+namespace tramel::widgets { class DBComboBox; class DBEdit; }
+
+namespace tramel::registrations {
+
+class TfrmCadPessoa : public TfrmCadastroBase
+{
+    Q_OBJECT
+public:
+    // `falhaAlterar`: the message of a failed save of an edited record.
+    // `marcaCancelar`: pressing "Cancelar" sets Tipo to "Cancelar".
+    TfrmCadPessoa(const ConfigCadastro &cfg, const QString &falhaAlterar, bool marcaCancelar, QWidget *parent);
+
+    // The save of the pattern with this form's failure texts. Hides the
+    // base's; the "Salvar" button calls this one.
+    bool Salvar();
+
+    enum class Documento { Cpf, Cnpj };
+    struct RegraDocumento {
+        Documento tipo = Documento::Cnpj;
+        QString sqlDuplicado;    // one bound parameter: the document as stored
+        QString tituloDuplicado; // first line of the duplicate message
+        bool descartaDuplicado = true; // a duplicate discards the new record
+        bool exigeDigitos = true;      // "Nenhum Número Informado..." when empty
+    };
+    // The exit check of a document box; false when refused (focus back).
+    bool ChecaDocumento(tramel::widgets::DBEdit *box, const RegraDocumento &regra);
+
+    // Leaving the postal-code box: asks the service and fills the record by
+    // `regra`; locks the state box when the state is known.
+    ResultadoCep SaiCep(const std::function<ResultadoCep(tramel::dataset::ClientDataSet *, const tramel::web::CepResult &)> &regra);
+
+    // "Informe o Estado" when the state is empty; else the municipalities of
+    // the state in the search box; the chosen one's code and name go into
+    // the record. True when one was chosen.
+    bool CidadePorEstado(const QString &campoUf, const QString &campoCidade, bool comDDD = false);
+
+    tramel::widgets::DBComboBox *cbUF = nullptr;
+
+protected:
+    // Called after a successful save (export files).
+    void AposGravar(bool novo) override;
+    virtual void AposSalvar(bool novo) { Q_UNUSED(novo); }
+    // Whether a successful save re-reads the dataset.
+    virtual bool Releitura() const { return true; }
+
+    // A state drop-down bound to `campo`.
+    tramel::widgets::DBComboBox *comboUF(QWidget *panel, const QString &rotulo, const QString &campo,
+                                         const QString &objectName);
+    // Locks or opens the state box.
+    void bloqueiaUF(bool bloqueia);
+
+    // Runs `f` on focus-in of `w`.
+    void aoEntrar(QWidget *w, std::function<void()> f);
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    QString m_falhaAlterar;
+
+private:
+    QHash<QWidget *, std::function<void()>> m_entradas;
+};
+
+} // namespace tramel::registrations

@@ -1,0 +1,256 @@
+#include "registrations/uCadVendendor.h"
+
+#include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBComboBox.h"
+#include "platform/widgets/DBEdit.h"
+#include "registrations/uConsultaCPF.h"
+#include "registrations/uExportaLojavel.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmCadVendedor *frmCadVendedor = nullptr;
+
+using namespace tramel::registrations;
+using tramel::dataset::ClientDataSet;
+using tramel::widgets::CharCase;
+using tramel::widgets::DBEdit;
+namespace ui = tramel::ui;
+
+namespace {
+
+ConfigCadastro configVendedor()
+{
+    ConfigCadastro c;
+    c.caption = QStringLiteral("Cadastro de Vendedores");
+    c.titulo = QStringLiteral("CADASTRO DE VENDEDORES");
+    c.cds = DM->cdsVendedor;
+    c.ds = DM->dsVendedor;
+    c.campoChave = QStringLiteral("ID_VENDEDOR");
+    c.sqlMaximo = QStringLiteral("SELECT MAX(ID_VENDEDOR) FROM TB_VENDEDOR");
+    c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Cliente ?");
+    c.recusaExcluir = QStringLiteral("Cliente Não Excluído");
+    c.comGrade = false;
+    return c;
+}
+
+} // namespace
+
+TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
+    : TfrmCadPessoa(configVendedor(),
+                    QStringLiteral("O Sistema não conseguiu Alterar este Registro. Tente novamente ou contate o Suporte."),
+                    true, parent)
+{
+    setObjectName(QStringLiteral("frmCadVendedor"));
+    frmCadVendedor = this;
+
+    // --- Identificação ---
+    pnlIdentificacao = PCUPOM;
+    QWidget *p = PCUPOM;
+    auto *doc = new QWidget(p);
+    auto *dl = new QHBoxLayout(doc);
+    dl->setContentsMargins(0, 0, 0, 0);
+    edtCPF = new DBEdit(m_cfg.ds, QStringLiteral("CPF"), doc);
+    edtCPF->setObjectName(QStringLiteral("edtCPF"));
+    btnConsultaCPF = new QToolButton(doc);
+    btnConsultaCPF->setObjectName(QStringLiteral("btnConsultaCPF"));
+    btnConsultaCPF->setText(QStringLiteral("..."));
+    dl->addWidget(edtCPF, 1);
+    dl->addWidget(btnConsultaCPF);
+    adicionaLinha(p, QStringLiteral("C.P.F"), doc);
+    edtNOME = campo(QStringLiteral("Nome Completo"), QStringLiteral("NOME"), QStringLiteral("edtNOME"));
+    edtRG = campo(QStringLiteral(" R.G"), QStringLiteral("RG"), QStringLiteral("edtRG"));
+    edtATIVO = campo(QStringLiteral("Ativo"), QStringLiteral("ATIVO"), QStringLiteral("edtATIVO"));
+    edtEMAIL = campo(QStringLiteral("E-mail"), QStringLiteral("EMAIL"), QStringLiteral("edtEMAIL"));
+    edtEMAIL->setCharCase(CharCase::Lower);
+    edtID_LOJA = campo(QStringLiteral("Cód. Loja"), QStringLiteral("ID_LOJA"), QStringLiteral("edtID_LOJA"));
+    edtNOME_LOJA = campo(QStringLiteral("Loja Filiado"), QStringLiteral("NOME_LOJA"), QStringLiteral("edtNOME_LOJA"), true);
+    edtVL_COMISSAO = campo(QStringLiteral("% Comissão"), QStringLiteral("VL_COMISSAO"), QStringLiteral("edtVL_COMISSAO"));
+
+    // --- Endereço ---
+    pnlEndereco = novoPainel(QStringLiteral("pnlEndereco"));
+    corpo()->addWidget(pnlEndereco);
+    edtCEP = campo(QStringLiteral("Cep"), QStringLiteral("CEP"), QStringLiteral("edtCEP"), false, pnlEndereco);
+    comboUF(pnlEndereco, QStringLiteral("UF"), QStringLiteral("UF"), QStringLiteral("cbUF"));
+    edtCODIGO_MUNIC = campo(QStringLiteral("Cód Cidade"), QStringLiteral("CODIGO_MUNIC"),
+                            QStringLiteral("edtCODIGO_MUNIC"), true, pnlEndereco);
+    edtCIDADE = campo(QStringLiteral("Nome da Cidade"), QStringLiteral("CIDADE"), QStringLiteral("edtCIDADE"), true,
+                      pnlEndereco);
+    edtENDERECO = campo(QStringLiteral("Logradouro(Endereço)"), QStringLiteral("ENDERECO"),
+                        QStringLiteral("edtENDERECO"), false, pnlEndereco);
+    edtNUMERO = campo(QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("edtNUMERO"), false, pnlEndereco);
+    edtCOMPLEMENTO = campo(QStringLiteral("Complemento"), QStringLiteral("COMPLEMENTO"),
+                           QStringLiteral("edtCOMPLEMENTO"), false, pnlEndereco);
+    edtBAIRRO = campo(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), QStringLiteral("edtBAIRRO"), false, pnlEndereco);
+
+    // --- Telefones ---
+    pnlTelefones = novoPainel(QStringLiteral("pnlTelefones"));
+    corpo()->addWidget(pnlTelefones);
+    edtTELEFONE = campo(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false,
+                        pnlTelefones);
+    edtCELULAR = campo(QStringLiteral("Celular"), QStringLiteral("CELULAR"), QStringLiteral("edtCELULAR"), false,
+                       pnlTelefones);
+    edtWHATSAPP = campo(QStringLiteral("WhatsApp"), QStringLiteral("WHATSAPP"), QStringLiteral("edtWHATSAPP"), false,
+                        pnlTelefones);
+
+    // --- Datas (stays open in browse state) ---
+    pnlDatas = novoPainel(QStringLiteral("pnlDatas"), false);
+    corpo()->addWidget(pnlDatas);
+    edtDT_CADASTRO = campo(QStringLiteral("Cadastro"), QStringLiteral("DT_CADASTRO"), QStringLiteral("edtDT_CADASTRO"),
+                           true, pnlDatas);
+    edtDT_NASCIMENTO = campo(QStringLiteral("Data Nascimento"), QStringLiteral("DT_NASCIMENTO"),
+                             QStringLiteral("edtDT_NASCIMENTO"), false, pnlDatas);
+
+    btnEnviarTodos = new QPushButton(QStringLiteral("Enviar Todos"), this);
+    btnEnviarTodos->setObjectName(QStringLiteral("btnEnviarTodos"));
+    btnEnviarTodos->setAutoDefault(false);
+    btnEnviarTodos->setVisible(false);
+    barraBotoes()->addWidget(btnEnviarTodos);
+    setPrimeiroCampo(edtCPF);
+
+    aoEntrar(edtCPF, [this] { edtCPF->setEditMask(QStringLiteral("###.###.###-##")); });
+    aoSair(edtCPF, [this] { return SaiDocumento(); });
+    aoSair(edtATIVO, [this] { return ChecaSN(edtATIVO); });
+    aoSair(edtCEP, [this] { return SaiCepVendedor(); });
+    aoSair(cbUF, [this] { return SaiEstado(); });
+    aoSair(edtVL_COMISSAO, [this] {
+        foca(lerTexto(cds(), QStringLiteral("DT_NASCIMENTO")).trimmed().isEmpty() ? static_cast<QWidget *>(edtDT_NASCIMENTO)
+                                                                                 : edtCEP);
+        return true;
+    });
+    aoEntrar(edtTELEFONE, [this] {
+        if (lerTexto(cds(), QStringLiteral("TELEFONE")).isEmpty())
+            edtTELEFONE->setEditMask(QStringLiteral("(##)####-####"));
+    });
+    aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)#####-####")); });
+    aoEntrar(edtWHATSAPP, [this] {
+        gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));
+        edtWHATSAPP->setEditMask(QStringLiteral("(##)#####-####"));
+    });
+
+    Lookup l;
+    l.codigo = edtID_LOJA;
+    l.referencia = [] { return DM->cdsEmpresa; };
+    l.abre = [] { return AbreTodasLojas(); };
+    l.chaveReferencia = QStringLiteral("ID_LOJA");
+    l.copias = {{QStringLiteral("ID_LOJA"), QStringLiteral("ID_LOJA")}, {QStringLiteral("FANTASIA"), QStringLiteral("NOME_LOJA")}};
+    l.naoEncontrado = QStringLiteral("Loja não Encontrada");
+    l.pesquisa = [this] { return PesquisaLoja(); };
+    l.proximo = edtVL_COMISSAO;
+    l.vazioNaoEncontrado = true;
+    ligaLookup(l);
+
+    connect(btnConsultaCPF, &QToolButton::clicked, this, [this] { ConsultaCPF(); });
+    connect(btnEnviarTodos, &QPushButton::clicked, this, [this] { EnviarTodos(); });
+}
+
+TfrmCadVendedor::~TfrmCadVendedor()
+{
+    if (frmCadVendedor == this)
+        frmCadVendedor = nullptr;
+}
+
+QWidget *TfrmCadVendedor::PrimeiroCampo() const
+{
+    return edtCPF;
+}
+
+void TfrmCadVendedor::AbreDados()
+{
+    ClientDataSet *c = cds();
+    if (!c->active())
+        c->open();
+    btnEnviarTodos->setVisible(podeEnviarTodos());
+}
+
+void TfrmCadVendedor::ValoresPadrao()
+{
+    cds()->fieldByName(QStringLiteral("ATIVO")).setValue(QStringLiteral("S"));
+    cds()->fieldByName(QStringLiteral("DT_CADASTRO")).setValue(QDate::currentDate());
+    bloqueiaUF(false);
+}
+
+bool TfrmCadVendedor::SaiDocumento()
+{
+    RegraDocumento r;
+    r.tipo = Documento::Cpf;
+    r.sqlDuplicado = QStringLiteral("SELECT C.ID_VENDEDOR,C.NOME FROM TB_VENDEDOR C WHERE C.CPF = :DOC");
+    r.tituloDuplicado = QStringLiteral("            Vendendor Já Cadastrado : ");
+    r.descartaDuplicado = true;
+    r.exigeDigitos = true;
+    return ChecaDocumento(edtCPF, r);
+}
+
+bool TfrmCadVendedor::SaiCepVendedor()
+{
+    const ResultadoCep r = SaiCep(preencheCepVendedor);
+    if (r == ResultadoCep::ComEstado)
+        foca(edtNUMERO);
+    else if (r == ResultadoCep::SemEstado)
+        foca(cbUF);
+    return true;
+}
+
+bool TfrmCadVendedor::SaiEstado()
+{
+    if (!cbUF->isEnabled())
+        return true;
+    if (CidadePorEstado(QStringLiteral("UF"), QStringLiteral("CIDADE")))
+        foca(edtENDERECO);
+    return !lerTexto(cds(), QStringLiteral("UF")).trimmed().isEmpty();
+}
+
+void TfrmCadVendedor::AposSalvar(bool)
+{
+    if (DM->EXPORTA.isEmpty())
+        return;
+    const auto r = exportaVendedorAtual(cds(), DM->EXPORTA);
+    if (!r.ok)
+        ui::showError(r.errorMessage);
+}
+
+void TfrmCadVendedor::EnviarTodos()
+{
+    if (editando())
+        return;
+    const auto r = exportaTodosVendedores(cds(), DM->EXPORTA);
+    if (!r.ok)
+        ui::showError(r.errorMessage);
+}
+
+void TfrmCadVendedor::ConsultaCPF()
+{
+    if (!editando())
+        return;
+    TfrmConsultaCPF dlg(this);
+    dlg.ClienteVendedor = QStringLiteral("Vendedor");
+    if (ui::execModal(&dlg) == QDialog::Accepted)
+        foca(edtRG);
+}
+
+bool TfrmCadVendedor::PesquisaLoja()
+{
+    ClientDataSet *e = DM->cdsEmpresa;
+    if (!e->active() && !AbreTodasLojas())
+        return false;
+    return Pesquisa(e, {QStringLiteral("R_SOCIAL"), QStringLiteral("ID_LOJA")}, {}, {0, 0}, QString(), QString(),
+                    QString(), QString(), QStringLiteral("Loja"), QString())
+        && !e->isEmpty();
+}
+
+void TfrmCadVendedor::ExecutaPesquisa()
+{
+    ClientDataSet *c = cds();
+    c->fieldByName(QStringLiteral("NOME")).setDisplayLabel(QStringLiteral("Nome"));
+    c->fieldByName(QStringLiteral("CPF")).setDisplayLabel(QStringLiteral("CPF"));
+    c->fieldByName(QStringLiteral("ID_VENDEDOR")).setDisplayLabel(QStringLiteral("Código"));
+    Pesquisa(c, {QStringLiteral("NOME"), QStringLiteral("CPF"), QStringLiteral("ID_VENDEDOR")}, {}, {0, 0, 0}, QString(),
+             QString(), QString(), QString(), QStringLiteral("Vendedor"), QString());
+}
