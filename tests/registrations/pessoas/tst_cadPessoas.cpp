@@ -1,0 +1,377 @@
+// The client, supplier, carrier and sales-representative forms over a fresh
+// database: document checks and their messages, duplicates, saves with
+// their exchange files, bad input, and the postal code through the form.
+
+#include "tests/platform/web/FakeHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/Settings.h"
+#include "data/uDM.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBComboBox.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBLookupComboBox.h"
+#include "registrations/uCadCliente.h"
+#include "registrations/uCadFor.h"
+#include "registrations/uCadTransportadora.h"
+#include "registrations/uCadVendendor.h"
+#include "registrations/uExportaLojavel.h"
+#include "tests/support/TestDb.h"
+
+using namespace tramel;
+using namespace tramel::registrations;
+using tramel::dataset::ClientDataSet;
+
+class TestCadPessoas : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void documento_data();
+    void documento();
+    void duplicado_data();
+    void duplicado();
+    void cancelarNaoChecaDocumento();
+    void clienteGravaEExporta();
+    void fornecedorSemCategoria();
+    void vendedorGravaEEnviaTodos();
+    void textoRuimNuncaDaErroDeBanco();
+    void cepPeloFormulario();
+
+private:
+    TfrmCadPessoa *abre(const QString &form);
+    tramel::widgets::DBEdit *caixaDocumento(TfrmCadPessoa *f);
+
+    FakeHttpServer m_server;
+    QTemporaryDir *m_conf = nullptr;
+    QTemporaryDir *m_db = nullptr;
+    QTemporaryDir *m_exporta = nullptr;
+    TfrmCadPessoa *m_form = nullptr;
+};
+
+void TestCadPessoas::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_server.handler = [](const FakeRequest &req) -> FakeResponse {
+        if (req.url.path() == "/ws/42850000/json/")
+            return {200, QString::fromUtf8(R"({"cep": "42850-000", "logradouro": "Rua São João", "complemento": "",
+                     "bairro": "Centro", "localidade": "Dias d'Ávila", "uf": "BA", "ibge": "2910057"})").toUtf8()};
+        return {200, "{\"erro\": true}"};
+    };
+}
+
+void TestCadPessoas::init()
+{
+    m_conf = new QTemporaryDir;
+    m_db = new QTemporaryDir;
+    m_exporta = new QTemporaryDir;
+    app::setConfigDir(m_conf->path());
+    const QString dados = test::freshDatabase(*m_db).database;
+    QFile f(QDir(m_conf->path()).filePath("PAF_ECF.INI"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[SERVIDOR]\r\nDADOS=%1\r\nUser_Name=SYSDBA\r\nEXPORTA=%2/\r\n[WEB]\r\nCEP_URL=%3/ws/{cep}/json/\r\n"
+                           "[LOJAVEL]\r\nOPERADOR_ENVIO=manutencao\r\n")
+                .arg(dados, m_exporta->path(), m_server.base())
+                .toUtf8());
+    f.close();
+    DM = new TDM;
+    QVERIFY(DM->DataModuleCreate());
+    QCOMPARE(DM->EXPORTA, m_exporta->path() + "/");
+    QSqlDatabase db = DM->conexao();
+    QVERIFY(test::exec(db, "UPDATE OR INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'GRUPO UM') MATCHING (ID_GRUPO_EMPRESA)"));
+    QVERIFY(test::exec(db, "UPDATE OR INSERT INTO TB_CATEGORIA (ID_CATEGORIA, NOME_CATEGORIA) VALUES (2, 'TINTURARIA') MATCHING (ID_CATEGORIA)"));
+}
+
+void TestCadPessoas::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    setOperadorLogado(QString());
+    delete DM;
+    DM = nullptr;
+    app::setConfigDir(QString());
+    delete m_exporta;
+    delete m_db;
+    delete m_conf;
+}
+
+TfrmCadPessoa *TestCadPessoas::abre(const QString &form)
+{
+    delete m_form;
+    if (form.startsWith("Cliente"))
+        m_form = new TfrmCadCliente;
+    else if (form == "Fornecedor")
+        m_form = new TfrmCadfor;
+    else if (form == "Transportadora")
+        m_form = new TfrmCadTransportadora;
+    else
+        m_form = new TfrmCadVendedor;
+    m_form->FormShow();
+    return m_form;
+}
+
+tramel::widgets::DBEdit *TestCadPessoas::caixaDocumento(TfrmCadPessoa *f)
+{
+    if (auto *c = qobject_cast<TfrmCadCliente *>(f))
+        return c->edtCNPJ_CPF;
+    if (auto *c = qobject_cast<TfrmCadfor *>(f))
+        return c->edtCNPJ;
+    if (auto *c = qobject_cast<TfrmCadTransportadora *>(f))
+        return c->edtCNPJ;
+    return static_cast<TfrmCadVendedor *>(f)->edtCPF;
+}
+
+void TestCadPessoas::documento_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("mensagem"); // empty: accepted
+
+    const QString nenhum = QString::fromUtf8("Nenhum Número Informado. Caso Seja Nulo Preencher com Zeros.");
+    const QString cnpj = QString::fromUtf8("CNPJ Inválido !!");
+    const QString cpf = QString::fromUtf8("CPF Inválido !!");
+    struct F { const char *form; const char *valido; const char *digito; const char *zeros; const char *parcial; bool cnpj; bool exige; };
+    const F forms[] = {
+        {"Cliente Fisica", "111.444.777-35", "111.444.777-36", "000.000.000-00", "111.444.7", false, true},
+        {"Cliente Juridica", "11.222.333/0001-81", "11.222.333/0001-82", "00.000.000/0000-00", "11.222.333/0", true, true},
+        {"Fornecedor", "11.222.333/0001-81", "11.222.333/0001-82", "00.000.000/0000-00", "11.222", true, true},
+        {"Transportadora", "11.222.333/0001-81", "11.222.333/0001-82", "00.000.000/0000-00", "11.222", true, false},
+        {"Vendedor", "111.444.777-35", "111.444.777-36", "000.000.000-00", "111.4", false, true},
+    };
+    for (const F &f : forms) {
+        const QString inv = f.cnpj ? cnpj : cpf;
+        QTest::addRow("%s valido", f.form) << f.form << f.valido << QString();
+        QTest::addRow("%s digito", f.form) << f.form << f.digito << inv;
+        QTest::addRow("%s zeros", f.form) << f.form << f.zeros << QString();
+        QTest::addRow("%s parcial", f.form) << f.form << f.parcial << inv;
+        QTest::addRow("%s vazio", f.form) << f.form << QString() << (f.exige ? nenhum : inv);
+        QTest::addRow("%s letras", f.form) << f.form << "ABC'; DROP" << (f.exige ? nenhum : inv);
+    }
+}
+
+void TestCadPessoas::documento()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, valor);
+    QFETCH(QString, mensagem);
+    ui::MessageScript script;
+    TfrmCadPessoa *f = abre(form);
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    if (form.startsWith("Cliente"))
+        c->fieldByName("TP_CLIENTE").setValue(form.endsWith("Juridica") ? "Juridica" : "Fisica");
+    auto *box = caixaDocumento(f);
+    box->field()->setValue(valor.isEmpty() ? QVariant() : QVariant(valor));
+    const bool ok = f->SaiCampo(box);
+    QCOMPARE(ok, mensagem.isEmpty());
+    QCOMPARE(script.lastText(), mensagem);
+    QCOMPARE(script.records().size(), mensagem.isEmpty() ? 0 : 1);
+    QVERIFY(f->editando()); // the record stays for a correction
+}
+
+void TestCadPessoas::duplicado_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<bool>("descarta");
+    QTest::newRow("Cliente") << "Cliente Juridica"
+                             << "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, TP_CLIENTE, CNPJ_CPF, R_SOCIAL) VALUES (7, '2910057', 'Juridica', '11.222.333/0001-81', 'D''AVILA TECIDOS')"
+                             << "11.222.333/0001-81"
+                             << QString::fromUtf8("       Cliente Já Cadastrado :   \n%1\nCódigo 7 Nome : D'AVILA TECIDOS").arg(QString(40, ' '))
+                             << false;
+    QTest::newRow("Transportadora") << "Transportadora"
+                                    << "INSERT INTO TB_TRANSPORTADORA (ID_TRANSPORTADORA, CNPJ, NOME_TRANSPORTADORA) VALUES (3, '11.222.333/0001-81', 'RAPIDO SUL')"
+                                    << "11.222.333/0001-81"
+                                    << QString::fromUtf8("             Transportadora Já Cadastrada :  \n%1\nCódigo 3 Nome : RAPIDO SUL").arg(QString(40, ' '))
+                                    << true;
+}
+
+void TestCadPessoas::duplicado()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, insert);
+    QFETCH(QString, documento);
+    QFETCH(QString, mensagem);
+    QFETCH(bool, descarta);
+    QVERIFY(test::exec(DM->conexao(), insert));
+    ui::MessageScript script;
+    TfrmCadPessoa *f = abre(form);
+    f->Incluir();
+    if (form.startsWith("Cliente"))
+        f->cds()->fieldByName("TP_CLIENTE").setValue("Juridica");
+    auto *box = caixaDocumento(f);
+    box->field()->setValue(documento);
+    f->SaiCampo(box);
+    QCOMPARE(script.texts(), QStringList{mensagem});
+    QCOMPARE(f->editando(), !descarta);
+    QVERIFY(f->BB_NOVO->isEnabled() == descarta);
+    // Editing the stored record runs no duplicate check.
+    if (!descarta)
+        f->Cancelar();
+    f->cds()->first();
+    f->Alterar();
+    script.clear();
+    QVERIFY(f->SaiCampo(caixaDocumento(f)));
+    QVERIFY(script.records().isEmpty());
+}
+
+void TestCadPessoas::cancelarNaoChecaDocumento()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->show();
+    f->Incluir();
+    f->cds()->fieldByName("TP_CLIENTE").setValue("Fisica");
+    f->edtCNPJ_CPF->setFocus();
+    QTest::keyClicks(f->edtCNPJ_CPF, "11144477736");
+    QTest::mouseClick(f->BB_CANCELAR, Qt::LeftButton);
+    QVERIFY(!f->editando());
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    QCOMPARE(f->Tipo, QStringLiteral("Cancelar"));
+}
+
+void TestCadPessoas::clienteGravaEExporta()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    QCOMPARE(c->fieldByName("ATIVO").asString(), QStringLiteral("S"));
+    QCOMPARE(c->fieldByName("SPC").asString(), QStringLiteral("N"));
+    QCOMPARE(c->fieldByName("BLOQUEIO").asString(), QStringLiteral("N"));
+    QCOMPARE(c->fieldByName("DT_CADASTRO").asDate(), QDate::currentDate());
+    c->fieldByName("TP_CLIENTE").setValue("Fisica");
+    c->fieldByName("CNPJ_CPF").setValue("111.444.777-35");
+    c->fieldByName("R_SOCIAL").setValue(QString::fromUtf8("JOSÉ D'ÁVILA"));
+    c->fieldByName("VL_LIMITE").setValue("1234,56");
+    // No municipality, then no group.
+    QVERIFY(!f->Salvar());
+    QCOMPARE(script.texts().first(), QString::fromUtf8("Favor Informar Código Municipio."));
+    c->fieldByName("CODIGO_MUNIC").setValue("2910057");
+    c->fieldByName("CIDADE").setValue("DIAS D'AVILA");
+    c->fieldByName("UF").setValue("BA");
+    script.clear();
+    QVERIFY(!f->Salvar());
+    QCOMPARE(script.texts(), QStringList{"Favor Grupo de Cliente."});
+    QVERIFY(f->edtID_GRUPO_EMPRESA->styleSheet().contains("yellow"));
+    c->fieldByName("ID_GRUPO_EMPRESA").setValue(1);
+    script.clear();
+    QVERIFY(f->Salvar());
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    QCOMPARE(c->fieldByName("ID_CLIENTE").asInteger(), 1);
+
+    QFile arq(m_exporta->path() + "/CLIENTE.TXT");
+    QVERIFY(arq.open(QIODevice::ReadOnly));
+    const QByteArray linha = arq.readAll();
+    QCOMPARE(linha.size(), kLarguraCliente + 2);
+    QCOMPARE(linha.mid(21, 50).trimmed(), QByteArray("JOS\xC9 D'\xC1VILA"));
+    QCOMPARE(linha.mid(642, 10), QByteArray("0000123456"));
+    arq.close();
+
+    // "Eviar Todos" only for the maintenance operator; one line per client.
+    QVERIFY(f->btnEnviarTodos->isHidden());
+    QVERIFY(test::exec(DM->conexao(), "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, TP_CLIENTE, R_SOCIAL) VALUES (2, '2910057', 'Juridica', 'B')"));
+    setOperadorLogado("MANUTENCAO");
+    delete m_form;
+    m_form = nullptr;
+    f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    QVERIFY(!f->btnEnviarTodos->isHidden());
+    f->EnviarTodos();
+    QVERIFY(arq.open(QIODevice::ReadOnly));
+    QCOMPARE(arq.readAll().size(), 2 * (kLarguraCliente + 2));
+    QCOMPARE(f->cds()->recNo(), 2);
+}
+
+void TestCadPessoas::fornecedorSemCategoria()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadfor *>(abre("Fornecedor"));
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    QCOMPARE(c->fieldByName("DT_CADASTRO").asDate(), QDate::currentDate());
+    c->fieldByName("CNPJ").setValue("11.222.333/0001-81");
+    c->fieldByName("NOME").setValue("TINTURARIA BOA");
+    c->fieldByName("CODIGO_MUNIC").setValue("2910057");
+    QVERIFY(!f->Salvar());
+    QCOMPARE(script.texts(), QStringList{QString::fromUtf8("Campo \"Categoria de Preenchimento Obrigatório.\"")});
+    QVERIFY(f->cbCategoria->styleSheet().contains("255,255,174"));
+    c->fieldByName("ID_CATEGORIA").setValue(2);
+    QVERIFY(f->Salvar());
+    QCOMPARE(test::scalar(DM->conexao(), "SELECT COUNT(*) FROM TB_FORNECEDOR WHERE ID_CATEGORIA = 2").toInt(), 1);
+}
+
+void TestCadPessoas::vendedorGravaEEnviaTodos()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadVendedor *>(abre("Vendedor"));
+    for (const char *nome : {"MARIA JOSÉ DA SILVA SAURO DE ALBUQUERQUE", "ANA"}) {
+        f->Incluir();
+        ClientDataSet *c = f->cds();
+        QCOMPARE(c->fieldByName("ATIVO").asString(), QStringLiteral("S"));
+        c->fieldByName("NOME").setValue(QString::fromUtf8(nome));
+        c->fieldByName("CODIGO_MUNIC").setValue("2910057");
+        QVERIFY(f->Salvar());
+    }
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    QFile arq(m_exporta->path() + "/VENDEDOR.TXT");
+    QVERIFY(arq.open(QIODevice::ReadOnly));
+    QCOMPARE(arq.readAll(), QByteArray("2     ANA                           \r\n"));
+    arq.close();
+    f->EnviarTodos();
+    QVERIFY(arq.open(QIODevice::ReadOnly));
+    QCOMPARE(arq.readAll(), QByteArray("1     MARIA JOS\xC9 DA SILVA SAURO DE A\r\n2     ANA                           \r\n"));
+}
+
+void TestCadPessoas::textoRuimNuncaDaErroDeBanco()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadTransportadora *>(abre("Transportadora"));
+    f->show();
+    f->Incluir();
+    f->edtNOME_TRANSPORTADORA->setFocus();
+    QTest::keyClicks(f->edtNOME_TRANSPORTADORA, QString(300, 'x') + "'; --");
+    f->edtBAIRRO->setFocus();
+    QTest::keyClicks(f->edtBAIRRO, "D'AVILA; DROP TABLE");
+    f->edtNUMERO->setFocus();
+    QTest::keyClicks(f->edtNUMERO, "12'34567890");
+    f->edtTELEFONE->setFocus();
+    QTest::keyClicks(f->edtTELEFONE, "ABCD12345678");
+    QVERIFY(f->Salvar());
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    QCOMPARE(test::scalar(DM->conexao(), "SELECT CHAR_LENGTH(NOME_TRANSPORTADORA) FROM TB_TRANSPORTADORA").toInt(), 80);
+    QCOMPARE(test::scalar(DM->conexao(), "SELECT BAIRRO FROM TB_TRANSPORTADORA").toString(), QStringLiteral("D'AVILA; D"));
+}
+
+void TestCadPessoas::cepPeloFormulario()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    c->fieldByName("CEP").setValue("42850-000");
+    QVERIFY(f->SaiCampo(f->edtCEP));
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    QCOMPARE(c->fieldByName("CODIGO_MUNIC").asString(), QStringLiteral("2910057"));
+    QCOMPARE(c->fieldByName("CIDADE").asString(), QStringLiteral("Dias d'Avila"));
+    QVERIFY(!f->cbUF->isEnabled()); // the state came with the address
+    // A code the service does not know leaves the record as it was.
+    c->fieldByName("CEP").setValue("99999-999");
+    QVERIFY(f->SaiCampo(f->edtCEP));
+    QCOMPARE(script.lastText(), QString::fromUtf8("CEP não encontrado."));
+    QCOMPARE(c->fieldByName("CODIGO_MUNIC").asString(), QStringLiteral("2910057"));
+    QCOMPARE(c->fieldByName("ENDERECO").asString(), QStringLiteral("Rua Sao Joao"));
+}
+
+QTEST_MAIN(TestCadPessoas)
+#include "tst_cadPessoas.moc"
