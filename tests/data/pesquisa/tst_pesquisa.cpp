@@ -69,6 +69,7 @@ private slots:
     void padraoTeclas();
     void padraoTextoComAspasELongo();
     void padraoNfMalhariaPeloGrupoDoCliente();
+    void padraoArtigoMalhariaSemPrecoNaTabela();
 
 private:
     bool exec(const QString &sql, const QVariantList &binds = {}) { return test::exec(DM->conexao(), sql, binds); }
@@ -658,6 +659,39 @@ void TestPesquisa::padraoNfMalhariaPeloGrupoDoCliente()
             nomes << atual(cds, "NOME_ARTIGO");
         QCOMPARE(nomes, c.artigos);
     }
+}
+
+void TestPesquisa::padraoArtigoMalhariaSemPrecoNaTabela()
+{
+    if (!tabelaExiste("TB_ITEM_PRECO_MALHARIA") || !tabelaExiste("TB_ARTIGO"))
+        QSKIP("no price tables in this schema");
+    const char *artigo = "INSERT INTO TB_ARTIGO (ID_ARTIGO, NOME_ARTIGO) VALUES (?, ?)";
+    QVERIFY(exec(artigo, {1, "MALHA UM"}));
+    QVERIFY(exec(artigo, {2, "MALHA DOIS"}));
+    QVERIFY(exec(artigo, {3, "MALHA TRES"}));
+    QVERIFY(exec("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA) VALUES (1)"));
+    QVERIFY(exec("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA) VALUES (2)"));
+    QVERIFY(exec("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO) VALUES (1, 1, 2)"));
+    QVERIFY(exec("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO) VALUES (2, 2, 3)"));
+
+    // The articles not yet in price table 1.
+    ClientDataSet *cds = DM->cdsDinamica;
+    TfrmPesquisaPadrao f;
+    f.CDS = cds;
+    f.Sql = " SELECT A.ID_ARTIGO, A.NOME_ARTIGO ";
+    f.Tabela = "TB_ARTIGO A";
+    f.CampoBusca = "A.NOME_ARTIGO";
+    f.CampoChave = "A.NOME_ARTIGO";
+    f.TB_PESQUISA = "ArtigoMalharia";
+    f.Parametros.insert("ID_ARTIGO", 1);
+    f.Prepara();
+    QCOMPARE(cds->commandText(), f.ConsultaSQL + f.WhereNotExists);
+    cds->setIndexFieldNames("ID_ARTIGO");
+    QStringList nomes;
+    for (cds->first(); !cds->eof(); cds->next())
+        nomes << atual(cds, "NOME_ARTIGO");
+    QCOMPARE(nomes, (QStringList{"MALHA UM", "MALHA TRES"}));
+    cds->setIndexFieldNames(QString());
 }
 
 QTEST_MAIN(TestPesquisa)
