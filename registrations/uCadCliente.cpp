@@ -331,10 +331,8 @@ bool TfrmCadCliente::ValidaGravacao()
     ClientDataSet *c = cds();
     if (lerTexto(c, QStringLiteral("CODIGO_MUNIC")).trimmed().isEmpty()) {
         ui::showMessage(QStringLiteral("Favor Informar Código Municipio."));
-        if (!lerTexto(c, QStringLiteral("UF")).trimmed().isEmpty())
+        if (cbUF->isEnabled())
             CidadePorEstado(QStringLiteral("UF"), QStringLiteral("CIDADE"));
-        else
-            foca(cbUF);
         return false;
     }
     if (lerTexto(c, QStringLiteral("ID_GRUPO_EMPRESA")).trimmed().isEmpty()) {
@@ -361,6 +359,10 @@ void TfrmCadCliente::EnviarTodos()
 {
     if (editando())
         return;
+    if (DM->EXPORTA.isEmpty()) {
+        ui::showMessage(kExportaNaoConfigurada);
+        return;
+    }
     const auto r = exportaTodosClientes(cds(), DM->EXPORTA);
     if (!r.ok)
         ui::showError(r.errorMessage);

@@ -220,6 +220,10 @@ void TfrmCadVendedor::EnviarTodos()
 {
     if (editando())
         return;
+    if (DM->EXPORTA.isEmpty()) {
+        ui::showMessage(kExportaNaoConfigurada);
+        return;
+    }
     const auto r = exportaTodosVendedores(cds(), DM->EXPORTA);
     if (!r.ok)
         ui::showError(r.errorMessage);

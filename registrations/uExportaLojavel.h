@@ -26,6 +26,11 @@ namespace tramel::registrations {
 inline const QString kArquivoClientes = QStringLiteral("CLIENTE.TXT");
 inline const QString kArquivoVendedores = QStringLiteral("VENDEDOR.TXT");
 
+// Shown by the export buttons when no exchange folder is configured (a save
+// then writes no exchange file at all).
+inline const QString kExportaNaoConfigurada =
+    QStringLiteral("Pasta de exportação não configurada (EXPORTA em PAF_ECF.INI).");
+
 // Bytes per record, line break excluded.
 inline constexpr int kLarguraCliente = 752;
 inline constexpr int kLarguraVendedor = 36;
