@@ -494,10 +494,12 @@ QString joinDoTipo(const QString &tipo)
 // Opens `cds` without the error box; the database's refusal goes to *erro.
 bool abreSemAviso(ClientDataSet *cds, QString *erro)
 {
-    tramel::ui::MessageScript captura;
+    const bool mostra = cds->showErrors();
+    cds->setShowErrors(false);
     const bool ok = cds->open();
+    cds->setShowErrors(mostra);
     if (!ok && erro)
-        *erro = captura.records().isEmpty() ? cds->lastError() : captura.records().constFirst().text;
+        *erro = cds->lastError();
     return ok;
 }
 

@@ -236,7 +236,8 @@ Param &ClientDataSet::paramByName(const QString &name)
 void ClientDataSet::fail(const QString &message)
 {
     m_lastError = message;
-    ui::showError(message);
+    if (m_showErrors)
+        ui::showError(message);
 }
 
 void ClientDataSet::buildFields(const QList<fb::Column> &cols, QVector<int> *map, QVector<bool> *convert)

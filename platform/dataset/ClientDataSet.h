@@ -145,6 +145,10 @@ public:
     bool execute();
     qint64 rowsAffected() const { return m_rowsAffected; }
     QString lastError() const { return m_lastError; }
+    // Whether a refused select or statement is shown in the error box (the
+    // default); a caller that handles the refusal itself turns it off.
+    void setShowErrors(bool show) { m_showErrors = show; }
+    bool showErrors() const { return m_showErrors; }
 
     State state() const { return m_state; }
 
@@ -280,6 +284,7 @@ private:
     bool m_pendingDetailRefresh = false;
     qint64 m_rowsAffected = 0;
     QString m_lastError;
+    bool m_showErrors = true;
     QStringList m_applyErrors;
     QPointer<DataSource> m_master;
     QStringList m_masterFields;
