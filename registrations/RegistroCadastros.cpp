@@ -1,7 +1,11 @@
 #include "registrations/Registro.h"
 
 #include "platform/ui/FormRegistry.h"
+#include "registrations/uCadAcabamento.h"
+#include "registrations/uCadArtigo.h"
 #include "registrations/uCadCategorias.h"
+#include "registrations/uCadCores.h"
+#include "registrations/uCadMatPrima.h"
 
 namespace tramel::registrations {
 
@@ -17,6 +21,11 @@ template <class T> void registra(const char *className)
 void registerCadastros()
 {
     registra<TfrmCadCategorias>("TfrmCadCategorias");
+    registra<TfrmCadAcabamento>("TfrmCadAcabamento");
+    registra<TfrmCadMatPrima>("TfrmCadMatPrima");
+    registra<TfrmCadCores>("TfrmCadCores");
+    registra<TfrmCadArtigo>("TfrmCadArtigo");
+    // The operator registration (TfrmLogin) is registered by the main window, in app/.
 }
 
 } // namespace tramel::registrations

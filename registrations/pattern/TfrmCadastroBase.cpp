@@ -44,10 +44,25 @@ void AvisoAtencaoLinhas(const QStringList &linhas)
     ui::messageBox(linhas.join(QLatin1Char('\n')), QStringLiteral("Atenção"), ui::Icon::Warning);
 }
 
+bool AbreTodasLojas()
+{
+    ClientDataSet *emp = DM->cdsEmpresa;
+    QString sql = emp->commandText();
+    const int w = sql.indexOf(QStringLiteral(" WHERE L.ID_LOJA"), 0, Qt::CaseInsensitive);
+    if (w >= 0)
+        sql.truncate(w);
+    emp->close();
+    emp->setCommandText(sql);
+    return emp->open();
+}
+
 TfrmCadastroBase::TfrmCadastroBase(const ConfigCadastro &cfg, QWidget *parent) : QDialog(parent), m_cfg(cfg)
 {
     if (m_cfg.campoTitulo.isEmpty())
         m_cfg.campoTitulo = m_cfg.campoChave;
+    // The search dialogs replace the dataset's select: keep the declared one.
+    if (m_cfg.cds && !m_cfg.cds->property("tramelSelectPadrao").isValid())
+        m_cfg.cds->setProperty("tramelSelectPadrao", m_cfg.cds->commandText());
     setWindowTitle(m_cfg.caption);
     if (m_cfg.semBorda)
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -206,9 +221,17 @@ void TfrmCadastroBase::GerenciaBotoes()
     tramel::widgets::setPanelsEnabled(m_paineis, !BB_NOVO->isEnabled());
 }
 
+QString TfrmCadastroBase::selectPadrao() const
+{
+    return m_cfg.cds ? m_cfg.cds->property("tramelSelectPadrao").toString() : QString();
+}
+
 void TfrmCadastroBase::AbreDados()
 {
     m_cfg.cds->close();
+    const QString sql = selectPadrao();
+    if (!sql.isEmpty())
+        m_cfg.cds->setCommandText(sql);
     m_cfg.cds->open();
 }
 
@@ -342,7 +365,7 @@ void TfrmCadastroBase::Sair()
 
 bool TfrmCadastroBase::PodeFechar()
 {
-    if (GuardaFechamento() && editando()) {
+    if (GuardaFechamento() && registroPendente()) {
         ui::showMessage(textos::kSalveOuCancele);
         return false;
     }
@@ -389,7 +412,7 @@ bool TfrmCadastroBase::SaiCampo(QWidget *w)
     if (it == m_checks.constEnd() || m_checando)
         return true;
     // Exit checks guard a record being typed; a cancel in progress skips them.
-    if (!editando())
+    if (!emEdicao(w))
         return true;
     if (Tipo == QLatin1String("Cancelar"))
         return true;
@@ -418,11 +441,11 @@ bool TfrmCadastroBase::eventFilter(QObject *o, QEvent *e)
     auto *w = qobject_cast<QWidget *>(o);
     if (w && e->type() == QEvent::FocusOut && m_checks.contains(w) && !m_ignoraSaida) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && editando())
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && emEdicao(w))
             SaiCampo(w);
     } else if (w && e->type() == QEvent::KeyPress && m_lookups.contains(w)) {
         auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Space && editando()) {
+        if (k->key() == Qt::Key_Space && emEdicao(w)) {
             const Lookup l = m_lookups.value(w);
             if (l.abre)
                 l.abre();
@@ -469,8 +492,11 @@ bool TfrmCadastroBase::BuscaCodigo(const Lookup &l)
         foca(l.proximo);
         return true;
     }
-    AvisoAtencao(l.naoEncontrado);
-    if (l.pesquisa && l.pesquisa()) {
+    if (!l.linhasAviso.isEmpty())
+        AvisoAtencaoLinhas(l.linhasAviso);
+    else
+        AvisoAtencao(l.naoEncontrado);
+    if (l.pesquisaSeNaoAchar && l.pesquisa && l.pesquisa()) {
         CopiaReferencia(l);
         foca(l.proximo);
         return true;

@@ -58,6 +58,9 @@ void AvisoAtencao(const QString &texto);
 // Shows an exact, already framed text in the same box.
 void AvisoAtencaoLinhas(const QStringList &linhas);
 
+// Re-reads DM->cdsEmpresa with all stores (the login narrows it to one).
+bool AbreTodasLojas();
+
 struct ConfigCadastro {
     QString caption;                 // window caption
     QString titulo;                  // title panel text; empty: no title panel
@@ -129,9 +132,11 @@ public:
         QString chaveReferencia;               // key column in the reference
         QList<QPair<QString, QString>> copias; // reference column -> record column
         QString naoEncontrado;                 // specific text of the attention box
+        QStringList linhasAviso;               // or the whole box, line by line
         std::function<bool()> pesquisa;        // the search; true when a row was chosen
         QWidget *proximo = nullptr;            // focus after a hit
         bool vazioNaoEncontrado = false;       // an empty box counts as not found
+        bool pesquisaSeNaoAchar = true;        // the search follows the attention box
     };
     // Runs a lookup now; true when the record got a reference.
     bool BuscaCodigo(const Lookup &l);
@@ -163,6 +168,13 @@ protected:
     virtual void AoFechar() {}
     // Whether closing is refused while editing.
     virtual bool GuardaFechamento() const { return true; }
+    // Whether the exit checks of `w` apply now (default: the record is
+    // being inserted or edited; sub-lists answer for their own boxes).
+    virtual bool emEdicao(QWidget *w) const { Q_UNUSED(w); return editando(); }
+    // The form dataset's own select, as declared (searches replace it).
+    QString selectPadrao() const;
+    // Something is being typed that closing would lose (the close guard).
+    virtual bool registroPendente() const { return editando(); }
 
     // --- building ---
     // A data-aware box bound to the form's dataset, added to `panel`'s form

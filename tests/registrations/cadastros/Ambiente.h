@@ -24,6 +24,8 @@
 
 namespace cadtest {
 
+inline void respondeModaisPadrao();
+
 class Ambiente {
 public:
     // Creates the database and DM; false when something failed.
@@ -42,6 +44,8 @@ public:
         if (!DM->DataModuleCreate())
             return false;
         m_sql = tramel::test::open(m_params, QStringLiteral("verifica"));
+        // A dialog a test did not expect is cancelled instead of waiting.
+        respondeModaisPadrao();
         return m_sql.isValid();
     }
     void encerra()
@@ -116,6 +120,11 @@ inline void respondeModais(int r, std::function<void(QDialog *)> antes = {})
             antes(d);
         d->done(r);
     });
+}
+
+inline void respondeModaisPadrao()
+{
+    respondeModais(QDialog::Rejected);
 }
 
 } // namespace cadtest
