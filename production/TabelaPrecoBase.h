@@ -1,0 +1,121 @@
+#pragma once
+// What the two price-table windows share on top of the registration form:
+// detail levels with their own button rows (the item rule: Incluir when the
+// level's dataset is browsing, Salvar/Cancelar while it edits, Alterar/
+// Excluir with a row), exit checks on detail fields, the close guard over
+// every level, the print button with its "Visualizar"/"Imprimir" menu and
+// small helpers for lists read with bound parameters.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+#include "platform/report/Report.h"
+#include "registrations/pattern/TfrmCadastroBase.h"
+
+class QMenu;
+class QLabel;
+
+namespace tramel::production {
+
+namespace textos {
+inline const QString kExcluirItem = QStringLiteral("Deseja Realmente excluir este registro ? ");
+inline const QString kExclusaoNaoConfirmada = QStringLiteral("Exclusão não Confirmada");
+inline const QString kNenhumCodigo = QStringLiteral("Nehum Código Informado!");
+inline const QString kCodigoNaoEncontrado = QStringLiteral("Código Não Encontrado");
+inline const QString kFornecedorNaoEncontrado = QStringLiteral("   Fornecedor Não Encontrado         ");
+inline const QString kGrupoNaoEncontrado = QStringLiteral("  Grupo Não Encontrado         ");
+inline const QString kComArtigos = QStringLiteral("Impossivél Excluir. Exite(m) Artigo(s) Vinculado(s) na Tabela.");
+inline const QString kComCores = QStringLiteral("Impossivél Excluir. Exite(m) Cor(es) Vinculado(s) na Tabela.");
+} // namespace textos
+
+// One detail level: its dataset, its button row and its field panel.
+struct NivelDetalhe {
+    tramel::dataset::ClientDataSet *cds = nullptr;
+    tramel::dataset::DataSource *ds = nullptr;
+    QPushButton *incluir = nullptr, *alterar = nullptr, *cancelar = nullptr, *salvar = nullptr, *excluir = nullptr;
+    QFrame *painel = nullptr;
+    QString Tipo;   // "Insert" / "Edit"
+    bool editando() const;
+};
+
+class TfrmTabelaPrecoBase : public tramel::registrations::TfrmCadastroBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmTabelaPrecoBase(const tramel::registrations::ConfigCadastro &cfg, QWidget *parent = nullptr);
+    ~TfrmTabelaPrecoBase() override;
+
+    QPushButton *BB_IMPRIMIR = nullptr;
+    QMenu *menuImprimir = nullptr;
+
+    // The print date and time of the prints (tests fix it).
+    std::function<QDateTime()> relogio;
+
+    // The print of the current table, laid out.
+    virtual tramel::report::RunResult Relatorio() = 0;
+    // "Visualizar": the preview (zoom, pages, print, PDF). "Imprimir": the
+    // printer dialog at once.
+    void Visualizar();
+    void Imprimir();
+
+    // Whether any level (header included) is inserting or editing.
+    bool algumEditando() const;
+    void GerenciaBotoes() override;
+
+    // Leaving a detail field: runs its exit check now (tests call it).
+    bool SaiDetalhe(QWidget *w);
+
+protected:
+    // A level's area: a caption, a grid, a button row and a field panel,
+    // added to the body. Buttons get the given object names and texts.
+    NivelDetalhe criaNivel(const QString &titulo, tramel::dataset::DataSource *ds,
+                           const QList<tramel::widgets::GridColumn> &colunas, const QStringList &nomesBotoes,
+                           const QString &nomePainel, tramel::widgets::DBGrid **grade = nullptr);
+    // The item rule on one level.
+    void GerenciaNivel(NivelDetalhe &n);
+    virtual void GerenciaNiveis() {}
+    // A data-aware box of a detail panel.
+    tramel::widgets::DBEdit *campoDetalhe(NivelDetalhe &n, const QString &rotulo, const QString &campo,
+                                          const QString &objectName, bool somenteLeitura = false);
+    void aoSairDetalhe(QWidget *w, std::function<bool()> check);
+    void focaDetalhe(QWidget *w);
+
+    // Level actions shared by every level.
+    bool IniciaNivel(NivelDetalhe &n);                 // append, "Insert"
+    bool AlteraNivel(NivelDetalhe &n);                 // edit, "Edit"
+    void CancelaNivel(NivelDetalhe &n);
+    void ExcluiNivel(NivelDetalhe &n);                 // question, delete and apply
+    // Posts and applies the level's row; on insert the key comes from
+    // `sqlMaximo`. False (message shown, row kept in edit) when it failed.
+    bool GravaNivel(NivelDetalhe &n, const QString &sqlMaximo, const QString &campoChave);
+
+    // Reads a list into `cds` (closed first) with bound values.
+    static bool abreLista(tramel::dataset::ClientDataSet *cds, const QString &sql, const QVariantList &valores);
+    // How many rows a COUNT(*) select with bound values gives.
+    static qint64 conta(const QString &sql, const QVariantList &valores);
+
+    // The key of the table on screen (0 when none).
+    qint64 chaveTabela() const;
+    bool temTabela() const;
+
+    // Close guard over every level.
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    tramel::dataset::ClientDataSet *criaLista(const QString &stem, const tramel::dataset::FieldDefs &defs);
+
+    QList<NivelDetalhe *> m_niveis;
+
+private:
+    QHash<QWidget *, std::function<bool()>> m_saidas;
+    bool m_checandoDetalhe = false;
+    bool m_ignoraSaidaDetalhe = false;
+    QWidget *m_focoDetalhe = nullptr;
+};
+
+} // namespace tramel::production
