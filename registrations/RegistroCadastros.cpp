@@ -5,7 +5,14 @@
 #include "registrations/uCadArtigo.h"
 #include "registrations/uCadCategorias.h"
 #include "registrations/uCadCores.h"
+#include "registrations/uCadEmpresa.h"
+#include "registrations/uCadGrupo.h"
+#include "registrations/uCadGrupoEmpresa.h"
 #include "registrations/uCadMatPrima.h"
+#include "registrations/uCadMesa.h"
+#include "registrations/uCadPagamentos.h"
+#include "registrations/uCadServicos.h"
+#include "registrations/uTabelaFretes.h"
 
 namespace tramel::registrations {
 
@@ -25,6 +32,14 @@ void registerCadastros()
     registra<TfrmCadMatPrima>("TfrmCadMatPrima");
     registra<TfrmCadCores>("TfrmCadCores");
     registra<TfrmCadArtigo>("TfrmCadArtigo");
+    registra<TfrmCadEmpresa>("TfrmCadEmpresa");
+    registra<TfrmCadGrupoEmpresa>("TfrmCadGrupoEmpresa");
+    registra<TfrmTabelaFretes>("TfrmTabelaFretes");
+    registra<TfrmCadFormaPagto>("TfrmCadFormaPagto");
+    registra<TfrmCadPlanosPagto>("TfrmCadPlanosPagto");
+    registra<TfrmCadServicos>("TfrmCadServicos");
+    registra<TfrmCadGrupo>("TfrmCadGrupo");
+    registra<TfrmCadMesa>("TfrmCadMesa");
     // The operator registration (TfrmLogin) is registered by the main window, in app/.
 }
 

@@ -94,11 +94,11 @@ public:
     virtual void GerenciaBotoes();
 
     // The button handlers (public so the menu-less tests can drive them).
-    void Incluir();
-    void Alterar();
+    virtual void Incluir();
+    virtual void Alterar();
     bool Salvar();
     void Cancelar();
-    void Excluir();
+    virtual void Excluir();
     void Pesquisar();
     void Sair();
     // What showing the form does (once): opens the data, resets the buttons.
