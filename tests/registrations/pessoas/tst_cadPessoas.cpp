@@ -22,6 +22,7 @@
 #include "registrations/uCadFor.h"
 #include "registrations/uCadTransportadora.h"
 #include "registrations/uCadVendendor.h"
+#include "registrations/Registro.h"
 #include "registrations/uExportaLojavel.h"
 #include "tests/support/TestDb.h"
 
@@ -46,6 +47,8 @@ private slots:
     void vendedorGravaEEnviaTodos();
     void textoRuimNuncaDaErroDeBanco();
     void cepPeloFormulario();
+    void lojaVaziaAbrePesquisa();
+    void registroAbreOsQuatro();
 
 private:
     TfrmCadPessoa *abre(const QString &form);
@@ -371,6 +374,38 @@ void TestCadPessoas::cepPeloFormulario()
     QCOMPARE(script.lastText(), QString::fromUtf8("CEP não encontrado."));
     QCOMPARE(c->fieldByName("CODIGO_MUNIC").asString(), QStringLiteral("2910057"));
     QCOMPARE(c->fieldByName("ENDERECO").asString(), QStringLiteral("Rua Sao Joao"));
+}
+
+void TestCadPessoas::lojaVaziaAbrePesquisa()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadVendedor *>(abre("Vendedor"));
+    f->Incluir();
+    // The store search is picked on its first row (store 1 of the test database).
+    QString aberta;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        aberta = d->windowTitle();
+        d->accept();
+    });
+    const bool ok = f->SaiCampo(f->edtID_LOJA);
+    ui::FormRegistry::setExecHook({});
+    QCOMPARE(script.texts().size(), 1);
+    QVERIFY(script.lastText().contains(QString::fromUtf8("Loja não Encontrada")));
+    QCOMPARE(aberta, QStringLiteral("Pesquisa: Loja"));
+    QVERIFY(ok);
+    QCOMPARE(f->cds()->fieldByName("ID_LOJA").asInteger(), 1);
+    QCOMPARE(f->cds()->fieldByName("NOME_LOJA").asString(), QString::fromUtf8(test::kTestStore));
+}
+
+void TestCadPessoas::registroAbreOsQuatro()
+{
+    registerPessoas();
+    for (const char *classe : {"TfrmCadCliente", "TfrmCadfor", "TfrmCadTransportadora", "TfrmCadVendedor"}) {
+        QDialog *d = ui::FormRegistry::create(QString::fromLatin1(classe));
+        QVERIFY2(d, classe);
+        QCOMPARE(QString::fromLatin1(d->metaObject()->className()), QString::fromLatin1(classe));
+        delete d;
+    }
 }
 
 QTEST_MAIN(TestCadPessoas)
