@@ -1,0 +1,518 @@
+// The knitting-mill and dye-house price tables: the article list that never
+// offers an article twice, the delete refusals, the colour rules, bad
+// input, the two price reads and the text of both prints.
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "app/Settings.h"
+#include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "platform/core/Format.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBEdit.h"
+#include "production/PrecoServico.h"
+#include "production/Registro.h"
+#include "production/RelPrecos.h"
+#include "production/uPrecoMalharia.h"
+#include "production/uPrecoTinturaria.h"
+#include "tests/support/TestDb.h"
+
+using namespace tramel;
+using tramel::dataset::ClientDataSet;
+namespace tx = tramel::production::textos;
+
+namespace {
+
+const QDateTime kAgora(QDate(2024, 3, 15), QTime(14, 30, 5));
+const QString kMun = QStringLiteral("9999901");
+
+// Answers every modal dialog the code opens: `acao` sees it and returns the result.
+void respondeModais(std::function<int(QDialog *)> acao)
+{
+    tramel::ui::FormRegistry::setExecHook([acao](QDialog *d) { d->done(acao(d)); });
+}
+
+// The rows a search box shows: the column `campo` of every row, sorted.
+QStringList valores(ClientDataSet *c, const QString &campo)
+{
+    QStringList r;
+    for (int i = 0; i < c->recordCount(); ++i)
+        r << c->rowValue(i, c->findField(campo)->index()).toString();
+    r.sort();
+    return r;
+}
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+}
+
+} // namespace
+
+class TestPrecos : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void registeredUnderClassNames();
+    void millTableOffersEachArticleOnce();
+    void millPriceRefusesLetters_data();
+    void millPriceRefusesLetters();
+    void knittingPriceByGroup_data();
+    void knittingPriceByGroup();
+    void dyeHouseColourPrices();
+    void dyeTableDeleteRefusals_data();
+    void dyeTableDeleteRefusals();
+    void colourNeedsTheDyeHouseColours();
+    void colourAndServiceRows();
+    void closeGuardOverDetailLevels();
+    void millPrint();
+    void dyePrintWithColourFooter();
+    void printOfEmptyTable();
+
+private:
+    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return tramel::test::scalar(m_sql, s, b); }
+    void mostra(QDialog *f)
+    {
+        f->show();
+        QCoreApplication::processEvents();
+    }
+    TfrmPrecoMalharia *abreMalharia();
+    TfrmPrecoTinturaria *abreTinturaria();
+    // A dye-house table with the given rows, straight into the database.
+    void tabelaTinturaria(int id, int fornecedor, int grupo, const QString &descricao);
+
+    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
+    QSqlDatabase m_sql;
+    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    QDialog *m_form = nullptr;
+};
+
+void TestPrecos::init()
+{
+    m_cfg = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<QTemporaryDir>();
+    tramel::app::setConfigDir(m_cfg->path());
+    const auto params = tramel::test::freshDatabase(*m_db);
+    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
+    f.close();
+    DM = new TDM;
+    QVERIFY(DM->DataModuleCreate());
+    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
+    QVERIFY(m_sql.isValid());
+    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+
+    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES (?, 'SP', 'AMERICANA TESTE')", {kMun}));
+    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO, RESPONSAVEL) VALUES (1, 'GRUPO A', 'ANA')"));
+    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO, RESPONSAVEL) VALUES (2, 'GRUPO B', 'BETO')"));
+    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, CNPJ, INS_EST, "
+                                        "TELFONE, ID_CATEGORIA) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    QVERIFY(sql(forn, {10, kMun, "MALHARIA UM", "11.111.111/0001-11", "123456", "(19)3333-1111", 1}));
+    QVERIFY(sql(forn, {20, kMun, "TINTURARIA DOIS", "22.222.222/0001-22", "654321", "(19)3333-2222", 2}));
+    QVERIFY(sql(forn, {21, kMun, "TINTURARIA SEM CORES", "33.333.333/0001-33", "", "", 2}));
+    const QString cli = QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) "
+                                       "VALUES (?, ?, ?, ?)");
+    QVERIFY(sql(cli, {100, kMun, "CLIENTE A", 1}));
+    QVERIFY(sql(cli, {200, kMun, "CLIENTE B", 2}));
+    const QString art = QStringLiteral("INSERT INTO TB_ARTIGO (ID_ARTIGO, NOME_ARTIGO, COMPOSICAO, LARGURA, GRAMATURA, "
+                                       "ID_GRUPO_EMPRESA) VALUES (?, ?, ?, ?, ?, ?)");
+    QVERIFY(sql(art, {1, "MEIA MALHA", "100% ALGODAO", "1.80", "160", 1}));
+    QVERIFY(sql(art, {2, "RIBANA", "96% ALGODAO 4% ELAST", "1.20", "220", 1}));
+    QVERIFY(sql(art, {3, "MOLETOM", "50% POLIESTER", "1.75", "300", 1}));
+    QVERIFY(sql("INSERT INTO TB_CORES (ID_CORES, ID_FORNECEDOR, CODIGO, DESCRICAO) VALUES (1, 20, 101, 'AZUL ROYAL')"));
+    QVERIFY(sql("INSERT INTO TB_CORES (ID_CORES, ID_FORNECEDOR, CODIGO, DESCRICAO) VALUES (2, 20, 102, 'VERDE')"));
+    QVERIFY(sql("INSERT INTO TB_SERVICO (ID_SERVICO, DESCRICAO, VALOR) VALUES (1, 'TINGIMENTO', 3.50)"));
+}
+
+void TestPrecos::cleanup()
+{
+    tramel::ui::FormRegistry::setExecHook({});
+    delete m_form;
+    m_form = nullptr;
+    m_msgs.reset();
+    m_sql = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+    delete DM;
+    DM = nullptr;
+    tramel::app::setConfigDir(QString());
+    m_db.reset();
+    m_cfg.reset();
+}
+
+TfrmPrecoMalharia *TestPrecos::abreMalharia()
+{
+    auto *f = new TfrmPrecoMalharia;
+    m_form = f;
+    mostra(f);
+    return f;
+}
+
+TfrmPrecoTinturaria *TestPrecos::abreTinturaria()
+{
+    auto *f = new TfrmPrecoTinturaria;
+    m_form = f;
+    mostra(f);
+    return f;
+}
+
+void TestPrecos::tabelaTinturaria(int id, int fornecedor, int grupo, const QString &descricao)
+{
+    QVERIFY(sql("INSERT INTO TB_PRECO_TINTURARIA (ID_PRECO_TINTURARIA, ID_FORNECEDOR, DESCRICAO, ID_GRUPO_EMPRESA) "
+                "VALUES (?, ?, ?, ?)",
+                {id, fornecedor, descricao, grupo}));
+}
+
+void TestPrecos::registeredUnderClassNames()
+{
+    tramel::production::registerForms();
+    QVERIFY(tramel::ui::FormRegistry::has(QStringLiteral("TfrmPrecoMalharia")));
+    QVERIFY(tramel::ui::FormRegistry::has(QStringLiteral("TfrmPrecoTinturaria")));
+}
+
+// A table made through the window: the mill and group lookups, the key, an
+// article chosen from the list; the next list leaves that article out, and
+// typing its code is refused like an unknown code.
+void TestPrecos::millTableOffersEachArticleOnce()
+{
+    auto *f = abreMalharia();
+    f->Incluir();
+    digita(f->edtCodMalharia, "10");
+    QVERIFY(f->SaiCampo(f->edtCodMalharia));
+    digita(f->edtCodGrupo, "1");
+    QVERIFY(f->SaiCampo(f->edtCodGrupo));
+    QCOMPARE(f->edtMalharia->text(), QStringLiteral("MALHARIA UM"));
+    QVERIFY(f->Salvar());
+    QCOMPARE(valor("SELECT ID_PRECO_MALHARIA FROM TB_PRECO_MALHARIA WHERE ID_MALHARIA = 10 AND ID_GRUPO_EMPRESA = 1").toInt(), 1);
+
+    QStringList oferecidos;
+    auto escolhe = [&](qint64 artigo) {
+        respondeModais([&, artigo](QDialog *) {
+            oferecidos = valores(f->cdsArtigosLivres, "ID_ARTIGO");
+            return f->cdsArtigosLivres->locate("ID_ARTIGO", artigo) ? QDialog::Accepted : QDialog::Rejected;
+        });
+    };
+    escolhe(1);
+    f->IncluirArtigo();
+    QCOMPARE(oferecidos, QStringList({"1", "2", "3"}));
+    QCOMPARE(DM->cdsItemPreco->fieldByName("NOME_ARTIGO").asString(), QStringLiteral("MEIA MALHA"));
+    QVERIFY(f->SaiCodigoArtigo());
+    digita(f->edtValor, "2,5");
+    QVERIFY(f->SalvarArtigo());
+    QCOMPARE(valor("SELECT CAST(VL_ARTIGO AS VARCHAR(20)) FROM TB_ITEM_PRECO_MALHARIA WHERE ID_ARTIGO = 1").toString(),
+             QStringLiteral("2.500"));
+
+    // Second article: the list no longer offers 1; typing 1 is refused.
+    respondeModais([&](QDialog *) {
+        oferecidos = valores(f->cdsArtigosLivres, "ID_ARTIGO");
+        return QDialog::Rejected;
+    });
+    f->IncluirArtigo();
+    QCOMPARE(oferecidos, QStringList({"2", "3"}));
+    m_msgs->clear();
+    oferecidos.clear();
+    digita(f->edtCodArtigo, "1");
+    QVERIFY(!f->SaiCodigoArtigo());
+    QCOMPARE(m_msgs->texts(), QStringList{tx::kCodigoNaoEncontrado});
+    QCOMPARE(oferecidos, QStringList({"2", "3"}));
+    f->CancelarArtigo();
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRECO_MALHARIA").toInt(), 1);
+
+    // The table cannot go while it has articles.
+    m_msgs->clear();
+    f->Excluir();
+    QCOMPARE(m_msgs->texts(), QStringList{tx::kComArtigos});
+    // Nor can an article be added while one is being typed.
+    escolhe(2);
+    f->IncluirArtigo();
+    m_msgs->clear();
+    f->IncluirArtigo();
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve A Tabela Para Incluir Artigo.")});
+    f->CancelarArtigo();
+}
+
+void TestPrecos::millPriceRefusesLetters_data()
+{
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("gravado");
+    QTest::newRow("plain") << "2,5" << "2.500";
+    QTest::newRow("letters are not taken") << "2a,5b" << "2.500";
+    QTest::newRow("thousands") << "1.234,125" << "1234.125";
+    QTest::newRow("only letters") << "abc" << "";
+}
+
+void TestPrecos::millPriceRefusesLetters()
+{
+    QFETCH(QString, digitado);
+    QFETCH(QString, gravado);
+    QVERIFY(sql("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    auto *f = abreMalharia();
+    respondeModais([&](QDialog *) { return f->cdsArtigosLivres->locate("ID_ARTIGO", 2) ? QDialog::Accepted : QDialog::Rejected; });
+    f->IncluirArtigo();
+    QVERIFY(f->SaiCodigoArtigo());
+    digita(f->edtValor, digitado);
+    QVERIFY(f->SalvarArtigo());
+    QCOMPARE(valor("SELECT COALESCE(CAST(VL_ARTIGO AS VARCHAR(20)), '') FROM TB_ITEM_PRECO_MALHARIA").toString(), gravado);
+    // A text with letters never reaches a price field.
+    QVERIFY(DM->cdsItemPreco->edit());
+    QVERIFY(!DM->cdsItemPreco->fieldByName("VL_ARTIGO").setText("DOIS"));
+    DM->cdsItemPreco->cancel();
+}
+
+void TestPrecos::knittingPriceByGroup_data()
+{
+    QTest::addColumn<int>("malharia");
+    QTest::addColumn<int>("cliente");
+    QTest::addColumn<int>("artigo");
+    QTest::addColumn<QString>("preco");
+    QTest::newRow("group A") << 10 << 100 << 1 << "2,500";
+    QTest::newRow("group B") << 10 << 200 << 1 << "0,000";
+    QTest::newRow("article not in the table") << 10 << 100 << 2 << "0,000";
+    QTest::newRow("another mill") << 11 << 100 << 1 << "0,000";
+    QTest::newRow("unknown client") << 10 << 999 << 1 << "0,000";
+}
+
+void TestPrecos::knittingPriceByGroup()
+{
+    QFETCH(int, malharia);
+    QFETCH(int, cliente);
+    QFETCH(int, artigo);
+    QFETCH(QString, preco);
+    QVERIFY(sql("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    QVERIFY(sql("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO) VALUES (1, 1, 1, 2.5)"));
+    QVERIFY(sql("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO) VALUES (2, 1, 3, 4.1)"));
+    const Decimal p = tramel::production::PrecoMalhariaCliente(malharia, cliente, artigo);
+    QCOMPARE(tramel::formatFloat(QStringLiteral("###,###0.000"), p), preco);
+}
+
+void TestPrecos::dyeHouseColourPrices()
+{
+    tabelaTinturaria(1, 20, 1, "TABELA A");
+    tabelaTinturaria(2, 20, 2, "TABELA B");
+    const QString cor = QStringLiteral("INSERT INTO TB_CORES_TINTURARIA (ID_CORES_TINTURARIA, ID_CORES, ID_PRECO_TINTURARIA, "
+                                       "ID_ARTIGO, VALOR) VALUES (?, ?, ?, ?, ?)");
+    QVERIFY(sql(cor, {1, 2, 1, 1, "7.25"}));
+    QVERIFY(sql(cor, {2, 1, 1, 1, "8.5"}));
+    QVERIFY(sql(cor, {3, 2, 1, 2, "9"}));
+    QVERIFY(sql(cor, {4, 1, 2, 1, "99"}));
+    const auto precos = tramel::production::PrecosCoresTinturaria(20, 1);
+    QCOMPARE(precos.size(), 3);
+    QCOMPARE(precos.at(0).descricao, QStringLiteral("VERDE"));
+    QCOMPARE(precos.at(0).nomeArtigo, QStringLiteral("MEIA MALHA"));
+    // Two rows share code 102: the first found is used.
+    const auto *verde = tramel::production::CorPorCodigo(precos, 102);
+    QVERIFY(verde);
+    QCOMPARE(verde->valor.toString(), QStringLiteral("7.2500"));
+    QVERIFY(!tramel::production::CorPorCodigo(precos, 555));
+    QVERIFY(tramel::production::PrecosCoresTinturaria(21, 1).isEmpty());
+    QCOMPARE(tramel::production::PrecosCoresTinturaria(20, 2).size(), 1);
+}
+
+void TestPrecos::dyeTableDeleteRefusals_data()
+{
+    QTest::addColumn<bool>("artigo");
+    QTest::addColumn<bool>("cor");
+    QTest::addColumn<int>("resposta");
+    QTest::addColumn<QStringList>("mensagens");
+    QTest::addColumn<int>("restam");
+    QTest::newRow("with articles") << true << true << int(ui::Answer::Yes) << QStringList{tx::kComArtigos} << 1;
+    QTest::newRow("colours, no articles left") << false << true << int(ui::Answer::Yes) << QStringList{tx::kComCores} << 1;
+    QTest::newRow("empty, answered No") << false << false << int(ui::Answer::No)
+                                        << QStringList{"Deseja Excluir Este Registro ?", "Registro Não Excluído"} << 1;
+    QTest::newRow("empty, answered Yes") << false << false << int(ui::Answer::Yes)
+                                         << QStringList{"Deseja Excluir Este Registro ?"} << 0;
+}
+
+void TestPrecos::dyeTableDeleteRefusals()
+{
+    QFETCH(bool, artigo);
+    QFETCH(bool, cor);
+    QFETCH(int, resposta);
+    QFETCH(QStringList, mensagens);
+    QFETCH(int, restam);
+    tabelaTinturaria(1, 20, 1, "TABELA A");
+    if (artigo)
+        QVERIFY(sql("INSERT INTO TB_ARTIGO_TINTURARIA (ID_ARTIGO_TINTURARIA, ID_ARTIGO, ID_PRECO_TINTURARIA) VALUES (1, 1, 1)"));
+    if (cor)
+        QVERIFY(sql("INSERT INTO TB_CORES_TINTURARIA (ID_CORES_TINTURARIA, ID_CORES, ID_PRECO_TINTURARIA, ID_ARTIGO, VALOR) "
+                    "VALUES (1, 1, 1, 1, 5)"));
+    // A service goes with its table.
+    QVERIFY(sql("INSERT INTO TB_SERVICO_TINTURARIA (ID_SERVICO_TINTURARIA, ID_SERVICO, ID_PRECO_TINTURARIA, VALOR) "
+                "VALUES (1, 1, 1, 3.5)"));
+    auto *f = abreTinturaria();
+    m_msgs->answer(ui::Answer(resposta));
+    f->Excluir();
+    QCOMPARE(m_msgs->texts(), mensagens);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRECO_TINTURARIA").toInt(), restam);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_SERVICO_TINTURARIA").toInt(), restam);
+}
+
+void TestPrecos::colourNeedsTheDyeHouseColours()
+{
+    tabelaTinturaria(1, 21, 1, "SEM CORES");
+    QVERIFY(sql("INSERT INTO TB_ARTIGO_TINTURARIA (ID_ARTIGO_TINTURARIA, ID_ARTIGO, ID_PRECO_TINTURARIA) VALUES (1, 1, 1)"));
+    auto *f = abreTinturaria();
+    f->IncluirCor();
+    QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Insert);
+    digita(f->edtCodCor, "1");
+    QVERIFY(f->SaiCodigoCor());
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nehuma Cor Cadastrada Para Este Fornecedor.")});
+    QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Browse);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CORES_TINTURARIA").toInt(), 0);
+}
+
+// Colours and services of a table: the article rule, the value rule, keys,
+// the next row started at once.
+void TestPrecos::colourAndServiceRows()
+{
+    tabelaTinturaria(1, 20, 1, "TABELA A");
+    auto *f = abreTinturaria();
+    f->IncluirCor();
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nenhum Artigo Cadastrado Para Inserir Registro ")});
+
+    // The article search lists the group's articles; choose RIBANA.
+    respondeModais([&](QDialog *) { return f->cdsArtigosGrupo->locate("ID_ARTIGO", 2) ? QDialog::Accepted : QDialog::Rejected; });
+    f->IncluirArtigo();
+    QVERIFY(f->SalvarArtigo());
+    QCOMPARE(valor("SELECT ID_ARTIGO FROM TB_ARTIGO_TINTURARIA WHERE ID_PRECO_TINTURARIA = 1").toInt(), 2);
+
+    m_msgs->clear();
+    f->IncluirCor();
+    digita(f->edtCodCor, "2");
+    QVERIFY(f->SaiCodigoCor());
+    QCOMPARE(f->edtCor->text(), QStringLiteral("VERDE"));
+    QVERIFY(!f->SalvarCor());
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Informar um Valor. ")});
+    digita(f->edtValorCor, "6,75");
+    QVERIFY(f->SalvarCor());
+    QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Insert); // the next colour
+    f->CancelarCor();
+    QCOMPARE(valor("SELECT ID_ARTIGO || '/' || ID_ARTIGO_TINTURARIA || '/' || CAST(VALOR AS VARCHAR(20)) "
+                   "FROM TB_CORES_TINTURARIA WHERE ID_CORES_TINTURARIA = 1").toString(),
+             QStringLiteral("2/1/6.7500"));
+
+    f->IncluirServico();
+    digita(f->edtCodServico, "1");
+    QVERIFY(f->SaiCodigoServico());
+    QCOMPARE(DM->cdsServicoTinturaria->fieldByName("VALOR").displayText(), QStringLiteral("3,50"));
+    QVERIFY(f->SalvarServico());
+    f->CancelarServico();
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_SERVICO_TINTURARIA WHERE ID_PRECO_TINTURARIA = 1 AND VALOR = 3.5").toInt(), 1);
+    QCOMPARE(DM->cdsServicoTinturaria->recordCount(), 1);
+    QCOMPARE(DM->cdsCoresTinturaria->recordCount(), 1);
+
+    // Deleting a colour asks first; No keeps it.
+    m_msgs->clear();
+    f->ExcluirCor();
+    QCOMPARE(m_msgs->texts(), QStringList({tx::kExcluirItem, tx::kExclusaoNaoConfirmada}));
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CORES_TINTURARIA").toInt(), 1);
+}
+
+void TestPrecos::closeGuardOverDetailLevels()
+{
+    QVERIFY(sql("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    auto *f = abreMalharia();
+    respondeModais([](QDialog *) { return QDialog::Rejected; });
+    f->IncluirArtigo();
+    m_msgs->clear();
+    QVERIFY(!f->close());
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve ou Cancele o Registro Para Sair")});
+    f->CancelarArtigo();
+    QVERIFY(f->close());
+}
+
+void TestPrecos::millPrint()
+{
+    QVERIFY(sql("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    QVERIFY(sql("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO) VALUES (1, 1, 1, 2.5)"));
+    QVERIFY(sql("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO) VALUES (2, 1, 2, 1234.125)"));
+    auto *f = abreMalharia();
+    f->relogio = [] { return kAgora; };
+    const auto res = f->Relatorio();
+    QVERIFY(res.ok());
+    QCOMPARE(res.document.pageCount(), 1);
+    const QStringList esperado = {
+        "TABELA PREÇO-MALHARIA",
+        "Malharia : MALHARIA UM C.N.P.J : 11.111.111/0001-11",
+        "Grupo : GRUPO A Responsavél : ANA",
+        "Data/Hora : 15/03/2024 14:30:05",
+        "Código Artigo Largura Valor(R$)",
+        "1 MEIA MALHA 1,80 2,500",
+        "2 RIBANA 1,20 1.234,125",
+        "Tramel - Gerenciador de Produção Têxtil " + tramel::production::kRodapeCredito,
+    };
+    QCOMPARE(res.document.pageLines(0), esperado);
+
+    // The preview: the same document, saved as PDF.
+    QTemporaryDir dir;
+    QString erro = "not shown";
+    respondeModais([&](QDialog *d) {
+        if (auto *p = qobject_cast<tramel::report::PreviewDialog *>(d))
+            erro = p->savePdf(dir.filePath("malharia.pdf"));
+        return QDialog::Accepted;
+    });
+    f->Visualizar();
+    QCOMPARE(erro, QString());
+    QVERIFY(QFileInfo(dir.filePath("malharia.pdf")).size() > 0);
+}
+
+void TestPrecos::dyePrintWithColourFooter()
+{
+    tabelaTinturaria(1, 20, 1, "VERAO 2024");
+    QVERIFY(sql("INSERT INTO TB_ARTIGO_TINTURARIA (ID_ARTIGO_TINTURARIA, ID_ARTIGO, ID_PRECO_TINTURARIA) VALUES (1, 1, 1)"));
+    QVERIFY(sql("INSERT INTO TB_ARTIGO_TINTURARIA (ID_ARTIGO_TINTURARIA, ID_ARTIGO, ID_PRECO_TINTURARIA) VALUES (2, 3, 1)"));
+    const QString cor = QStringLiteral("INSERT INTO TB_CORES_TINTURARIA (ID_CORES_TINTURARIA, ID_CORES, ID_PRECO_TINTURARIA, "
+                                       "ID_ARTIGO, VALOR) VALUES (?, ?, 1, 1, ?)");
+    QVERIFY(sql(cor, {1, 2, "7.25"}));
+    QVERIFY(sql(cor, {2, 1, "1234.5"}));
+    auto *f = abreTinturaria();
+    f->relogio = [] { return kAgora; };
+    const auto res = f->Relatorio();
+    QVERIFY(res.ok());
+    const QStringList esperado = {
+        "Tabela de Preços VERAO 2024",
+        "Tinturaria TINTURARIA DOIS C.N.P.J 22.222.222/0001-22",
+        "Grupo : GRUPO A Telefone (19)3333-2222",
+        "Data/Hora : 15/03/2024 14:30:05 Responsavél ANA",
+        "Código Artigo Composição Larg Gramatura",
+        "1 MEIA MALHA 100% ALGODAO 1,80 160,000",
+        "3 MOLETOM 50% POLIESTER 1,75 300,000",
+        "CODIGO COR PREÇO",
+        "102 VERDE  R$ 7,25", // the price column starts with " R$ "
+        "101 AZUL ROYAL  R$ 1.234,50",
+        "Tramel - Gerenciador de Produção Têxtil " + tramel::production::kRodapeCredito,
+    };
+    QCOMPARE(res.document.pageLines(0), esperado);
+}
+
+// No rows: the headers and a clear empty body, never an error.
+void TestPrecos::printOfEmptyTable()
+{
+    QVERIFY(sql("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 2)"));
+    auto *f = abreMalharia();
+    f->relogio = [] { return kAgora; };
+    const auto res = f->Relatorio();
+    QVERIFY(res.ok());
+    const QStringList linhas = res.document.pageLines(0);
+    QVERIFY2(linhas.contains("Código Artigo Largura Valor(R$)"), qPrintable(linhas.join('\n')));
+    QVERIFY(linhas.contains("Grupo : GRUPO B Responsavél : BETO"));
+    QVERIFY(linhas.contains("Nenhum registro encontrado."));
+}
+
+QTEST_MAIN(TestPrecos)
+#include "tst_precos.moc"
