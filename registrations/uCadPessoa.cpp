@@ -181,6 +181,14 @@ void TfrmCadPessoa::aoEntrar(QWidget *w, std::function<void()> f)
 
 bool TfrmCadPessoa::eventFilter(QObject *o, QEvent *e)
 {
+    // The exit checks read the record: what is typed into a text box goes
+    // into its field before they run (the box itself would write it only
+    // after the filters).
+    if (e->type() == QEvent::FocusOut && editando()) {
+        auto *ed = qobject_cast<DBEdit *>(o);
+        if (ed && ed->field() && tramel::dataset::isTextType(ed->field()->type()))
+            ed->commit();
+    }
     if (e->type() == QEvent::FocusIn) {
         auto *w = qobject_cast<QWidget *>(o);
         auto it = m_entradas.constFind(w);

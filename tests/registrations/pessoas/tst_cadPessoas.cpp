@@ -6,12 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/Settings.h"
 #include "data/uDM.h"
+#include "data/uPesquisa.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -48,6 +50,10 @@ private slots:
     void textoRuimNuncaDaErroDeBanco();
     void cepPeloFormulario();
     void lojaVaziaAbrePesquisa();
+    void mascaraPorTipo_data();
+    void mascaraPorTipo();
+    void pesquisaPadrao_data();
+    void pesquisaPadrao();
     void registroAbreOsQuatro();
 
 private:
@@ -236,8 +242,10 @@ void TestCadPessoas::cancelarNaoChecaDocumento()
     f->show();
     f->Incluir();
     f->cds()->fieldByName("TP_CLIENTE").setValue("Fisica");
-    f->edtCNPJ_CPF->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->edtCNPJ_CPF->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(f->edtCNPJ_CPF, "11144477736");
+    QCOMPARE(f->edtCNPJ_CPF->text(), QStringLiteral("111.444.777-36"));
     QTest::mouseClick(f->BB_CANCELAR, Qt::LeftButton);
     QVERIFY(!f->editando());
     QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
@@ -406,6 +414,79 @@ void TestCadPessoas::registroAbreOsQuatro()
         QCOMPARE(QString::fromLatin1(d->metaObject()->className()), QString::fromLatin1(classe));
         delete d;
     }
+}
+
+void TestCadPessoas::mascaraPorTipo_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("mascara");
+    QTest::addColumn<QString>("gravado");
+    QTest::addColumn<QString>("rotulo");
+    QTest::newRow("Juridica") << "Juridica" << "11222333000181" << "##.###.###/####-##" << "11.222.333/0001-81" << "CNPJ";
+    QTest::newRow("Fisica") << "Fisica" << "111aB44477735" << "###.###.###-##" << "111.444.777-35" << "C.P.F";
+}
+
+void TestCadPessoas::mascaraPorTipo()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, digitado);
+    QFETCH(QString, mascara);
+    QFETCH(QString, gravado);
+    QFETCH(QString, rotulo);
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->Incluir();
+    f->cds()->fieldByName("TP_CLIENTE").setValue(tipo);
+    f->edtCNPJ_CPF->setFocus(Qt::TabFocusReason);
+    QCOMPARE(f->edtCNPJ_CPF->editMask(), mascara);
+    QCOMPARE(f->lblDocumento->text(), rotulo);
+    QTest::keyClicks(f->edtCNPJ_CPF, digitado);
+    f->edtR_SOCIAL->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(f->cds()->fieldByName("CNPJ_CPF").asString(), gravado);
+    QVERIFY(f->edtCNPJ_CPF->editMask().isEmpty());
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+}
+
+void TestCadPessoas::pesquisaPadrao_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("Cliente") << "Cliente" << "R_SOCIAL";
+    QTest::newRow("Fornecedor") << "Fornecedor" << "NOME";
+}
+
+void TestCadPessoas::pesquisaPadrao()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, campo);
+    QSqlDatabase db = DM->conexao();
+    QVERIFY(test::exec(db, "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, TP_CLIENTE, R_SOCIAL, ID_GRUPO_EMPRESA) VALUES (1, '2910057', 'Fisica', 'AA', 1)"));
+    QVERIFY(test::exec(db, "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, TP_CLIENTE, R_SOCIAL) VALUES (2, '2910057', 'Juridica', 'MALHAS D''AVILA')"));
+    QVERIFY(test::exec(db, "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME) VALUES (1, '2910057', 'AA')"));
+    QVERIFY(test::exec(db, "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (2, '2910057', 'MALHAS D''AVILA', 2)"));
+    ui::MessageScript script;
+    TfrmCadPessoa *f = abre(form);
+    int linhas = -1;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *p = qobject_cast<TfrmPesquisaPadrao *>(d);
+        QVERIFY(p);
+        p->Prepara();
+        p->Pesquisar("d'av");
+        linhas = p->CDS->recordCount();
+        d->accept();
+    });
+    f->Pesquisar();
+    ui::FormRegistry::setExecHook({});
+    QCOMPARE(linhas, 1);
+    QCOMPARE(f->cds()->fieldByName(campo).asString(), QStringLiteral("MALHAS D'AVILA"));
+    QCOMPARE(f->cds()->fieldByName("CIDADE").asString(), QString::fromUtf8("Dias d'Ávila"));
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    if (auto *c = qobject_cast<TfrmCadCliente *>(f))
+        QCOMPARE(c->lblDocumento->text(), QStringLiteral("CNPJ"));
 }
 
 QTEST_MAIN(TestCadPessoas)
