@@ -20,6 +20,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/FieldLink.h"
 #include "platform/widgets/Panels.h"
 
@@ -87,6 +88,7 @@ NivelDetalhe TfrmTabelaPrecoBase::criaNivel(const QString &titulo, tramel::datas
     });
     g->setMinimumHeight(90);
     v->addWidget(g, 1);
+    n.grade = g;
     if (grade)
         *grade = g;
     auto *h = new QHBoxLayout;
@@ -107,8 +109,8 @@ NivelDetalhe TfrmTabelaPrecoBase::criaNivel(const QString &titulo, tramel::datas
     n.painel->setParent(caixa);
     v->addWidget(n.painel);
     corpo()->addWidget(caixa, 1);
-    connect(n.cds, &ClientDataSet::stateChanged, this, [this] { GerenciaNiveis(); });
-    connect(n.cds, &ClientDataSet::dataSetChanged, this, [this] { GerenciaNiveis(); });
+    connect(n.cds, &ClientDataSet::stateChanged, this, [this] { GerenciaBotoes(); });
+    connect(n.cds, &ClientDataSet::dataSetChanged, this, [this] { GerenciaBotoes(); });
     return n;
 }
 
@@ -132,8 +134,24 @@ void TfrmTabelaPrecoBase::GerenciaNivel(NivelDetalhe &n)
 void TfrmTabelaPrecoBase::GerenciaBotoes()
 {
     TfrmCadastroBase::GerenciaBotoes();
+    const bool detalhe = detalheEditando();
+    if (detalhe)
+        for (QPushButton *b : {BB_NOVO, BB_EDITAR, BB_EXCLUIR, BB_PESQUISAR, BB_SAIR})
+            b->setEnabled(false);
+    navegador->setEnabled(!detalhe && !editando());
+    for (NivelDetalhe *n : std::as_const(m_niveis))
+        if (n->grade)
+            n->grade->setEnabled(!detalhe);
     BB_IMPRIMIR->setEnabled(BB_NOVO->isEnabled() && temTabela());
     GerenciaNiveis();
+}
+
+bool TfrmTabelaPrecoBase::detalheEditando() const
+{
+    for (const NivelDetalhe *n : m_niveis)
+        if (n->editando())
+            return true;
+    return false;
 }
 
 bool TfrmTabelaPrecoBase::algumEditando() const
@@ -219,7 +237,7 @@ bool TfrmTabelaPrecoBase::IniciaNivel(NivelDetalhe &n)
     n.Tipo = QStringLiteral("Insert");
     if (!n.cds->append())
         return false;
-    GerenciaNiveis();
+    GerenciaBotoes();
     return true;
 }
 
@@ -230,7 +248,7 @@ bool TfrmTabelaPrecoBase::AlteraNivel(NivelDetalhe &n)
     n.Tipo = QStringLiteral("Edit");
     if (!n.cds->edit())
         return false;
-    GerenciaNiveis();
+    GerenciaBotoes();
     return true;
 }
 
@@ -239,7 +257,7 @@ void TfrmTabelaPrecoBase::CancelaNivel(NivelDetalhe &n)
     n.cds->cancel();
     if (n.cds->changeCount() > 0)
         n.cds->cancelUpdates();
-    GerenciaNiveis();
+    GerenciaBotoes();
 }
 
 void TfrmTabelaPrecoBase::ExcluiNivel(NivelDetalhe &n)
@@ -255,7 +273,6 @@ void TfrmTabelaPrecoBase::ExcluiNivel(NivelDetalhe &n)
         ui::showMessage(textos::kExclusaoNaoConfirmada);
         n.cds->cancel();
     }
-    GerenciaNiveis();
     GerenciaBotoes();
 }
 
@@ -279,11 +296,10 @@ bool TfrmTabelaPrecoBase::GravaNivel(NivelDetalhe &n, const QString &sqlMaximo, 
     if (c->applyUpdates(0) > 0) {
         c->edit();
         ui::showMessage(reg::textos::kFalhaGravar);
-        GerenciaNiveis();
+        GerenciaBotoes();
         focaDetalhe(n.salvar);
         return false;
     }
-    GerenciaNiveis();
     GerenciaBotoes();
     return true;
 }

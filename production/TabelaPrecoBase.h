@@ -38,6 +38,7 @@ struct NivelDetalhe {
     tramel::dataset::DataSource *ds = nullptr;
     QPushButton *incluir = nullptr, *alterar = nullptr, *cancelar = nullptr, *salvar = nullptr, *excluir = nullptr;
     QFrame *painel = nullptr;
+    tramel::widgets::DBGrid *grade = nullptr;
     QString Tipo;   // "Insert" / "Edit"
     bool editando() const;
 };
@@ -64,6 +65,10 @@ public:
 
     // Whether any level (header included) is inserting or editing.
     bool algumEditando() const;
+    bool detalheEditando() const;
+    // The header's buttons, then every level's. While a detail row is being
+    // typed the header bar, the navigator and the grids are locked, so no
+    // move of a master drops the row.
     void GerenciaBotoes() override;
 
     // Leaving a detail field: runs its exit check now (tests call it).

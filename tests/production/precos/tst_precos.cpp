@@ -79,6 +79,8 @@ private slots:
     void colourNeedsTheDyeHouseColours();
     void colourAndServiceRows();
     void closeGuardOverDetailLevels();
+    void levelButtons_data();
+    void levelButtons();
     void millPrint();
     void dyePrintWithColourFooter();
     void printOfEmptyTable();
@@ -401,7 +403,11 @@ void TestPrecos::colourAndServiceRows()
     digita(f->edtValorCor, "6,75");
     QVERIFY(f->SalvarCor());
     QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Insert); // the next colour
-    f->CancelarCor();
+    // Esc in the colour code cancels that colour, not the window.
+    f->edtCodCor->setFocus();
+    QTest::keyClick(f->edtCodCor, Qt::Key_Escape);
+    QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Browse);
+    QVERIFY(f->isVisible());
     QCOMPARE(valor("SELECT ID_ARTIGO || '/' || ID_ARTIGO_TINTURARIA || '/' || CAST(VALOR AS VARCHAR(20)) "
                    "FROM TB_CORES_TINTURARIA WHERE ID_CORES_TINTURARIA = 1").toString(),
              QStringLiteral("2/1/6.7500"));
@@ -434,6 +440,53 @@ void TestPrecos::closeGuardOverDetailLevels()
     QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve ou Cancele o Registro Para Sair")});
     f->CancelarArtigo();
     QVERIFY(f->close());
+}
+
+// Header bar N E G C X P S, article row I(ncluir) A(lterar) C(ancelar)
+// S(alvar) X (excluir). While an article is typed the header is locked.
+void TestPrecos::levelButtons_data()
+{
+    QTest::addColumn<bool>("comArtigo");
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("cabecalho");
+    QTest::addColumn<QString>("itens");
+    QTest::addColumn<bool>("painelItem");
+    QTest::newRow("no article") << false << "" << "NE--XPS" << "I----" << false;
+    QTest::newRow("one article") << true << "" << "NE--XPS" << "IA--X" << false;
+    QTest::newRow("article being added") << false << "IncluirArtigo" << "-------" << "--CS-" << true;
+    QTest::newRow("article being changed") << true << "AlterarArtigo" << "-------" << "--CS-" << true;
+    QTest::newRow("header being changed") << true << "Alterar" << "--GC---" << "IA--X" << false;
+}
+
+void TestPrecos::levelButtons()
+{
+    QFETCH(bool, comArtigo);
+    QFETCH(QString, acao);
+    QFETCH(QString, cabecalho);
+    QFETCH(QString, itens);
+    QFETCH(bool, painelItem);
+    QVERIFY(sql("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    if (comArtigo)
+        QVERIFY(sql("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO) VALUES (1, 1, 1, 2.5)"));
+    auto *f = abreMalharia();
+    respondeModais([](QDialog *) { return QDialog::Rejected; });
+    if (acao == "IncluirArtigo") f->IncluirArtigo();
+    if (acao == "AlterarArtigo") f->AlterarArtigo();
+    if (acao == "Alterar") f->Alterar();
+    auto linha = [](const QList<QPair<QPushButton *, QChar>> &bs) {
+        QString s;
+        for (const auto &b : bs)
+            s += b.first->isEnabled() ? b.second : QChar(u'-');
+        return s;
+    };
+    QCOMPARE(linha({{f->BB_NOVO, u'N'}, {f->BB_EDITAR, u'E'}, {f->BB_GRAVAR, u'G'}, {f->BB_CANCELAR, u'C'},
+                    {f->BB_EXCLUIR, u'X'}, {f->BB_PESQUISAR, u'P'}, {f->BB_SAIR, u'S'}}),
+             cabecalho);
+    QCOMPARE(linha({{f->BB_NOVO2, u'I'}, {f->BB_ALTERAR2, u'A'}, {f->BB_CANCELAR2, u'C'}, {f->BB_GRAVAR2, u'S'},
+                    {f->BB_EXCLUIR2, u'X'}}),
+             itens);
+    QCOMPARE(f->artigos.painel->isEnabled(), painelItem);
+    QCOMPARE(f->BB_IMPRIMIR->isEnabled(), cabecalho.startsWith(u'N'));
 }
 
 void TestPrecos::millPrint()
