@@ -15,6 +15,7 @@
 
 #include "app/AppControl.h"
 #include "app/Settings.h"
+#include "app/uLogin.h"
 #include "app/uSenha.h"
 #include "app/uConfigParametros.h"
 #include "data/uDM.h"
@@ -117,6 +118,7 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
         frmConfigParametros = f;
         return f;
     });
+    tramel::ui::FormRegistry::add(QStringLiteral("TfrmLogin"), &criaFrmLogin);
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &TfrmMenu::tick);
