@@ -11,10 +11,9 @@
 class QLineEdit;
 namespace tramel::widgets { class DBRadioGroup; }
 
-// No meta object of its own (it adds no signals or slots): the class is also
-// built into the registrations library, which registers it.
 class TfrmLogin : public tramel::registrations::TfrmCadastroBase
 {
+    Q_OBJECT
 public:
     explicit TfrmLogin(QWidget *parent = nullptr);
     ~TfrmLogin() override;

@@ -178,11 +178,10 @@ void TestLoginForm::storeLookup()
 
 void TestLoginForm::opensFromTheMenu()
 {
-    registrations::registerCadastros();
     TfrmMenu menu;
     bool aberto = false;
     ui::FormRegistry::setExecHook([&](QDialog *d) {
-        aberto = dynamic_cast<TfrmLogin *>(d) != nullptr && d->windowTitle() == "Cadastro de Usuários";
+        aberto = qobject_cast<TfrmLogin *>(d) != nullptr && d->windowTitle() == "Cadastro de Usuários";
         d->reject();
     });
     QAction *item = menu.item("&Cadastros/Usuários");
