@@ -24,7 +24,8 @@ TfrmConsultaCNPJ::TfrmConsultaCNPJ(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmConsultaCNPJ"));
     setWindowTitle(QStringLiteral("Consulta CNPJ"));
-    frmConsultaCNPJ = this;
+    if (!frmConsultaCNPJ)
+        frmConsultaCNPJ = this;
 
     auto *root = new QVBoxLayout(this);
     auto *frame = new QFrame(this);

@@ -71,5 +71,5 @@ private:
     QTimer *m_timer = nullptr;
 };
 
-// Set while an instance lives.
+// The first instance while it lives (the one created at start-up, when any).
 extern TfrmConsultaCNPJ *frmConsultaCNPJ;

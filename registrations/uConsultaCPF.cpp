@@ -25,7 +25,8 @@ TfrmConsultaCPF::TfrmConsultaCPF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmConsultaCPF"));
     setWindowTitle(QStringLiteral("Consulta CPF"));
-    frmConsultaCPF = this;
+    if (!frmConsultaCPF)
+        frmConsultaCPF = this;
 
     auto *root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Digite o CPF:"), this));
