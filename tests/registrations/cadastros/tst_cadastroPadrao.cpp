@@ -33,6 +33,7 @@ private slots:
     void badInput_data();
     void badInput();
     void registeredUnderClassName();
+    void showRereadsTheDeclaredSelect();
 
 private:
     TfrmCadCategorias *abre();
@@ -261,6 +262,17 @@ void TestCadastroPadrao::registeredUnderClassName()
     QVERIFY(ui::FormRegistry::open(QStringLiteral("TfrmCadCategorias")));
     QVERIFY(aberto);
     QVERIFY(frmCadCategorias == nullptr);
+}
+
+// A search leaves the dataset on its own select; opening the form lists all rows again.
+void TestCadastroPadrao::showRereadsTheDeclaredSelect()
+{
+    QVERIFY(m_amb.executa("INSERT INTO TB_CATEGORIA VALUES (1, 'A')"));
+    QVERIFY(m_amb.executa("INSERT INTO TB_CATEGORIA VALUES (2, 'B')"));
+    DM->cdsCategoria->close();
+    DM->cdsCategoria->setCommandText("SELECT C.ID_CATEGORIA, C.NOME_CATEGORIA FROM TB_CATEGORIA C WHERE C.ID_CATEGORIA = 2");
+    abre();
+    QCOMPARE(DM->cdsCategoria->recordCount(), 2);
 }
 
 QTEST_MAIN(TestCadastroPadrao)

@@ -29,6 +29,7 @@ private slots:
     void freightLookups();
     void freightSearchChoiceIsCopied();
     void companyGroupDefaults();
+    void impossibleDateRefused();
     void companyDuplicateCnpj();
     void companyContactCpf_data();
     void companyContactCpf();
@@ -142,6 +143,23 @@ void TestCadastrosGerais::companyGroupDefaults()
              QStringLiteral("TEXTEIS DO SUL"));
     QCOMPARE(m_amb.valor("SELECT EMAIL FROM TB_GRUPO_EMPRESA WHERE ID_GRUPO_EMPRESA = 1").toString(),
              QStringLiteral("Contato@Sul.com"));
+}
+
+void TestCadastrosGerais::impossibleDateRefused()
+{
+    auto *f = abre<TfrmCadGrupoEmpresa>();
+    ui::MessageScript ms;
+    f->Incluir();
+    cadtest::digita(f->DBE_NOME, "GRUPO");
+    cadtest::digita(f->DBE_DT_CADASTRO, "31/02/2024");
+    QVERIFY(!f->Salvar());
+    QCOMPARE(ms.records().size(), 1);
+    QVERIFY(ms.lastText() != textos::kFalhaGravar);
+    QVERIFY(f->editando());
+    QCOMPARE(m_amb.valor("SELECT COUNT(*) FROM TB_GRUPO_EMPRESA").toInt(), 0);
+    cadtest::digita(f->DBE_DT_CADASTRO, "28/02/2024");
+    QVERIFY(f->Salvar());
+    QCOMPARE(m_amb.valor("SELECT COUNT(*) FROM TB_GRUPO_EMPRESA").toInt(), 1);
 }
 
 void TestCadastrosGerais::companyDuplicateCnpj()
