@@ -116,11 +116,11 @@ RelPrecoTinturaria::RelPrecoTinturaria(ClientDataSet *tabela, ClientDataSet *art
     s.title.label({62, 0, 128, 8}, QStringLiteral("DESCRICAO")).bold().size(14);
     rotulado(s.title, 0, 11, 22, QStringLiteral("Tinturaria"), 100, QStringLiteral("FORNECEDOR"));
     rotulado(s.title, 125, 11, 18, QStringLiteral("C.N.P.J"), 47, QStringLiteral("CNPJ"));
-    rotulado(s.title, 0, 17, 22, QStringLiteral("Grupo :"), 100, QStringLiteral("NOME_DO_GRUPO"));
-    rotulado(s.title, 125, 17, 18, QStringLiteral("Telefone"), 47, QStringLiteral("TEL_FOR"));
-    s.title.text({0, 23, 22, 5}, QStringLiteral("Data/Hora :")).bold();
-    s.title.printDateTime({22, 23, 60, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    rotulado(s.title, 125, 23, 22, QStringLiteral("Responsavél"), 43, QStringLiteral("RESPONSAVEL"));
+    rotulado(s.title, 0, 17, 22, QStringLiteral("Telefone"), 100, QStringLiteral("TEL_FOR"));
+    rotulado(s.title, 125, 17, 18, QStringLiteral("Grupo :"), 47, QStringLiteral("NOME_DO_GRUPO"));
+    rotulado(s.title, 0, 23, 22, QStringLiteral("Responsavél"), 100, QStringLiteral("RESPONSAVEL"));
+    s.title.text({125, 23, 20, 5}, QStringLiteral("Data/Hora :")).bold();
+    s.title.printDateTime({145, 23, 45, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     s.title.line({0, 30}, {190, 30}, 0.4);
 
     s.columnHeader.height = 7;

@@ -79,6 +79,7 @@ private slots:
     void colourNeedsTheDyeHouseColours();
     void colourAndServiceRows();
     void closeGuardOverDetailLevels();
+    void enterDrivesTheArticleRow();
     void levelButtons_data();
     void levelButtons();
     void millPrint();
@@ -442,6 +443,29 @@ void TestPrecos::closeGuardOverDetailLevels()
     QVERIFY(f->close());
 }
 
+// As typed: Enter leaves the code (the lookup), Enter leaves the value (the save).
+void TestPrecos::enterDrivesTheArticleRow()
+{
+    QVERIFY(sql("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    auto *f = abreMalharia();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    respondeModais([](QDialog *) { return QDialog::Rejected; });
+    f->IncluirArtigo();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(f->edtCodArtigo->hasFocus());
+    QTest::keyClicks(f->edtCodArtigo, "3");
+    QTest::keyClick(f->edtCodArtigo, Qt::Key_Return);
+    QTRY_VERIFY(f->edtValor->hasFocus());
+    QCOMPARE(f->edtNomeArtigo->text(), QStringLiteral("MOLETOM"));
+    QTest::keyClicks(f->edtValor, "4,1");
+    QTest::keyClick(f->edtValor, Qt::Key_Return);
+    QTRY_COMPARE(DM->cdsItemPreco->state(), ClientDataSet::State::Browse);
+    QCOMPARE(valor("SELECT CAST(VL_ARTIGO AS VARCHAR(20)) FROM TB_ITEM_PRECO_MALHARIA WHERE ID_ARTIGO = 3").toString(),
+             QStringLiteral("4.100"));
+    QCOMPARE(m_msgs->texts(), QStringList());
+}
+
 // Header bar N E G C X P S, article row I(ncluir) A(lterar) C(ancelar)
 // S(alvar) X (excluir). While an article is typed the header is locked.
 void TestPrecos::levelButtons_data()
@@ -540,8 +564,8 @@ void TestPrecos::dyePrintWithColourFooter()
     const QStringList esperado = {
         "Tabela de Preços VERAO 2024",
         "Tinturaria TINTURARIA DOIS C.N.P.J 22.222.222/0001-22",
-        "Grupo : GRUPO A Telefone (19)3333-2222",
-        "Data/Hora : 15/03/2024 14:30:05 Responsavél ANA",
+        "Telefone (19)3333-2222 Grupo : GRUPO A",
+        "Responsavél ANA Data/Hora : 15/03/2024 14:30:05",
         "Código Artigo Composição Larg Gramatura",
         "1 MEIA MALHA 100% ALGODAO 1,80 160,000",
         "3 MOLETOM 50% POLIESTER 1,75 300,000",
