@@ -433,6 +433,7 @@ void TfrmMenu::NovoAcesso()
         return;
     bSenha = true;
     recInformacoes = frmSenha->informacoes();
+    DefineOperadorLogado(recInformacoes);
     AplicaNivel(recInformacoes.Nivel);
     AplicaOperador();
 }

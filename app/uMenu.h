@@ -12,13 +12,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 
-// The logged-in operator.
-struct TInformacoes {
-    QString nm_Usuario;
-    int id_Usuario = 0;
-    int Nivel = 0;
-    QString lojaCredenciada;   // ID_LOJA as text, empty for the master operator
-};
+#include "data/uSessao.h"
 
 class TfrmMenu : public QMainWindow {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "registrations/uExportaLojavel.h"
 
+#include "data/uSessao.h"
+
 #include "app/IniFile.h"
 #include "app/Settings.h"
 #include "platform/core/Format.h"
@@ -30,8 +32,6 @@ QDate data(ClientDataSet *cds, const char *name)
     return f && !f->isNull() ? f->asDate() : QDate();
 }
 
-QString operadorInformado;
-bool operadorFoiInformado = false;
 
 } // namespace
 
@@ -173,24 +173,9 @@ QString operadorEnvio()
         .trimmed();
 }
 
-void setOperadorLogado(const QString &nome)
-{
-    operadorInformado = nome;
-    operadorFoiInformado = true;
-}
-
 QString operadorLogado()
 {
-    if (operadorFoiInformado)
-        return operadorInformado;
-    // The main window shows the operator in its label L_USUARIO.
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qstrcmp(w->metaObject()->className(), "TfrmMenu") != 0)
-            continue;
-        if (auto *l = w->findChild<QLabel *>(QStringLiteral("L_USUARIO")))
-            return l->text();
-    }
-    return QString();
+    return OperadorLogado().nm_Usuario;
 }
 
 bool podeEnviarTodos()

@@ -85,10 +85,8 @@ tramel::text::WriteResult exportaTodosVendedores(tramel::dataset::ClientDataSet 
 // representatives) are shown only to the maintenance operator, named by the
 // key OPERADOR_ENVIO of section [LOJAVEL] in PAF_ECF.INI (default "SUPORTE").
 QString operadorEnvio();
-// The operator logged in: the value given to setOperadorLogado(), else the
-// name shown in the main window's operator panel.
+// The name of the operator logged in (data/uSessao.h).
 QString operadorLogado();
-void setOperadorLogado(const QString &nome);
 // True when the logged-in operator is the maintenance operator (case and
 // surrounding blanks ignored; an empty name never matches).
 bool podeEnviarTodos();

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "data/uSessao.h"
+
 #include "app/Settings.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
@@ -104,7 +106,7 @@ void TestCadPessoas::cleanup()
 {
     delete m_form;
     m_form = nullptr;
-    setOperadorLogado(QString());
+    DefineOperadorLogado(TInformacoes());
     delete DM;
     DM = nullptr;
     app::setConfigDir(QString());
@@ -293,7 +295,7 @@ void TestCadPessoas::clienteGravaEExporta()
     // "Eviar Todos" only for the maintenance operator; one line per client.
     QVERIFY(f->btnEnviarTodos->isHidden());
     QVERIFY(test::exec(DM->conexao(), "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, TP_CLIENTE, R_SOCIAL) VALUES (2, '2910057', 'Juridica', 'B')"));
-    setOperadorLogado("MANUTENCAO");
+    { TInformacoes info; info.nm_Usuario = "MANUTENCAO"; DefineOperadorLogado(info); }
     delete m_form;
     m_form = nullptr;
     f = static_cast<TfrmCadCliente *>(abre("Cliente"));
