@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -183,6 +184,12 @@ void TfrmTabelaPrecoBase::aoSairDetalhe(QWidget *w, std::function<bool()> check)
     w->installEventFilter(this);
 }
 
+void TfrmTabelaPrecoBase::aoEspaco(QWidget *w, const NivelDetalhe *n, std::function<void()> pesquisa)
+{
+    m_espacos.insert(w, qMakePair(n, std::move(pesquisa)));
+    w->installEventFilter(this);
+}
+
 void TfrmTabelaPrecoBase::focaDetalhe(QWidget *w)
 {
     if (!w)
@@ -224,6 +231,13 @@ bool TfrmTabelaPrecoBase::eventFilter(QObject *o, QEvent *e)
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             SaiDetalhe(w);
+    } else if (w && e->type() == QEvent::KeyPress && m_espacos.contains(w)
+               && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
+        const auto par = m_espacos.value(w);
+        if (par.first && par.first->editando()) {
+            par.second();
+            return true;
+        }
     }
     return TfrmCadastroBase::eventFilter(o, e);
 }

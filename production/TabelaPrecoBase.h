@@ -87,6 +87,8 @@ protected:
     tramel::widgets::DBEdit *campoDetalhe(NivelDetalhe &n, const QString &rotulo, const QString &campo,
                                           const QString &objectName, bool somenteLeitura = false);
     void aoSairDetalhe(QWidget *w, std::function<bool()> check);
+    // Space in a detail code box opens that entity's search (while its level edits).
+    void aoEspaco(QWidget *w, const NivelDetalhe *n, std::function<void()> pesquisa);
     void focaDetalhe(QWidget *w);
 
     // Level actions shared by every level.
@@ -118,6 +120,7 @@ protected:
 
 private:
     QHash<QWidget *, std::function<bool()>> m_saidas;
+    QHash<QWidget *, QPair<const NivelDetalhe *, std::function<void()>>> m_espacos;
     bool m_checandoDetalhe = false;
     bool m_ignoraSaidaDetalhe = false;
     QWidget *m_focoDetalhe = nullptr;

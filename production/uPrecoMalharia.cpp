@@ -139,6 +139,12 @@ TfrmPrecoMalharia::TfrmPrecoMalharia(QWidget *parent) : TfrmTabelaPrecoBase(conf
     edtLargura = campoDetalhe(artigos, QStringLiteral("Largura"), QStringLiteral("LARGURA"), QStringLiteral("edtLargura"), true);
 
     aoSairDetalhe(edtCodArtigo, [this] { return SaiCodigoArtigo(); });
+    aoEspaco(edtCodArtigo, &artigos, [this] {
+        if (ListaArtigos()) {
+            copiaArtigo(cdsArtigosLivres);
+            focaDetalhe(edtValor);
+        }
+    });
     aoSairDetalhe(edtValor, [this] { return !artigos.editando() || SalvarArtigo(); });
 
     connect(BB_NOVO2, &QPushButton::clicked, this, &TfrmPrecoMalharia::IncluirArtigo);

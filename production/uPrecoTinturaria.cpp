@@ -191,6 +191,20 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent) : TfrmTabelaPrecoBase(
 
     aoSairDetalhe(edtCodArtigo, [this] { return SaiCodigoArtigo(); });
     aoSairDetalhe(edtCodCor, [this] { return SaiCodigoCor(); });
+    aoEspaco(edtCodArtigo, &artigos, [this] {
+        if (ListaArtigos()) {
+            copiaArtigo(cdsArtigosGrupo);
+            focaDetalhe(BB_GRAVAR2);
+        }
+    });
+    aoEspaco(edtCodCor, &cores, [this] {
+        if (PesquisaCor())
+            focaDetalhe(edtValorCor);
+    });
+    aoEspaco(edtCodServico, &servicos, [this] {
+        if (PesquisaServico())
+            focaDetalhe(edtValorServico);
+    });
     aoSairDetalhe(edtValorCor, [this] {
         if (cores.editando())
             focaDetalhe(BB_SALVA);
@@ -491,6 +505,51 @@ void TfrmPrecoTinturaria::AlterarCor()
     focaDetalhe(edtValorCor);
 }
 
+bool TfrmPrecoTinturaria::abreCoresForn()
+{
+    const QVariant fornecedor = DM->cdsPrecoTinturaria->fieldByName(QStringLiteral("ID_FORNECEDOR")).value();
+    abreLista(cdsCoresForn,
+              QStringLiteral(" SELECT C.ID_CORES, C.ID_FORNECEDOR, C.CODIGO, C.DESCRICAO, F.NOME AS TINTURARIAA "
+                             " FROM TB_CORES C  LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = C.ID_FORNECEDOR) "
+                             " WHERE C.ID_FORNECEDOR = :ID_FORNECEDOR"),
+              {fornecedor});
+    if (!cdsCoresForn->active() || cdsCoresForn->isEmpty()) {
+        ui::showMessage(kSemCores);
+        CancelarCor();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmPrecoTinturaria::pesquisaCores()
+{
+    return Pesquisa(cdsCoresForn, nomes({"DESCRICAO", "ID_CORES"}), {QStringLiteral("Cor"), QStringLiteral("Código")},
+                    {0, 0}, QString(), QString(), QString(), QString(), QStringLiteral("Cores"), QStringLiteral("Cores"))
+        && !cdsCoresForn->isEmpty();
+}
+
+void TfrmPrecoTinturaria::copiaCor()
+{
+    ClientDataSet *c = DM->cdsCoresTinturaria;
+    ligaArtigoAtual(c);
+    c->fieldByName(QStringLiteral("ID_CORES")).setValue(cdsCoresForn->fieldByName(QStringLiteral("ID_CORES")).value());
+    c->fieldByName(QStringLiteral("CODIGO")).setValue(cdsCoresForn->fieldByName(QStringLiteral("CODIGO")).value());
+    c->fieldByName(QStringLiteral("COR")).setValue(cdsCoresForn->fieldByName(QStringLiteral("DESCRICAO")).value());
+    c->fieldByName(QStringLiteral("NOME_ARTIGO"))
+        .setValue(DM->cdsArtigoTinturaria->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
+    edtCodCor->refresh();
+}
+
+bool TfrmPrecoTinturaria::PesquisaCor()
+{
+    if (!cores.editando() || !abreCoresForn())
+        return false;
+    if (!pesquisaCores())
+        return false;
+    copiaCor();
+    return true;
+}
+
 bool TfrmPrecoTinturaria::SaiCodigoCor()
 {
     if (!cores.editando())
@@ -502,41 +561,24 @@ bool TfrmPrecoTinturaria::SaiCodigoCor()
         CancelarCor();
         return true;
     }
-    const QVariant fornecedor = DM->cdsPrecoTinturaria->fieldByName(QStringLiteral("ID_FORNECEDOR")).value();
-    abreLista(cdsCoresForn,
-              QStringLiteral(" SELECT C.ID_CORES, C.ID_FORNECEDOR, C.CODIGO, C.DESCRICAO, F.NOME AS TINTURARIAA "
-                             " FROM TB_CORES C  LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = C.ID_FORNECEDOR) "
-                             " WHERE C.ID_FORNECEDOR = :ID_FORNECEDOR"),
-              {fornecedor});
-    if (!cdsCoresForn->active() || cdsCoresForn->isEmpty()) {
-        ui::showMessage(kSemCores);
-        CancelarCor();
+    if (!abreCoresForn())
         return true;
-    }
     bool ok = false;
     const qint64 codigo = texto.toLongLong(&ok);
     bool achou = ok && cdsCoresForn->locate(QStringLiteral("ID_CORES"), codigo);
     if (!achou) {
         ui::showMessage(textos::kCodigoNaoEncontrado);
-        achou = Pesquisa(cdsCoresForn, nomes({"DESCRICAO", "ID_CORES"}), {QStringLiteral("Cor"), QStringLiteral("Código")},
-                         {0, 0}, QString(), QString(), QString(), QString(), QStringLiteral("Cores"),
-                         QStringLiteral("Cores"));
+        achou = pesquisaCores();
     }
-    ClientDataSet *c = DM->cdsCoresTinturaria;
     if (!achou) {
+        ClientDataSet *c = DM->cdsCoresTinturaria;
         for (const char *f : {"ID_CORES", "CODIGO", "COR"})
             c->fieldByName(QString::fromLatin1(f)).clear();
         edtCodCor->refresh();
         focaDetalhe(edtCodCor);
         return false;
     }
-    ligaArtigoAtual(c);
-    c->fieldByName(QStringLiteral("ID_CORES")).setValue(cdsCoresForn->fieldByName(QStringLiteral("ID_CORES")).value());
-    c->fieldByName(QStringLiteral("CODIGO")).setValue(cdsCoresForn->fieldByName(QStringLiteral("CODIGO")).value());
-    c->fieldByName(QStringLiteral("COR")).setValue(cdsCoresForn->fieldByName(QStringLiteral("DESCRICAO")).value());
-    c->fieldByName(QStringLiteral("NOME_ARTIGO"))
-        .setValue(DM->cdsArtigoTinturaria->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
-    edtCodCor->refresh();
+    copiaCor();
     focaDetalhe(edtValorCor);
     return true;
 }
@@ -597,6 +639,37 @@ void TfrmPrecoTinturaria::AlterarServico()
     focaDetalhe(edtValorServico);
 }
 
+bool TfrmPrecoTinturaria::pesquisaServicos()
+{
+    ClientDataSet *s = DM->cdsServico;
+    return Pesquisa(s, nomes({"DESCRICAO", "VALOR"}), {QStringLiteral("Descrição "), QStringLiteral("Valor")}, {0, 0},
+                    QString(), QString(), QString(), QString(), QStringLiteral("Serviço"), QString())
+        && !s->isEmpty();
+}
+
+void TfrmPrecoTinturaria::copiaServico()
+{
+    ClientDataSet *s = DM->cdsServico;
+    ClientDataSet *st = DM->cdsServicoTinturaria;
+    ligaArtigoAtual(st);
+    st->fieldByName(QStringLiteral("ID_SERVICO")).setValue(s->fieldByName(QStringLiteral("ID_SERVICO")).value());
+    st->fieldByName(QStringLiteral("SERVICO")).setValue(s->fieldByName(QStringLiteral("DESCRICAO")).value());
+    st->fieldByName(QStringLiteral("VL_SERVICO")).setValue(s->fieldByName(QStringLiteral("VALOR")).value());
+    st->fieldByName(QStringLiteral("VALOR")).setValue(s->fieldByName(QStringLiteral("VALOR")).value());
+    edtCodServico->refresh();
+}
+
+bool TfrmPrecoTinturaria::PesquisaServico()
+{
+    if (!servicos.editando())
+        return false;
+    DM->cdsServico->close();
+    if (!DM->cdsServico->open() || !pesquisaServicos())
+        return false;
+    copiaServico();
+    return true;
+}
+
 bool TfrmPrecoTinturaria::SaiCodigoServico()
 {
     if (!servicos.editando())
@@ -616,24 +689,17 @@ bool TfrmPrecoTinturaria::SaiCodigoServico()
     bool achou = ok && s->locate(QStringLiteral("ID_SERVICO"), codigo);
     if (!achou) {
         ui::showMessage(textos::kCodigoNaoEncontrado);
-        achou = Pesquisa(s, nomes({"DESCRICAO", "VALOR"}), {QStringLiteral("Descrição "), QStringLiteral("Valor")},
-                         {0, 0}, QString(), QString(), QString(), QString(), QStringLiteral("Serviço"), QString())
-            && !s->isEmpty();
+        achou = pesquisaServicos();
     }
-    ClientDataSet *st = DM->cdsServicoTinturaria;
     if (!achou) {
+        ClientDataSet *st = DM->cdsServicoTinturaria;
         for (const char *f : {"ID_SERVICO", "SERVICO", "VL_SERVICO"})
             st->fieldByName(QString::fromLatin1(f)).clear();
         edtCodServico->refresh();
         focaDetalhe(edtCodServico);
         return false;
     }
-    ligaArtigoAtual(st);
-    st->fieldByName(QStringLiteral("ID_SERVICO")).setValue(s->fieldByName(QStringLiteral("ID_SERVICO")).value());
-    st->fieldByName(QStringLiteral("SERVICO")).setValue(s->fieldByName(QStringLiteral("DESCRICAO")).value());
-    st->fieldByName(QStringLiteral("VL_SERVICO")).setValue(s->fieldByName(QStringLiteral("VALOR")).value());
-    st->fieldByName(QStringLiteral("VALOR")).setValue(s->fieldByName(QStringLiteral("VALOR")).value());
-    edtCodServico->refresh();
+    copiaServico();
     focaDetalhe(edtValorServico);
     return true;
 }

@@ -63,6 +63,8 @@ public:
     void CancelarCor();
     void ExcluirCor();
     bool SaiCodigoCor();
+    // The colour search over the dye house's colours (Space in the code).
+    bool PesquisaCor();
 
     void IncluirServico();
     void AlterarServico();
@@ -70,6 +72,8 @@ public:
     void CancelarServico();
     void ExcluirServico();
     bool SaiCodigoServico();
+    // The service search (Space in the code).
+    bool PesquisaServico();
 
     tramel::report::RunResult Relatorio() override;
 
@@ -85,6 +89,11 @@ private:
     bool podeIncluirDetalhe();
     void copiaArtigo(tramel::dataset::ClientDataSet *origem);
     void ligaArtigoAtual(tramel::dataset::ClientDataSet *destino);
+    bool abreCoresForn();
+    bool pesquisaCores();
+    void copiaCor();
+    bool pesquisaServicos();
+    void copiaServico();
 };
 
 extern TfrmPrecoTinturaria *frmPrecoTinturaria;

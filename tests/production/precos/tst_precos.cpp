@@ -413,9 +413,12 @@ void TestPrecos::colourAndServiceRows()
                    "FROM TB_CORES_TINTURARIA WHERE ID_CORES_TINTURARIA = 1").toString(),
              QStringLiteral("2/1/6.7500"));
 
+    // Space in the service code opens the service search.
     f->IncluirServico();
-    digita(f->edtCodServico, "1");
-    QVERIFY(f->SaiCodigoServico());
+    respondeModais([](QDialog *) { return DM->cdsServico->locate("ID_SERVICO", 1) ? QDialog::Accepted : QDialog::Rejected; });
+    f->edtCodServico->setFocus();
+    QTest::keyClick(f->edtCodServico, Qt::Key_Space);
+    QCOMPARE(f->edtServico->text(), QStringLiteral("TINGIMENTO"));
     QCOMPARE(DM->cdsServicoTinturaria->fieldByName("VALOR").displayText(), QStringLiteral("3,50"));
     QVERIFY(f->SalvarServico());
     f->CancelarServico();
