@@ -1,13 +1,19 @@
 #include "registrations/uCadEmpresa.h"
 
 #include <QDate>
+#include <QPushButton>
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/text/Accents.h"
 #include "platform/text/Documents.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/web/CepLookup.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
+#include "registrations/uConsultaCNPJ.h"
+#include "registrations/uPessoasComum.h"
 
 TfrmCadEmpresa *frmCadEmpresa = nullptr;
 
@@ -61,6 +67,15 @@ TfrmCadEmpresa::TfrmCadEmpresa(QWidget *parent) : TfrmCadastroBase(configEmpresa
     DBE_CNAE_PRINCIPAL = c("CNAE Principal", "CNAE_PRINCIPAL", true);
     DBE_CNAE_SECUNDARIO = c("CNAE Secundario", "CNAE_SECUNDARIO", true);
     setPrimeiroCampo(DBE_CNPJ);
+    BB_CNPJ = new QPushButton(QStringLiteral("..."), PCUPOM);
+    BB_CNPJ->setObjectName(QStringLiteral("BB_CNPJ"));
+    BB_CNPJ->setFocusPolicy(Qt::NoFocus);
+    adicionaLinha(PCUPOM, QString(), BB_CNPJ);
+    connect(BB_CNPJ, &QPushButton::clicked, this, &TfrmCadEmpresa::ConsultaCnpj);
+    aoSair(DBE_CEP, [this] {
+        BuscaCep();
+        return true;
+    });
     aoSair(DBE_CNPJ, [this] { return checaCnpj(); });
     aoSair(DBE_CPF_CONTATO, [this] { return checaCpfContato(); });
 }
@@ -115,6 +130,40 @@ bool TfrmCadEmpresa::checaCpfContato()
         return true;
     ui::showMessage(QStringLiteral("CPF Inválido !!"));
     return false;
+}
+
+void TfrmCadEmpresa::BuscaCep()
+{
+    auto *c = cds();
+    const QString cep = lerTexto(c, QStringLiteral("CEP"));
+    tramel::web::CepResult r;
+    const ResultadoCep res = consultaCep(cep, &r);
+    if (res != ResultadoCep::ComEstado && res != ResultadoCep::SemEstado)
+        return;
+    // The empty street (type and name), complement and district; always the
+    // code, city and state, and the municipality they name.
+    if (lerTexto(c, QStringLiteral("ENDERECO")).isEmpty())
+        gravaTexto(c, QStringLiteral("ENDERECO"), r.enderecoCompleto());
+    if (lerTexto(c, QStringLiteral("COMPLEMENTO")).isEmpty())
+        gravaTexto(c, QStringLiteral("COMPLEMENTO"), r.complemento);
+    if (lerTexto(c, QStringLiteral("BAIRRO")).isEmpty())
+        gravaTexto(c, QStringLiteral("BAIRRO"), r.bairro);
+    gravaTexto(c, QStringLiteral("CEP"), r.cep);
+    gravaTexto(c, QStringLiteral("CIDADE"), tramel::text::removeAcentos(r.municipio));
+    gravaTexto(c, QStringLiteral("UF"), r.uf);
+    const Municipio m = municipioPorNome(r.uf, r.municipio, r.codigoIbge);
+    if (m.valido())
+        gravaTexto(c, QStringLiteral("CODIGO_MUNIC"), m.codigo);
+}
+
+void TfrmCadEmpresa::ConsultaCnpj()
+{
+    if (!editando())
+        return;
+    TfrmConsultaCNPJ dlg(this);
+    dlg.ClienteFornecedor = QStringLiteral("Empresa");
+    if (tramel::ui::execModal(&dlg) == QDialog::Accepted)
+        foca(DBE_INS_EST);
 }
 
 void TfrmCadEmpresa::ExecutaPesquisa()

@@ -4,6 +4,8 @@
 
 #include "registrations/pattern/TfrmCadastroBase.h"
 
+class QPushButton;
+
 class TfrmCadEmpresa : public tramel::registrations::TfrmCadastroBase
 {
     Q_OBJECT
@@ -18,6 +20,13 @@ public:
                             *DBE_CONTATO = nullptr, *DBE_CPF_CONTATO = nullptr, *DBE_TELEFONE = nullptr,
                             *DBE_FAX = nullptr, *DBE_EMAIL = nullptr, *DBE_SITUACAO = nullptr,
                             *DBE_DT_ABERTURA = nullptr, *DBE_CNAE_PRINCIPAL = nullptr, *DBE_CNAE_SECUNDARIO = nullptr;
+
+    QPushButton *BB_CNPJ = nullptr;   // the CNPJ lookup
+
+    // Completes the address from the postal code (leaving "CEP").
+    void BuscaCep();
+    // The CNPJ lookup of the document service, for this record.
+    void ConsultaCnpj();
 
 protected:
     void AbreDados() override;
