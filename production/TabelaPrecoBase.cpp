@@ -63,7 +63,7 @@ ClientDataSet *TfrmTabelaPrecoBase::criaLista(const QString &stem, const tramel:
 NivelDetalhe TfrmTabelaPrecoBase::criaNivel(const QString &titulo, tramel::dataset::DataSource *ds,
                                             const QList<tramel::widgets::GridColumn> &colunas,
                                             const QStringList &nomesBotoes, const QString &nomePainel,
-                                            tramel::widgets::DBGrid **grade)
+                                            tramel::widgets::DBGrid **grade, QBoxLayout *destino)
 {
     NivelDetalhe n;
     n.cds = ds->dataSet();
@@ -109,7 +109,7 @@ NivelDetalhe TfrmTabelaPrecoBase::criaNivel(const QString &titulo, tramel::datas
     n.painel = novoPainel(nomePainel, false);
     n.painel->setParent(caixa);
     v->addWidget(n.painel);
-    corpo()->addWidget(caixa, 1);
+    (destino ? destino : static_cast<QBoxLayout *>(corpo()))->addWidget(caixa, 1);
     connect(n.cds, &ClientDataSet::stateChanged, this, [this] { GerenciaBotoes(); });
     connect(n.cds, &ClientDataSet::dataSetChanged, this, [this] { GerenciaBotoes(); });
     return n;

@@ -17,6 +17,7 @@
 #include "registrations/pattern/TfrmCadastroBase.h"
 
 class QMenu;
+class QBoxLayout;
 class QLabel;
 
 namespace tramel::production {
@@ -79,7 +80,8 @@ protected:
     // added to the body. Buttons get the given object names and texts.
     NivelDetalhe criaNivel(const QString &titulo, tramel::dataset::DataSource *ds,
                            const QList<tramel::widgets::GridColumn> &colunas, const QStringList &nomesBotoes,
-                           const QString &nomePainel, tramel::widgets::DBGrid **grade = nullptr);
+                           const QString &nomePainel, tramel::widgets::DBGrid **grade = nullptr,
+                           QBoxLayout *destino = nullptr);
     // The item rule on one level.
     void GerenciaNivel(NivelDetalhe &n);
     virtual void GerenciaNiveis() {}

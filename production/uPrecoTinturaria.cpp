@@ -1,5 +1,6 @@
 #include "production/uPrecoTinturaria.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -155,13 +156,15 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent) : TfrmTabelaPrecoBase(
     edtGramatura = campoDetalhe(artigos, QStringLiteral("Gramatura"), QStringLiteral("GRAMATURA"),
                                 QStringLiteral("edtGramatura"), true);
 
-    // Colours.
+    // Colours and services side by side.
+    auto *lado = new QHBoxLayout;
+    corpo()->addLayout(lado, 1);
     cores = criaNivel(QStringLiteral("            CORES"), DM->dsCoresTinturaria,
                       {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
                        {QStringLiteral("COR"), QStringLiteral("Cor"), 30},
                        {QStringLiteral("VALOR"), QStringLiteral("Valor")}},
                       nomes({"BB_INCLUIR", "BitBtn2", "BB_CANCELA", "BB_SALVA", "BB_EXCLUI"}), QStringLiteral("pnlCores"),
-                      &gridCores);
+                      &gridCores, lado);
     BB_INCLUIR = cores.incluir;
     BitBtn2 = cores.alterar;
     BB_CANCELA = cores.cancelar;
@@ -177,7 +180,7 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent) : TfrmTabelaPrecoBase(
                           {QStringLiteral("SERVICO"), QStringLiteral("Serviço"), 30},
                           {QStringLiteral("VALOR"), QStringLiteral("Valor")}},
                          nomes({"BB_INC_SERV", "BitBtn3", "BB_CANC_SERV", "BB_SALVA_SERV", "BB_EXC_SERV"}),
-                         QStringLiteral("pnlServicos"), &gridServicos);
+                         QStringLiteral("pnlServicos"), &gridServicos, lado);
     BB_INC_SERV = servicos.incluir;
     BitBtn3 = servicos.alterar;
     BB_CANC_SERV = servicos.cancelar;
