@@ -10,7 +10,8 @@
 #include "registrations/uCadGrupoEmpresa.h"
 #include "registrations/uCadMatPrima.h"
 #include "registrations/uCadMesa.h"
-#include "registrations/uCadPagamentos.h"
+#include "registrations/uCadPlanosPagto.h"
+#include "registrations/uCadFormaPagto.h"
 #include "registrations/uCadServicos.h"
 #include "registrations/uTabelaFretes.h"
 

@@ -8,7 +8,8 @@
 #include "registrations/uCadGrupo.h"
 #include "registrations/uCadGrupoEmpresa.h"
 #include "registrations/uCadMesa.h"
-#include "registrations/uCadPagamentos.h"
+#include "registrations/uCadFormaPagto.h"
+#include "registrations/uCadPlanosPagto.h"
 #include "registrations/uCadServicos.h"
 #include "registrations/uTabelaFretes.h"
 
