@@ -69,6 +69,8 @@ private slots:
     void cleanup();
     void registeredUnderClassNames();
     void millTableOffersEachArticleOnce();
+    void supplierLookupByCategory_data();
+    void supplierLookupByCategory();
     void millPriceRefusesLetters_data();
     void millPriceRefusesLetters();
     void knittingPriceByGroup_data();
@@ -247,6 +249,53 @@ void TestPrecos::millTableOffersEachArticleOnce()
     f->IncluirArtigo();
     QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve A Tabela Para Incluir Artigo.")});
     f->CancelarArtigo();
+}
+
+// The mill window finds only knitting mills, the dye-house window only dye
+// houses; a miss shows the attention box and opens the supplier search.
+void TestPrecos::supplierLookupByCategory_data()
+{
+    QTest::addColumn<bool>("tinturaria");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("mill in the mill window") << false << "10" << "MALHARIA UM";
+    QTest::newRow("dye house in the mill window") << false << "20" << "";
+    QTest::newRow("dye house in the dye-house window") << true << "20" << "TINTURARIA DOIS";
+    QTest::newRow("mill in the dye-house window") << true << "10" << "";
+    QTest::newRow("unknown code") << true << "77" << "";
+}
+
+void TestPrecos::supplierLookupByCategory()
+{
+    QFETCH(bool, tinturaria);
+    QFETCH(QString, codigo);
+    QFETCH(QString, nome);
+    QStringList oferecidos;
+    QString titulo;
+    QDialog *janela = tinturaria ? static_cast<QDialog *>(abreTinturaria()) : abreMalharia();
+    auto *base = static_cast<tramel::registrations::TfrmCadastroBase *>(janela);
+    auto *cds = tinturaria ? static_cast<TfrmPrecoTinturaria *>(janela)->cdsTinturarias
+                           : static_cast<TfrmPrecoMalharia *>(janela)->cdsMalharias;
+    auto *edt = tinturaria ? static_cast<TfrmPrecoTinturaria *>(janela)->edtCodTinturaria
+                           : static_cast<TfrmPrecoMalharia *>(janela)->edtCodMalharia;
+    auto *edtNome = tinturaria ? static_cast<TfrmPrecoTinturaria *>(janela)->edtTinturaria
+                               : static_cast<TfrmPrecoMalharia *>(janela)->edtMalharia;
+    respondeModais([&](QDialog *d) {
+        titulo = d->windowTitle();
+        oferecidos = valores(cds, "ID_FORNECEDOR");
+        return QDialog::Rejected;
+    });
+    base->Incluir();
+    digita(edt, codigo);
+    QCOMPARE(base->SaiCampo(edt), !nome.isEmpty());
+    QCOMPARE(edtNome->text(), nome);
+    if (nome.isEmpty()) {
+        QCOMPARE(m_msgs->texts(),
+                 QStringList{"          A T E N Ç Ã O  !!!!!!!!!   \n\n   Fornecedor Não Encontrado         \n"});
+        QCOMPARE(titulo, QStringLiteral("Pesquisa: Fornecedor"));
+        QCOMPARE(oferecidos, tinturaria ? QStringList({"20", "21"}) : QStringList({"10"}));
+    }
+    base->Cancelar();
 }
 
 void TestPrecos::millPriceRefusesLetters_data()
