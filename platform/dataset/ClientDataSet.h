@@ -176,7 +176,7 @@ public:
     QVariant rowValue(int row, int field) const;
     QString rowDisplayText(int row, int field) const;
 
-    // Delphi-style "DisableControls": while disabled no signals are sent and
+    // "disableControls": while disabled no signals are sent and
     // details do not follow; enableControls() sends one dataSetChanged.
     void disableControls() { ++m_disabled; }
     void enableControls();
