@@ -347,25 +347,13 @@ bool TfrmCadCliente::ValidaGravacao()
 
 void TfrmCadCliente::AposSalvar(bool)
 {
-    // No exchange folder configured: no exchange file.
-    if (DM->EXPORTA.isEmpty())
-        return;
-    const auto r = exportaClienteAtual(cds(), DM->EXPORTA);
-    if (!r.ok)
-        ui::showError(r.errorMessage);
+    exportaNaPasta(&exportaClienteAtual, cds(), false);
 }
 
 void TfrmCadCliente::EnviarTodos()
 {
-    if (editando())
-        return;
-    if (DM->EXPORTA.isEmpty()) {
-        ui::showMessage(kExportaNaoConfigurada);
-        return;
-    }
-    const auto r = exportaTodosClientes(cds(), DM->EXPORTA);
-    if (!r.ok)
-        ui::showError(r.errorMessage);
+    if (!editando())
+        exportaNaPasta(&exportaTodosClientes, cds(), true);
 }
 
 void TfrmCadCliente::ConsultaDocumento()

@@ -209,24 +209,13 @@ bool TfrmCadVendedor::SaiEstado()
 
 void TfrmCadVendedor::AposSalvar(bool)
 {
-    if (DM->EXPORTA.isEmpty())
-        return;
-    const auto r = exportaVendedorAtual(cds(), DM->EXPORTA);
-    if (!r.ok)
-        ui::showError(r.errorMessage);
+    exportaNaPasta(&exportaVendedorAtual, cds(), false);
 }
 
 void TfrmCadVendedor::EnviarTodos()
 {
-    if (editando())
-        return;
-    if (DM->EXPORTA.isEmpty()) {
-        ui::showMessage(kExportaNaoConfigurada);
-        return;
-    }
-    const auto r = exportaTodosVendedores(cds(), DM->EXPORTA);
-    if (!r.ok)
-        ui::showError(r.errorMessage);
+    if (!editando())
+        exportaNaPasta(&exportaTodosVendedores, cds(), true);
 }
 
 void TfrmCadVendedor::ConsultaCPF()

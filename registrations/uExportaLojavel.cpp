@@ -1,6 +1,8 @@
 #include "registrations/uExportaLojavel.h"
 
+#include "data/uDM.h"
 #include "data/uSessao.h"
+#include "platform/ui/Messages.h"
 
 #include "app/IniFile.h"
 #include "app/Settings.h"
@@ -183,6 +185,18 @@ bool podeEnviarTodos()
     const QString logado = operadorLogado().trimmed();
     const QString envio = operadorEnvio();
     return !logado.isEmpty() && !envio.isEmpty() && logado.compare(envio, Qt::CaseInsensitive) == 0;
+}
+
+void exportaNaPasta(EscritorLojavel escritor, tramel::dataset::ClientDataSet *cds, bool avisaSemPasta)
+{
+    if (DM->EXPORTA.isEmpty()) {
+        if (avisaSemPasta)
+            tramel::ui::showMessage(kExportaNaoConfigurada);
+        return;
+    }
+    const auto r = escritor(cds, DM->EXPORTA);
+    if (!r.ok)
+        tramel::ui::showError(r.errorMessage);
 }
 
 } // namespace tramel::registrations

@@ -81,6 +81,12 @@ tramel::text::WriteResult exportaVendedorAtual(tramel::dataset::ClientDataSet *c
 tramel::text::WriteResult exportaTodosClientes(tramel::dataset::ClientDataSet *cds, const QString &exporta);
 tramel::text::WriteResult exportaTodosVendedores(tramel::dataset::ClientDataSet *cds, const QString &exporta);
 
+// Runs one of the writers above on the exchange folder of the seat (DM->EXPORTA)
+// and shows a failure. Without a folder nothing is written; `avisaSemPasta`
+// then says so (the send-all buttons) instead of staying silent (after a save).
+using EscritorLojavel = tramel::text::WriteResult (*)(tramel::dataset::ClientDataSet *, const QString &);
+void exportaNaPasta(EscritorLojavel escritor, tramel::dataset::ClientDataSet *cds, bool avisaSemPasta);
+
 // The export buttons ("Eviar Todos" on clients, "Enviar Todos" on sales
 // representatives) are shown only to the maintenance operator, named by the
 // key OPERADOR_ENVIO of section [LOJAVEL] in PAF_ECF.INI (default "SUPORTE").
