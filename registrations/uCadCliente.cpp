@@ -191,6 +191,10 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
     aoSair(edtBLOQUEIO, [this] { return ChecaSN(edtBLOQUEIO); });
     aoSair(edtSPC, [this] { return ChecaSN(edtSPC); });
     aoSair(edtCEP, [this] { return SaiCepCliente(); });
+    aoSair(edtEMAIL, [this] {
+        foca(edtCEP);
+        return true;
+    });
     aoSair(cbUF, [this] { return SaiEstado(); });
     aoEntrar(edtTELEFONE, [this] {
         if (lerTexto(cds(), QStringLiteral("TELEFONE")).isEmpty())

@@ -125,6 +125,14 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
                                                                                  : edtCEP);
         return true;
     });
+    aoSair(edtDT_NASCIMENTO, [this] {
+        foca(edtCEP);
+        return true;
+    });
+    aoSair(edtEMAIL, [this] {
+        foca(edtID_LOJA);
+        return true;
+    });
     aoEntrar(edtTELEFONE, [this] {
         if (lerTexto(cds(), QStringLiteral("TELEFONE")).isEmpty())
             edtTELEFONE->setEditMask(QStringLiteral("(##)####-####"));

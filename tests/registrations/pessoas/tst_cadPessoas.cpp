@@ -57,6 +57,8 @@ private slots:
     void pesquisaPadrao_data();
     void pesquisaPadrao();
     void registroAbreOsQuatro();
+    void saltosDeFoco_data();
+    void saltosDeFoco();
 
 private:
     TfrmCadPessoa *abre(const QString &form);
@@ -493,3 +495,33 @@ void TestCadPessoas::pesquisaPadrao()
 
 QTEST_MAIN(TestCadPessoas)
 #include "tst_cadPessoas.moc"
+
+void TestCadPessoas::saltosDeFoco_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("deixado");
+    QTest::addColumn<QString>("destino");
+    QTest::newRow("cliente e-mail") << "Cliente" << "edtEMAIL" << "edtCEP";
+    QTest::newRow("vendedor e-mail") << "Vendedor" << "edtEMAIL" << "edtID_LOJA";
+    QTest::newRow("vendedor nascimento") << "Vendedor" << "edtDT_NASCIMENTO" << "edtCEP";
+}
+
+// Leaving some boxes moves the focus to a fixed next box.
+void TestCadPessoas::saltosDeFoco()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, deixado);
+    QFETCH(QString, destino);
+    ui::MessageScript script;
+    TfrmCadPessoa *f = abre(form);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->Incluir();
+    QTest::qWait(50);   // the form's own focus on its first box settles first
+    auto *de = f->findChild<QWidget *>(deixado);
+    QVERIFY(de);
+    de->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(de->hasFocus());
+    QTest::keyClick(de, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), destino);
+}
