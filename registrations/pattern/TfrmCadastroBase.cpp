@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "data/uDM.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -21,6 +25,28 @@
 #include "platform/widgets/DBText.h"
 #include "platform/widgets/FieldLink.h"
 #include "platform/widgets/Panels.h"
+
+namespace {
+// A scroll area that asks for the whole of its content, so it only scrolls
+// when the window cannot be that tall.
+class CorpoRolavel : public QScrollArea {
+public:
+    explicit CorpoRolavel(QWidget *parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A click on a button that takes no focus must not move the focus
+        // here (it would run the exit check of the box being left).
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize w = widget() ? widget()->sizeHint() : QSize();
+        return w + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+};
+} // namespace
 
 namespace tramel::registrations {
 
@@ -71,12 +97,25 @@ TfrmCadastroBase::TfrmCadastroBase(const ConfigCadastro &cfg, QWidget *parent) :
                                  " QLabel#lblCodigo { color: yellow; font-size: 12pt; font-weight: bold; }"
                                  " QLabel#txtCodigo { color: #00c000; font-size: 22pt; font-weight: bold; }"));
     auto *v = new QVBoxLayout(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isAncestorOf(now))
+            if (auto *r = findChild<QScrollArea *>())
+                if (r->widget() && r->widget()->isAncestorOf(now))
+                    r->ensureWidgetVisible(now);
+    });
     if (!m_cfg.titulo.isEmpty()) {
         montaTitulo();
         v->addWidget(pnlTitulo);
     }
-    m_corpo = new QVBoxLayout;
-    v->addLayout(m_corpo);
+    // The body scrolls when the screen is lower than the form, so the button
+    // bar always stays in view.
+    auto *corpo = new QWidget(this);
+    corpo->setObjectName(QStringLiteral("corpo"));
+    m_corpo = new QVBoxLayout(corpo);
+    m_corpo->setContentsMargins(0, 0, 0, 0);
+    auto *rolagem = new CorpoRolavel(this);
+    rolagem->setWidget(corpo);
+    v->addWidget(rolagem, m_cfg.comGrade ? 0 : 1);
     PCUPOM = novoPainel(QStringLiteral("PCUPOM"));
     m_corpo->addWidget(PCUPOM);
     if (m_cfg.comGrade) {
@@ -246,6 +285,15 @@ void TfrmCadastroBase::FormShow()
 
 void TfrmCadastroBase::showEvent(QShowEvent *e)
 {
+    // Never taller than the screen's work area: the body scrolls instead.
+    if (QScreen *tela = screen()) {
+        const QRect area = tela->availableGeometry();
+        const int altura = qMin(sizeHint().height(), area.height());
+        if (height() != altura) {
+            resize(width(), altura);
+            move(x(), qMax(area.top(), area.top() + (area.height() - altura) / 2));
+        }
+    }
     QDialog::showEvent(e);
     FormShow();
 }

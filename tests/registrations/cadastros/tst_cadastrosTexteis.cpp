@@ -180,7 +180,7 @@ void TestCadastrosTexteis::cancelSkipsTheExitCheck()
     QVERIFY(m_artigo->DBE_MATERIA->hasFocus());
     QTest::mouseClick(m_artigo->BB_CANCELAR2, Qt::LeftButton);
     QApplication::processEvents();
-    QVERIFY(ms.records().isEmpty());
+    QVERIFY2(ms.records().isEmpty(), qPrintable(ms.texts().join('|')));
     QCOMPARE(DM->cdsMateriaPrimaArtigo->state(), dataset::ClientDataSet::State::Browse);
     QCOMPARE(DM->cdsMateriaPrimaArtigo->recordCount(), 0);
 }
