@@ -323,11 +323,7 @@ bool TfrmCadCliente::SaiCepCliente()
 
 bool TfrmCadCliente::SaiEstado()
 {
-    if (!cbUF->isEnabled())
-        return true;
-    if (CidadePorEstado(QStringLiteral("UF"), QStringLiteral("CIDADE")))
-        foca(edtENDERECO);
-    return !lerTexto(cds(), QStringLiteral("UF")).trimmed().isEmpty();
+    return SaiEstadoPara(edtENDERECO);
 }
 
 bool TfrmCadCliente::ValidaGravacao()

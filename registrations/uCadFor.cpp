@@ -184,11 +184,7 @@ bool TfrmCadfor::SaiCepFornecedor()
 
 bool TfrmCadfor::SaiEstado()
 {
-    if (!cbUF->isEnabled())
-        return true;
-    if (CidadePorEstado(QStringLiteral("UF"), QStringLiteral("CIDADE")))
-        foca(edtCNPJ);
-    return !lerTexto(cds(), QStringLiteral("UF")).trimmed().isEmpty();
+    return SaiEstadoPara(edtCNPJ);
 }
 
 bool TfrmCadfor::ValidaGravacao()

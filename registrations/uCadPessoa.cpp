@@ -118,6 +118,15 @@ ResultadoCep TfrmCadPessoa::SaiCep(
     return res;
 }
 
+bool TfrmCadPessoa::SaiEstadoPara(QWidget *proximo, const QString &campoUf, const QString &campoCidade, bool comDDD)
+{
+    if (!cbUF->isEnabled())
+        return true;
+    if (CidadePorEstado(campoUf, campoCidade, comDDD))
+        foca(proximo);
+    return !lerTexto(cds(), campoUf).trimmed().isEmpty();
+}
+
 bool TfrmCadPessoa::CidadePorEstado(const QString &campoUf, const QString &campoCidade, bool comDDD)
 {
     ClientDataSet *c = m_cfg.cds;

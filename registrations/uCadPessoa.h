@@ -45,6 +45,10 @@ public:
     // the state in the search box; the chosen one's code and name go into
     // the record. True when one was chosen.
     bool CidadePorEstado(const QString &campoUf, const QString &campoCidade, bool comDDD = false);
+    // The exit check of the state box: the municipality picker, then the
+    // focus to `proximo` when one was chosen; false while the state is empty.
+    bool SaiEstadoPara(QWidget *proximo, const QString &campoUf = QStringLiteral("UF"),
+                       const QString &campoCidade = QStringLiteral("CIDADE"), bool comDDD = false);
 
     tramel::widgets::DBComboBox *cbUF = nullptr;
 

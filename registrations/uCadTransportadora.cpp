@@ -132,11 +132,7 @@ bool TfrmCadTransportadora::SaiCepTransportadora()
 
 bool TfrmCadTransportadora::SaiEstado()
 {
-    if (!cbUF->isEnabled())
-        return true;
-    if (CidadePorEstado(QStringLiteral("UF_1"), QStringLiteral("CIDADE_1"), true))
-        foca(BB_GRAVAR);
-    return !lerTexto(cds(), QStringLiteral("UF_1")).trimmed().isEmpty();
+    return SaiEstadoPara(BB_GRAVAR, QStringLiteral("UF_1"), QStringLiteral("CIDADE_1"), true);
 }
 
 void TfrmCadTransportadora::ConsultaCNPJ()

@@ -208,11 +208,7 @@ bool TfrmCadVendedor::SaiCepVendedor()
 
 bool TfrmCadVendedor::SaiEstado()
 {
-    if (!cbUF->isEnabled())
-        return true;
-    if (CidadePorEstado(QStringLiteral("UF"), QStringLiteral("CIDADE")))
-        foca(edtENDERECO);
-    return !lerTexto(cds(), QStringLiteral("UF")).trimmed().isEmpty();
+    return SaiEstadoPara(edtENDERECO);
 }
 
 void TfrmCadVendedor::AposSalvar(bool)
