@@ -402,13 +402,18 @@ void TfrmCadArtigo::AlterarMateria()
     foca(DBE_MATERIA);
 }
 
-void TfrmCadArtigo::CancelarMateria()
+// Drops the line being typed and anything of the sub-list left unapplied.
+void TfrmCadArtigo::CancelaLinha(ClientDataSet *d)
 {
-    ClientDataSet *d = DM->cdsMateriaPrimaArtigo;
     d->cancel();
     if (d->changeCount() > 0)
         d->cancelUpdates();
     GerenciaBotoes();
+}
+
+void TfrmCadArtigo::CancelarMateria()
+{
+    CancelaLinha(DM->cdsMateriaPrimaArtigo);
 }
 
 bool TfrmCadArtigo::materiaJaInclusa(qint64 materia)
@@ -585,11 +590,7 @@ void TfrmCadArtigo::AlterarAcabamento()
 
 void TfrmCadArtigo::CancelarAcabamento()
 {
-    ClientDataSet *d = DM->cdsAcabamentoArtigo;
-    d->cancel();
-    if (d->changeCount() > 0)
-        d->cancelUpdates();
-    GerenciaBotoes();
+    CancelaLinha(DM->cdsAcabamentoArtigo);
 }
 
 bool TfrmCadArtigo::saiAcabamento()

@@ -69,6 +69,7 @@ protected:
     bool emEdicao(QWidget *w) const override;
 
 private:
+    void CancelaLinha(tramel::dataset::ClientDataSet *d);
     void montaComposicao(QWidget *page);
     void montaAcabamentos(QWidget *page);
     bool checaFlag(tramel::widgets::DBEdit *e);
