@@ -59,6 +59,8 @@ private slots:
     void registroAbreOsQuatro();
     void saltosDeFoco_data();
     void saltosDeFoco();
+    void cliqueNaoChecaNemSalta();
+    void estadoECepSoQuandoMudam();
 
 private:
     TfrmCadPessoa *abre(const QString &form);
@@ -493,8 +495,6 @@ void TestCadPessoas::pesquisaPadrao()
         QCOMPARE(c->lblDocumento->text(), QStringLiteral("CNPJ"));
 }
 
-QTEST_MAIN(TestCadPessoas)
-#include "tst_cadPessoas.moc"
 
 void TestCadPessoas::saltosDeFoco_data()
 {
@@ -525,3 +525,83 @@ void TestCadPessoas::saltosDeFoco()
     QTest::keyClick(de, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), destino);
 }
+
+// A click never runs an exit check nor its focus jump; the checks of the
+// boxes left by a click run at the save.
+void TestCadPessoas::cliqueNaoChecaNemSalta()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    f->Incluir();
+    QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
+    // Clicking the (empty, checked) type box opens its list, no message.
+    QTest::mouseClick(f->cbTipoPessoa, Qt::LeftButton);
+    f->cbTipoPessoa->hidePopup();
+    QTest::qWait(20);
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    // Clicking from the type box into the e-mail and on to the street: the
+    // focus stays where the user clicked.
+    QTest::mouseClick(f->edtEMAIL, Qt::LeftButton);
+    QTest::keyClicks(f->edtEMAIL, "a@b.com");
+    QTest::mouseClick(f->edtENDERECO, Qt::LeftButton);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->edtENDERECO));
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    // The save runs the type box's check: refused, the focus goes back there.
+    QVERIFY(!f->Salvar());
+    QCOMPARE(script.texts(), QStringList{"Favor Informar Tipo de Pessoa."});
+    QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
+    QVERIFY(f->editando());
+}
+
+// Leaving the state box asks for the municipality only when the state
+// changed (or none is chosen); leaving the postal code asks the service only
+// for a changed code.
+void TestCadPessoas::estadoECepSoQuandoMudam()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    c->fieldByName("UF").setValue("BA");
+    c->fieldByName("CODIGO_MUNIC").setValue("2910057");
+    c->fieldByName("CEP").setValue("99999-999");
+    int pesquisas = 0;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        ++pesquisas;
+        d->reject();
+    });
+    f->cbUF->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    QTest::keyClick(f->cbUF, Qt::Key_Tab);
+    QCOMPARE(pesquisas, 0);
+    f->cbUF->setFocus(Qt::BacktabFocusReason);
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    QTest::keyClicks(f->cbUF, "S");   // another state: the municipalities of it
+    QVERIFY(c->fieldByName("UF").asString() != "BA");
+    QTest::keyClick(f->cbUF, Qt::Key_Tab);
+    QCOMPARE(pesquisas, 1);
+
+    // The unknown code already in the record is not asked again.
+    f->edtCEP->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f->edtCEP->hasFocus());
+    QTest::keyClick(f->edtCEP, Qt::Key_Tab);
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    f->edtCEP->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f->edtCEP->hasFocus());
+    f->edtCEP->selectAll();
+    QTest::keyClicks(f->edtCEP, "42850000");
+    QTest::keyClick(f->edtCEP, Qt::Key_Tab);
+    QCOMPARE(c->fieldByName("CODIGO_MUNIC").asString(), QStringLiteral("2910057"));
+    QCOMPARE(c->fieldByName("CIDADE").asString(), QStringLiteral("Dias d'Avila"));
+    ui::FormRegistry::setExecHook({});
+}
+
+QTEST_MAIN(TestCadPessoas)
+#include "tst_cadPessoas.moc"
