@@ -1,5 +1,7 @@
 #include "platform/widgets/DBGrid.h"
 
+#include <QScrollBar>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -324,6 +326,13 @@ CellStyle DBGrid::cellStyle(int row, int column) const
     }
     if (m_painter && cell.dataSet) m_painter(cell, st);
     return st;
+}
+
+void DBGrid::setMinimumRows(int rows)
+{
+    const int titulo = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    const int barra = horizontalScrollBar()->sizeHint().height();
+    setMinimumHeight(titulo + rows * verticalHeader()->defaultSectionSize() + barra + 2 * frameWidth());
 }
 
 void DBGrid::followCursor()

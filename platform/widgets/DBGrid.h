@@ -125,6 +125,9 @@ public:
     const RowPainter &rowPainter() const { return m_painter; }
     void setTitleSort(bool enabled) { m_titleSort = enabled; }
     bool titleSort() const { return m_titleSort; }
+    // Never lower than the title row and `rows` data rows (a window that is
+    // short of room scrolls instead of crushing the grid).
+    void setMinimumRows(int rows);
     // The style a cell is drawn with (what the painter decided).
     CellStyle cellStyle(int row, int column) const;
 
