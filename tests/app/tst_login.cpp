@@ -17,6 +17,8 @@
 #include "data/uFuncoes.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBRadioGroup.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;

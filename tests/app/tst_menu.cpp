@@ -157,11 +157,12 @@ void TestMenu::framesInsideTheWorkArea()
 
     QDialog d(frmMenu);
     d.resize(200, 100);
-    ui::centreOver(&d, frmMenu);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
+    ui::centreOver(&d, frmMenu); // as a window does once shown, its frame known
     QVERIFY(area.contains(d.frameGeometry()));
-    QVERIFY((d.frameGeometry().center() - frmMenu->frameGeometry().center()).manhattanLength() <= 2);
+    const QPoint desvio = d.frameGeometry().center() - frmMenu->frameGeometry().center();
+    QVERIFY2(desvio.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(desvio.x()).arg(desvio.y())));
     frmMenu->hide();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBText.h"
 
+#include <QPointer>
 #include <QToolButton>
 
 #include "platform/ui/WindowPlacement.h"
@@ -42,7 +43,7 @@ private:
     TfrmCadCategorias *abre();
     void novaCategoria(const QString &nome);
     cadtest::Ambiente m_amb;
-    TfrmCadCategorias *m_form = nullptr;
+    QPointer<TfrmCadCategorias> m_form; // a test may give it a parent window
 };
 
 void TestCadastroPadrao::init()

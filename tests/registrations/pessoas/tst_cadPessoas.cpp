@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -450,7 +451,7 @@ void TestCadPessoas::mascaraPorTipo()
     QCOMPARE(f->edtCNPJ_CPF->editMask(), mascara);
     QCOMPARE(f->lblDocumento->text(), rotulo);
     QTest::keyClicks(f->edtCNPJ_CPF, digitado);
-    f->edtR_SOCIAL->setFocus();
+    QTest::keyClick(f->edtCNPJ_CPF, Qt::Key_Tab);
     QCoreApplication::processEvents();
     QCOMPARE(f->cds()->fieldByName("CNPJ_CPF").asString(), gravado);
     QVERIFY(f->edtCNPJ_CPF->editMask().isEmpty());
@@ -539,15 +540,25 @@ void TestCadPessoas::cliqueNaoChecaNemSalta()
     QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
     // Clicking the (empty, checked) type box opens its list, no message.
     QTest::mouseClick(f->cbTipoPessoa, Qt::LeftButton);
-    f->cbTipoPessoa->hidePopup();
-    QTest::qWait(20);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
     QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
     // Clicking from the type box into the e-mail and on to the street: the
     // focus stays where the user clicked.
-    QTest::mouseClick(f->edtEMAIL, Qt::LeftButton);
+    // (A box below the scrolled part is brought into view first, as the
+    // user would scroll to it.)
+    auto clica = [f](QWidget *w) {
+        if (auto *rolagem = f->findChild<QScrollArea *>())
+            rolagem->ensureWidgetVisible(w);
+        QTest::mouseClick(w, Qt::LeftButton);
+    };
+    clica(f->edtEMAIL);
+    QTRY_VERIFY(f->edtEMAIL->hasFocus());
     QTest::keyClicks(f->edtEMAIL, "a@b.com");
-    QTest::mouseClick(f->edtENDERECO, Qt::LeftButton);
-    QTest::qWait(20);
+    clica(f->edtENDERECO);
+    QTest::qWait(50);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->edtENDERECO));
     QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
     // The save runs the type box's check: refused, the focus goes back there.
@@ -569,6 +580,7 @@ void TestCadPessoas::estadoECepSoQuandoMudam()
     QApplication::setActiveWindow(f);
     f->Incluir();
     ClientDataSet *c = f->cds();
+    c->fieldByName("TP_CLIENTE").setValue("Juridica");
     c->fieldByName("UF").setValue("BA");
     c->fieldByName("CODIGO_MUNIC").setValue("2910057");
     c->fieldByName("CEP").setValue("99999-999");
