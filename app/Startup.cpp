@@ -2,7 +2,7 @@
 
 #include <QScreen>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/uMenu.h"
 #include "app/uSenha.h"
@@ -24,7 +24,7 @@ void initApplication(QApplication &app)
     app.setOrganizationName(QStringLiteral("Tramel"));
     // The title message boxes use as caption (not the display name, which
     // the platform would append to every window's caption).
-    app.setProperty("tramelTitle", QString::fromUtf8(kAppTitle));
+    app.setProperty("tramelTitle", QString::fromUtf8(tramel::config::kAppTitle));
 }
 
 void registerWindows()
