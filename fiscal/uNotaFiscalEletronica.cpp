@@ -8,6 +8,7 @@
 #include "platform/text/Documents.h"
 #include "platform/ui/Messages.h"
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -459,7 +460,8 @@ void TfrmNotaFiscalEletronica::selecionarNota(qint64 id)
 void TfrmNotaFiscalEletronica::limparCampos()
 {
     for (QLineEdit *e : findChildren<QLineEdit *>())
-        e->clear();
+        if (!qobject_cast<QAbstractSpinBox *>(e->parent()))   // not the date boxes' own editors
+            e->clear();
     cbEmpresa->setCurrentIndex(-1);
     cbFormaPagamento->setCurrentIndex(-1);
     cbFrete->setCurrentIndex(-1);
