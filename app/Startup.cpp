@@ -4,11 +4,12 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/uMenu.h"
 #include "app/uSenha.h"
 #include "data/uDM.h"
+#include "fiscal/Registro.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/ui/Messages.h"
 #ifdef HAVE_TRAMEL_REGISTRATIONS
@@ -26,7 +27,7 @@ void initApplication(QApplication &app)
     app.setOrganizationName(QStringLiteral("Tramel"));
     // The title message boxes use as caption (not the display name, which
     // the platform would append to every window's caption).
-    app.setProperty("tramelTitle", QString::fromUtf8(kAppTitle));
+    app.setProperty("tramelTitle", QString::fromUtf8(tramel::config::kAppTitle));
     // The standard dialogs (files, folders, printing) and buttons in Portuguese.
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -41,6 +42,7 @@ void initApplication(QApplication &app)
 
 void registerWindows()
 {
+    tramel::fiscal::registerForms();
 #ifdef HAVE_TRAMEL_REGISTRATIONS
     tramel::registrations::registerForms();
 #endif
