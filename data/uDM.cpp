@@ -22,6 +22,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declareCadastroChains();
     declarePessoaChains();
     declarePrecoChains();
+    declareRemessaChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;
@@ -174,6 +175,9 @@ bool TDM::DataModuleCreate()
     VENDEDOR = ini.readString(section, QStringLiteral("VENDEDOR"));
     CONFIGURADO = ini.readString(section, QStringLiteral("CONFIGURADO"));
     BALANCA = ini.readString(section, QStringLiteral("BALANCA"));
+    bool tintOk = false;
+    const qint64 tint = ini.readString(QStringLiteral("PRODUCAO"), QStringLiteral("TINTURARIA_QUEBRA")).trimmed().toLongLong(&tintOk);
+    TinturariaQuebra = tintOk && tint > 0 ? tint : 7;
 
     QString error;
     ok = tramel::db::openConnection(m_params, connectionName(), &error).isValid();
