@@ -3,6 +3,8 @@
 #include "platform/ui/FormRegistry.h"
 #include "production/uPrecoMalharia.h"
 #include "production/uPrecoTinturaria.h"
+#include "production/uQuebraFio.h"
+#include "production/uRemessaProducao.h"
 
 namespace tramel::production {
 
@@ -19,6 +21,8 @@ void registerForms()
 {
     registra<TfrmPrecoMalharia>("TfrmPrecoMalharia");
     registra<TfrmPrecoTinturaria>("TfrmPrecoTinturaria");
+    registra<TfrmRemessaProducao>("TfrmRemessaProducao");
+    registra<TfrmQuebraFio>("TfrmQuebraFio");
 }
 
 } // namespace tramel::production

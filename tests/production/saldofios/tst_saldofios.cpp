@@ -20,6 +20,7 @@
 #include "production/SaldoFios.h"
 #include "tests/support/FbServer.h"
 #include "tests/support/TestDb.h"
+#include "tests/production/FixtureFios.h"
 
 using namespace tramel;
 using namespace tramel::production;
@@ -29,58 +30,6 @@ namespace {
 Decimal kg(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
 // A numeric read back through the test connection (exact for these values).
 Decimal num(const QString &s) { return Decimal::fromString(s); }
-
-// The shared data of every case: client 100 (group 1) and 200 (group 2),
-// mills 10 and 11, dye house 20, yarn supplier 30; raw materials 1 and 2;
-// article 1 of both yarns, article 2 of yarn 1 only. Client 100 has at
-// mill 10 note 1 (yarn 1: 100 kg, yarn 2: 20 kg) and note 2 (yarn 1: 50 kg);
-// client 200 has note 3 (yarn 1: 70 kg) at the same mill.
-bool preenche(QSqlDatabase db)
-{
-    const QStringList sqls = {
-        "INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES ('9999901', 'SP', 'AMERICANA')",
-        "INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'GRUPO A')",
-        "INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (2, 'GRUPO B')",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (10, '9999901', 'MALHARIA UM', 1)",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (11, '9999901', 'MALHARIA DOIS', 1)",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (20, '9999901', 'TINTURARIA', 2)",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (30, '9999901', 'FIACAO', 3)",
-        "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) VALUES (100, '9999901', 'CLIENTE A', 1)",
-        "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) VALUES (200, '9999901', 'CLIENTE B', 2)",
-        "INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (1, 'ALGODAO 30/1')",
-        "INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (2, 'ELASTANO 40')",
-        "INSERT INTO TB_ARTIGO (ID_ARTIGO, NOME_ARTIGO, ID_GRUPO_EMPRESA) VALUES (1, 'RIBANA', 1)",
-        "INSERT INTO TB_ARTIGO (ID_ARTIGO, NOME_ARTIGO, ID_GRUPO_EMPRESA) VALUES (2, 'MEIA MALHA', 1)",
-        "INSERT INTO TB_MATERIA_PRIMA_ARTIGO (ID_MATERIA_ARTIGO, ID_ARTIGO, ID_MATERIA_PRIMA, PERC_FIO) VALUES (1, 1, 1, 96)",
-        "INSERT INTO TB_MATERIA_PRIMA_ARTIGO (ID_MATERIA_ARTIGO, ID_ARTIGO, ID_MATERIA_PRIMA, PERC_FIO) VALUES (2, 1, 2, 4)",
-        "INSERT INTO TB_MATERIA_PRIMA_ARTIGO (ID_MATERIA_ARTIGO, ID_ARTIGO, ID_MATERIA_PRIMA, PERC_FIO) VALUES (3, 2, 1, 100)",
-        "INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, NR_NOTA_FISCAL, ID_FORN_REM, NR_NF_REMESSA, STATUS, QUANT)"
-        " VALUES (1, 30, 100, 501, 10, 601, 'A', 120)",
-        "INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, NR_NOTA_FISCAL, ID_FORN_REM, NR_NF_REMESSA, STATUS, QUANT)"
-        " VALUES (2, 30, 100, 502, 10, 602, 'F', 50)",
-        "INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, NR_NOTA_FISCAL, ID_FORN_REM, NR_NF_REMESSA, STATUS, QUANT)"
-        " VALUES (3, 30, 200, 503, 10, 603, 'A', 70)",
-        "INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO, VL_UNIT, VL_TOTAL)"
-        " VALUES (1, 1, 1, 100, 10, 1000)",
-        "INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO, VL_UNIT, VL_TOTAL)"
-        " VALUES (2, 1, 2, 20, 30, 600)",
-        "INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO, VL_UNIT, VL_TOTAL)"
-        " VALUES (3, 2, 1, 50, 10, 500)",
-        "INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO, VL_UNIT, VL_TOTAL)"
-        " VALUES (4, 3, 1, 70, 10, 700)",
-        // knitting note 1 and break note 2 of client 100 at mill 10
-        "INSERT INTO TB_REMESSA_PRODUCAO (ID_REMESSA, ID_FOR_REMESSA, ID_CLIENTE, ID_FORN_TINT, NR_NOTA_FISCAL, NR_NF_REMESSA,"
-        " NF_QUEBRA, STATUS) VALUES (1, 10, 100, 20, 901, 902, 'N', 'A')",
-        "INSERT INTO TB_REMESSA_PRODUCAO (ID_REMESSA, ID_FOR_REMESSA, ID_CLIENTE, ID_FORN_TINT, NR_NOTA_FISCAL,"
-        " NF_QUEBRA, STATUS) VALUES (2, 10, 100, 20, 903, 'S', 'A')",
-    };
-    for (const QString &s : sqls)
-        if (!test::exec(db, s)) {
-            qWarning() << s;
-            return false;
-        }
-    return true;
-}
 
 // An item of note `remessa` drawing `quant` kg of yarn pair (producao, materia).
 ItemRemessa item(qint64 producao, qint64 materia, const char *quant, qint64 remessa = 1)
@@ -144,7 +93,7 @@ void TestSaldoFios::init()
     QVERIFY(DM->DataModuleCreate());
     m_sql = test::open(m_params, QStringLiteral("verifica"));
     QVERIFY(m_sql.isValid());
-    QVERIFY(preenche(m_sql));
+    QVERIFY(tramel::test::preencheFios(m_sql));
 }
 
 void TestSaldoFios::cleanup()
@@ -389,7 +338,7 @@ void TestSaldoFios::twoSeatsOnServerTakeOneBalance()
     {
         QSqlDatabase a = test::open(p, "seatA");
         QVERIFY(a.isOpen());
-        QVERIFY(preenche(a));
+        QVERIFY(tramel::test::preencheFios(a));
 
         // Seat B's work runs in its own thread on its own connection.
         auto seatB = [&p](const ItemRemessa &i, ResultadoItem *out, const QString &nome) {
