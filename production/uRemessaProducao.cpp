@@ -11,6 +11,8 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "payables/PlanoParcelas.h"
+#include "payables/uContasPagar.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/Chain.h"
 #include "platform/ui/FormRegistry.h"
@@ -338,8 +340,8 @@ void TfrmRemessaProducao::montaPagar()
     const QString formato = QStringLiteral("###,###0.000");
     const auto c = tramel::dataset::makeChain(
         this, TDM::connectionName(), QStringLiteral("ContasPagarMalharia"),
-        TDM::selectContasPagar(false, QStringLiteral("WHERE CP.ID_PRODUCAO = :ID_PRODUCAO AND CP.ORIGEM = 'MALHARIA' "
-                                                     "AND CP.TP_MOV = 'D' ")),
+        TDM::selectContasPagar(false, QStringLiteral("WHERE CP.ID_PRODUCAO = :ID_PRODUCAO AND CP.ID_CLIENTE = :ID_CLIENTE "
+                                                     "AND CP.ORIGEM = 'MALHARIA' AND CP.TP_MOV = 'D' ")),
         TDM::camposContasPagar(formato));
     cdsContasPagar = c.cds;
     m_dsPagar = c.ds;
@@ -913,6 +915,26 @@ void TfrmRemessaProducao::ExcluirItem()
 
 // ---------------------------------------------------------------- finalize and payables
 
+namespace {
+
+// The knitting note as its instalments know it.
+tramel::payables::NotaPagavel notaPagavel(ClientDataSet *c)
+{
+    tramel::payables::NotaPagavel n;
+    n.origem = tramel::payables::Origem::Malharia;
+    n.idNota = c->fieldByName(QStringLiteral("ID_REMESSA")).asInteger();
+    n.idCliente = c->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger();
+    n.idFornecedor = c->fieldByName(QStringLiteral("ID_FOR_REMESSA")).asInteger();
+    n.idFornRem = n.idFornecedor;
+    n.dtEmissao = c->fieldByName(QStringLiteral("DT_EMISSAO")).asDate();
+    n.nrNotaFiscal = c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).asInteger();
+    n.nrNfRemessa = n.nrNotaFiscal;
+    n.vlNota = c->fieldByName(QStringLiteral("VL_NOTA")).asDecimal();
+    return n;
+}
+
+} // namespace
+
 void TfrmRemessaProducao::Somapagamentos()
 {
     if (m_quebra || !cdsContasPagar)
@@ -920,15 +942,15 @@ void TfrmRemessaProducao::Somapagamentos()
     const qint64 nota = chaveNota();
     cdsContasPagar->close();
     cdsContasPagar->params().byName(QStringLiteral("ID_PRODUCAO")).setValue(nota);
+    cdsContasPagar->params().byName(QStringLiteral("ID_CLIENTE")).setValue(nota ? inteiroCabecalho(QStringLiteral("ID_CLIENTE")) : 0);
     cdsContasPagar->open();
-    tramel::Decimal soma;
-    if (nota && DM->AbreDinamica(QStringLiteral("SELECT COALESCE(SUM(CP.VL_PARCELA), 0), COUNT(*) FROM TB_CONTAS_PAGAR CP "
-                                                "WHERE CP.ID_PRODUCAO = :ID AND CP.ORIGEM = 'MALHARIA' AND CP.TP_MOV = 'D'"),
-                                 {nota})
-        && !DM->cdsDinamica->isEmpty())
-        soma = DM->cdsDinamica->field(0).asDecimal();
+    // This note's own 'D' titles, as one exact sum.
+    tramel::payables::ResumoParcelas resumo;
+    if (nota)
+        tramel::payables::Resumo(TDM::connectionName(), notaPagavel(cds()), &resumo);
+    const tramel::Decimal soma = resumo.soma;
     const tramel::Decimal vlNota = nota ? cds()->fieldByName(QStringLiteral("VL_NOTA")).asDecimal() : tramel::Decimal();
-    if (cdsContasPagar->isEmpty()) {
+    if (resumo.quantidade == 0) {
         L_SALDO->setText(QStringLiteral("Total R$ 0,00"));
         SaldoPagamento = tramel::Decimal();
     } else {
@@ -946,11 +968,19 @@ void TfrmRemessaProducao::Somapagamentos()
 
 void TfrmRemessaProducao::AdicionarPagamento()
 {
-    if (m_quebra || chaveNota() == 0 || recusaFinalizada())
+    if (m_quebra || chaveNota() == 0 || editando() || itemEditando() || recusaFinalizada())
         return;
-    if (ui::FormRegistry::instance(QStringLiteral("TfrmContasPagarMalharia")))
-        return;
-    ui::FormRegistry::open(QStringLiteral("TfrmContasPagarMalharia"), this);
+    ClientDataSet *c = cds();
+    tramel::payables::AberturaContasPagar a;
+    a.nota = notaPagavel(c);
+    a.cabecalho = {{QStringLiteral("Cód.Malharia"), c->fieldByName(QStringLiteral("ID_FOR_REMESSA")).asString()},
+                   {QStringLiteral("Malharia"), c->fieldByName(QStringLiteral("NOME_MALHARIA")).asString()},
+                   {QStringLiteral("Cód.Cliente"), c->fieldByName(QStringLiteral("ID_CLIENTE")).asString()},
+                   {QStringLiteral("Nome Cliente"), c->fieldByName(QStringLiteral("CLIENTE")).asString()},
+                   {QStringLiteral("Data Emissão"), c->fieldByName(QStringLiteral("DT_EMISSAO")).displayText()},
+                   {QStringLiteral("Nº Nota Fiscal"), c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).asString()},
+                   {QStringLiteral("Vl. Nota Fiscal"), c->fieldByName(QStringLiteral("VL_NOTA")).displayText()}};
+    tramel::payables::AbreContasPagar(this, a);
     Somapagamentos();
 }
 
