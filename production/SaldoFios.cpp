@@ -182,8 +182,6 @@ QList<SaldoFio> SaldosFios(const QString &conexao, qint64 idCliente, qint64 idAr
                            bool soCliente, QString *erro)
 {
     QList<SaldoFio> lista;
-    if (!PreparaSaldosFios(conexao, idCliente, idArtigo, idMalharia, erro))
-        return lista;
     QString sql = SqlSaldosFios(soCliente);
     QList<QVariant> valores;
     if (!soCliente) {
@@ -192,9 +190,12 @@ QList<SaldoFio> SaldosFios(const QString &conexao, qint64 idCliente, qint64 idAr
     }
     sql.replace(QLatin1String(":ID_CLIENTE"), QLatin1String("?"));
     valores << chave(idCliente);
-    Sessao s(conexao, true);
+    // The procedure and the read in one transaction.
+    Sessao s(conexao);
     QList<Linha> ls;
-    if (!s.consulta(sql, valores, &ls)) {
+    if (!s.executa(QStringLiteral("EXECUTE PROCEDURE VERICIA_SALDO_FIOS (?, ?, ?)"),
+                   {chave(idCliente), chave(idArtigo), chave(idMalharia)})
+        || !s.consulta(sql, valores, &ls) || !s.commit()) {
         if (erro)
             *erro = s.erro().message;
         return lista;
