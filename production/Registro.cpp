@@ -3,6 +3,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "production/uPrecoMalharia.h"
 #include "production/uPrecoTinturaria.h"
+#include "production/uProducao.h"
 #include "production/uQuebraFio.h"
 #include "production/uRemessaProducao.h"
 
@@ -21,6 +22,7 @@ void registerForms()
 {
     registra<TfrmPrecoMalharia>("TfrmPrecoMalharia");
     registra<TfrmPrecoTinturaria>("TfrmPrecoTinturaria");
+    registra<TfrmProducao>("TfrmProducao");
     registra<TfrmRemessaProducao>("TfrmRemessaProducao");
     registra<TfrmQuebraFio>("TfrmQuebraFio");
 }

@@ -290,6 +290,10 @@ void TfrmNotaBase::AposGravar(bool novo)
 void TfrmNotaBase::AbreDados()
 {
     TfrmCadastroBase::AbreDados();
+    if (ClientDataSet *i = m_nota.cdsItem) {
+        i->close();
+        i->open(); // follows the header from now on
+    }
     RecarregaPagamentos();
     GerenciaBotoes2();
 }
