@@ -23,7 +23,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declarePessoaChains();
     declarePrecoChains();
     declareProducaoChains();
-    declareRemessaChains();
+    declaraCadeiasRemessa(this);
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;
@@ -178,7 +178,7 @@ bool TDM::DataModuleCreate()
     BALANCA = ini.readString(section, QStringLiteral("BALANCA"));
     bool tintOk = false;
     const qint64 tint = ini.readString(QStringLiteral("PRODUCAO"), QStringLiteral("TINTURARIA_QUEBRA")).trimmed().toLongLong(&tintOk);
-    TinturariaQuebra = tintOk && tint > 0 ? tint : 7;
+    setTinturariaQuebra(tintOk ? tint : 7);
 
     QString error;
     ok = tramel::db::openConnection(m_params, connectionName(), &error).isValid();

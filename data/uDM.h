@@ -45,9 +45,6 @@ public:
 
     // Start-up settings, the text read from the file.
     QString CAIXA, LOJA, IMPRESSORA, LOGO, EXPORTA, TABELA_PRECO, VENDEDOR, CONFIGURADO, BALANCA;
-    // [PRODUCAO] TINTURARIA_QUEBRA: the dye house written on every thread-break
-    // note (default 7; a missing or non-numeric value keeps the default).
-    qint64 TinturariaQuebra = 7;
     // The INI file object while it is being read.
     tramel::config::IniFile *IniControle = nullptr;
 
@@ -99,11 +96,6 @@ public:
     // Yarn invoices and their items.
     TRAMEL_CHAIN(Producao)
     TRAMEL_CHAIN(ItemProducao)
-    // Knitting-mill notes and thread-break notes with their items.
-    TRAMEL_CHAIN(RemessaProducao)
-    TRAMEL_CHAIN(ItemRemessa)
-    TRAMEL_CHAIN(Quebra)
-    TRAMEL_CHAIN(ItemQuebra)
 
     // Any chain by its stem ("Cliente"); an empty Chain when unknown.
     tramel::dataset::Chain chain(const QString &stem) const { return m_chains.value(stem); }
@@ -144,7 +136,6 @@ private:
     void declarePessoaChains();     // Pessoas.cpp
     void declarePrecoChains();      // Precos.cpp
     void declareProducaoChains();   // Producao.cpp
-    void declareRemessaChains();    // Remessa.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;

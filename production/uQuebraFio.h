@@ -3,7 +3,7 @@
 // with NF_QUEBRA 'S' and consuming yarn balance the same way, without
 // payables; every break note (open or finalized) is listed, a finalized one
 // refuses every change. The dye house written on them is the setting
-// DM->TinturariaQuebra.
+// TinturariaQuebra() (data/chains/Remessa.h).
 
 #include "production/uRemessaProducao.h"
 

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "data/chains/Remessa.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "payables/PlanoParcelas.h"
@@ -47,8 +48,8 @@ tramel::registrations::ConfigCadastro configNota(bool quebra)
     tramel::registrations::ConfigCadastro c;
     c.caption = QStringLiteral("PRODUÇÃO");
     c.titulo = quebra ? QStringLiteral("NOTA FISCAL DE QUEBRA") : QStringLiteral("ENTRADA NOTA FISCAL MALHARIA");
-    c.cds = quebra ? DM->cdsQuebra : DM->cdsRemessaProducao;
-    c.ds = quebra ? DM->dsQuebra : DM->dsRemessaProducao;
+    c.cds = quebra ? DM->chain(QStringLiteral("Quebra")).cds : DM->chain(QStringLiteral("RemessaProducao")).cds;
+    c.ds = quebra ? DM->chain(QStringLiteral("Quebra")).ds : DM->chain(QStringLiteral("RemessaProducao")).ds;
     c.campoChave = QStringLiteral("ID_REMESSA");
     c.campoTitulo = QStringLiteral("NR_NOTA_FISCAL");
     c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_REMESSA) FROM TB_REMESSA_PRODUCAO");
@@ -77,8 +78,8 @@ TfrmRemessaProducao::TfrmRemessaProducao(bool quebra, QWidget *parent)
     setObjectName(quebra ? QStringLiteral("frmQuebraFio") : QStringLiteral("frmRemessaProducao"));
     if (!quebra)
         frmRemessaProducao = this;
-    m_itens = quebra ? DM->cdsItemQuebra : DM->cdsItemRemessa;
-    m_dsItens = quebra ? DM->dsItemQuebra : DM->dsItemRemessa;
+    m_itens = quebra ? DM->chain(QStringLiteral("ItemQuebra")).cds : DM->chain(QStringLiteral("ItemRemessa")).cds;
+    m_dsItens = quebra ? DM->chain(QStringLiteral("ItemQuebra")).ds : DM->chain(QStringLiteral("ItemRemessa")).ds;
     monta();
 }
 
@@ -483,7 +484,7 @@ void TfrmRemessaProducao::ValoresPadrao()
         c->fieldByName(QString::fromLatin1(n)).setValue(tramel::Decimal());
     c->fieldByName(QStringLiteral("TOTAL_ROLOS")).setValue(0);
     if (m_quebra)
-        c->fieldByName(QStringLiteral("ID_FORN_TINT")).setValue(DM->TinturariaQuebra);
+        c->fieldByName(QStringLiteral("ID_FORN_TINT")).setValue(TinturariaQuebra());
 }
 
 bool TfrmRemessaProducao::ValidaGravacao()

@@ -2,6 +2,8 @@
 // TB_REMESSA_PRODUCAO (NF_QUEBRA 'N' and 'S') with their items in
 // TB_ITEM_REMESSA_PRODUCAO.
 
+#include "data/chains/Remessa.h"
+
 #include "data/uDM.h"
 
 using namespace tramel::dataset;
@@ -93,32 +95,39 @@ FieldDefs camposItens()
             string("NOME_MATERIA", 30).joined().label("Matéria-Prima")};
 }
 
+qint64 g_tinturariaQuebra = 7;
+
 } // namespace
 
-void TDM::declareRemessaChains()
+qint64 TinturariaQuebra() { return g_tinturariaQuebra; }
+
+void setTinturariaQuebra(qint64 idFornecedor) { g_tinturariaQuebra = idFornecedor > 0 ? idFornecedor : 7; }
+
+void declaraCadeiasRemessa(TDM *dm)
 {
+    g_tinturariaQuebra = 7;
     // Open knitting notes.
-    Chain c = declare(QStringLiteral("RemessaProducao"),
-                      cabecalho(QStringLiteral(" JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = RP.ID_FORN_TINT) "),
+    Chain c = dm->declare(QStringLiteral("RemessaProducao"),
+                          cabecalho(QStringLiteral(" JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = RP.ID_FORN_TINT) "),
                                 QStringLiteral(" WHERE RP.NF_QUEBRA = 'N' AND RP.STATUS = 'A' ")),
                       camposCabecalho(), {.tableName = QStringLiteral("TB_REMESSA_PRODUCAO")});
-    TRAMEL_ASSIGN(RemessaProducao, c)
+    Chain remessaProducao = c;
 
-    c = declare(QStringLiteral("ItemRemessa"), kItens, camposItens(),
+    c = dm->declare(QStringLiteral("ItemRemessa"), kItens, camposItens(),
                 {.tableName = QStringLiteral("TB_ITEM_REMESSA_PRODUCAO")});
-    TRAMEL_ASSIGN(ItemRemessa, c)
-    cdsItemRemessa->setMasterSource(dsRemessaProducao, {QStringLiteral("ID_REMESSA")});
+    Chain itemRemessa = c;
+    itemRemessa.cds->setMasterSource(remessaProducao.ds, {QStringLiteral("ID_REMESSA")});
 
     // Break notes, open and finalized; their dye house is a setting that may
     // name no supplier, so it is an outer join.
-    c = declare(QStringLiteral("Quebra"),
+    c = dm->declare(QStringLiteral("Quebra"),
                 cabecalho(QStringLiteral(" LEFT OUTER JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = RP.ID_FORN_TINT) "),
                           QStringLiteral(" WHERE RP.NF_QUEBRA = 'S' ")),
                 camposCabecalho(), {.tableName = QStringLiteral("TB_REMESSA_PRODUCAO")});
-    TRAMEL_ASSIGN(Quebra, c)
+    Chain quebra = c;
 
-    c = declare(QStringLiteral("ItemQuebra"), kItens, camposItens(),
+    c = dm->declare(QStringLiteral("ItemQuebra"), kItens, camposItens(),
                 {.tableName = QStringLiteral("TB_ITEM_REMESSA_PRODUCAO")});
-    TRAMEL_ASSIGN(ItemQuebra, c)
-    cdsItemQuebra->setMasterSource(dsQuebra, {QStringLiteral("ID_REMESSA")});
+    Chain itemQuebra = c;
+    itemQuebra.cds->setMasterSource(quebra.ds, {QStringLiteral("ID_REMESSA")});
 }

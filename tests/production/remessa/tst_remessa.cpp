@@ -234,7 +234,7 @@ void TestRemessa::knittingNoteConsumesTheComposition()
     QCOMPARE(num(valor("SELECT VL_TOTAL FROM TB_ITEM_REMESSA_PRODUCAO")), kg("200"));
     QCOMPARE(num(valor("SELECT VL_TOTAL_REAL FROM TB_ITEM_REMESSA_PRODUCAO")), kg("50"));
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("100"));
-    ClientDataSet *h = DM->cdsRemessaProducao;
+    ClientDataSet *h = DM->chain(QStringLiteral("RemessaProducao")).cds;
     QCOMPARE(h->fieldByName("VL_NOTA").asDecimal(), kg("200"));
     QCOMPARE(h->fieldByName("VL_POR_FORA").asDecimal(), kg("50"));
     QCOMPARE(h->fieldByName("VL_TOTAL_NF").asDecimal(), kg("250"));
@@ -283,7 +283,7 @@ void TestRemessa::finalizeLadder()
     QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizarSemItens);
     item(f, 2, 2, 1, "10", "1,5");
     f->CancelarItem();
-    QCOMPARE(DM->cdsRemessaProducao->fieldByName("VL_NOTA").asDecimal(), kg("15"));
+    QCOMPARE(DM->chain(QStringLiteral("RemessaProducao")).cds->fieldByName("VL_NOTA").asDecimal(), kg("15"));
     QVERIFY(f->L_AVISO->isVisible());
     m_msgs->clear();
     f->Excluir();
@@ -296,7 +296,7 @@ void TestRemessa::finalizeLadder()
     const QString titulo = "INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO,"
                            " ID_USUARIO, ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, VL_COMPRA, VL_PARCELA, TP_MOV, ORIGEM, STATUS)"
                            " VALUES (?, ?, 100, 1, 1, 1, 10, 10, 15, ?, 'D', ?, 'A')";
-    const qint64 nota = DM->cdsRemessaProducao->fieldByName("ID_REMESSA").asInteger();
+    const qint64 nota = DM->chain(QStringLiteral("RemessaProducao")).cds->fieldByName("ID_REMESSA").asInteger();
     QVERIFY(test::exec(m_sql, titulo, {1, nota, 14.99, "MALHARIA"}));
     // A yarn note's title with the same key counts for nothing here.
     QVERIFY(test::exec(m_sql, titulo, {2, nota, 0.01, "TECELAGEM"}));
@@ -307,7 +307,7 @@ void TestRemessa::finalizeLadder()
     f->Finalizar();
     QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
     QCOMPARE(valor("SELECT STATUS FROM TB_REMESSA_PRODUCAO").toString().trimmed(), QString("F"));
-    QVERIFY(DM->cdsRemessaProducao->isEmpty());
+    QVERIFY(DM->chain(QStringLiteral("RemessaProducao")).cds->isEmpty());
 }
 
 // A break note saves with the client, under the dye house of the setting
@@ -327,7 +327,7 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     QVERIFY(f->SaiCampo(f->edtCodCliente));
     QCOMPARE(valor("SELECT NF_QUEBRA FROM TB_REMESSA_PRODUCAO").toString().trimmed(), QString("S"));
     QCOMPARE(valor("SELECT ID_FORN_TINT FROM TB_REMESSA_PRODUCAO").toInt(), 7);
-    QCOMPARE(DM->cdsQuebra->recordCount(), 1);
+    QCOMPARE(DM->chain(QStringLiteral("Quebra")).cds->recordCount(), 1);
     QVERIFY(f->itemEditando());
 
     digita(f->edtArtigo, "1");
@@ -344,7 +344,7 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     m_msgs->clear();
     f->Finalizar();
     QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
-    QCOMPARE(DM->cdsQuebra->recordCount(), 1);
+    QCOMPARE(DM->chain(QStringLiteral("Quebra")).cds->recordCount(), 1);
     m_msgs->clear();
     f->IncluirItem();
     f->ExcluirItem();
