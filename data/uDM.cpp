@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSqlError>
 
+#include "data/chains/Remessa.h"
 #include "platform/config/IniFile.h"
 #include "platform/config/Settings.h"
 #include "platform/ui/Messages.h"
