@@ -7,6 +7,7 @@
 #include "app/uMenu.h"
 #include "app/uSenha.h"
 #include "data/uDM.h"
+#include "fiscal/Registro.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/ui/Messages.h"
 #ifdef HAVE_TRAMEL_REGISTRATIONS
@@ -29,6 +30,7 @@ void initApplication(QApplication &app)
 
 void registerWindows()
 {
+    tramel::fiscal::registerForms();
 #ifdef HAVE_TRAMEL_REGISTRATIONS
     tramel::registrations::registerForms();
 #endif
