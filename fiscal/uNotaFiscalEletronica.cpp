@@ -734,13 +734,19 @@ void TfrmNotaFiscalEletronica::excluir()
 
 void TfrmNotaFiscalEletronica::pesquisar()
 {
-    const auto nr = ui::inputBox(QStringLiteral("Pedido"), QStringLiteral("Nº Nota Fiscal"));
-    if (!nr) return;
-    for (int r = 0; r < grdNotas->rowCount(); ++r)
-        if (grdNotas->item(r, 1)->text() == nr->trimmed()) {
-            selecionarNota(grdNotas->item(r, 0)->data(Qt::UserRole).toLongLong());
-            return;
-        }
+    QObject dono;
+    const auto c = tramel::dataset::makeChain(
+        &dono, TDM::connectionName(), QStringLiteral("PesquisaNota"),
+        QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.NR_NOTA_FISCAL, N.DT_EMISSAO, C.R_SOCIAL, N.VL_TOTAL_NOTA "
+                       "FROM TB_NOTA_FISCAL N LEFT JOIN TB_CLIENTE C ON C.ID_CLIENTE = N.ID_CLIENTE "
+                       "WHERE COALESCE(N.SITUACAO, '') <> '' ORDER BY N.NR_NOTA_FISCAL DESC"));
+    if (!c.cds || !c.cds->open())
+        return;
+    if (!Pesquisa(c.cds, {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("DT_EMISSAO"), QStringLiteral("R_SOCIAL"),
+                          QStringLiteral("VL_TOTAL_NOTA")},
+                  {}, {8, 10, 30, 13}, QString(), QString(), QString(), QString(), QStringLiteral("Pedido"), QString()))
+        return;
+    selecionarNota(c.cds->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asString().toLongLong());
 }
 
 void TfrmNotaFiscalEletronica::saiOrcamento()

@@ -158,6 +158,13 @@ private slots:
         compor(f, msgs);
         QCOMPARE(f.edtNrNota->text(), QStringLiteral("1"));
         QCOMPARE(f.grdNotas->rowCount(), 1);
+        // "&Pesquisar" finds it again.
+        const qint64 nota = f.notaAtual();
+        f.selecionarNota(0);
+        ui::FormRegistry::setExecHook([](QDialog *d) { d->done(QDialog::Accepted); });
+        f.btnPesquisar->click();
+        ui::FormRegistry::setExecHook({});
+        QCOMPARE(f.notaAtual(), nota);
         QCOMPARE(f.grdNotas->item(0, 8)->text(), QStringLiteral("Em Digitacao"));
         QCOMPARE(f.grdNotas->item(0, 8)->foreground().color(), QColor(Qt::lightGray));
         QVERIFY(f.btnGerarNFe->isEnabled());
