@@ -196,10 +196,7 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
         return true;
     });
     aoSair(cbUF, [this] { return SaiEstado(); });
-    aoEntrar(edtTELEFONE, [this] {
-        if (lerTexto(cds(), QStringLiteral("TELEFONE")).isEmpty())
-            edtTELEFONE->setEditMask(QStringLiteral("(##)####-####"));
-    });
+    campoTelefone(edtTELEFONE, QStringLiteral("TELEFONE"), true);
     aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)#####-####")); });
     aoEntrar(edtWHATSAPP, [this] {
         gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));

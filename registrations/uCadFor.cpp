@@ -115,12 +115,9 @@ TfrmCadfor::TfrmCadfor(QWidget *parent) : TfrmCadPessoa(configFornecedor(), text
     aoSair(edtCNPJ, [this] { return SaiDocumento(); });
     aoSair(edtCEP, [this] { return SaiCepFornecedor(); });
     aoSair(cbUF, [this] { return SaiEstado(); });
-    aoEntrar(edtTELFONE, [this] {
-        if (lerTexto(cds(), QStringLiteral("TELFONE")).isEmpty())
-            edtTELFONE->setEditMask(QStringLiteral("(##)####-####"));
-    });
-    aoEntrar(edtFAX, [this] { edtFAX->setEditMask(QStringLiteral("(##)####-####")); });
-    aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)####-####")); });
+    campoTelefone(edtTELFONE, QStringLiteral("TELFONE"), true);
+    campoTelefone(edtFAX, QStringLiteral("FAX"), false);
+    campoTelefone(edtCELULAR, QStringLiteral("CELULAR"), false);
     connect(btnConsultaCNPJ, &QToolButton::clicked, this, [this] { ConsultaCNPJ(); });
 }
 

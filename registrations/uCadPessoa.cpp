@@ -59,7 +59,7 @@ bool TfrmCadPessoa::Salvar()
         return false;
     }
     if (Releitura())
-        ReleGravado(c->fieldByName(m_cfg.campoChave).value());
+        c->refresh();
     GerenciaBotoes();
     AposGravar(novo);
     return true;

@@ -48,6 +48,7 @@ private slots:
     void cancelarNaoChecaDocumento();
     void clienteGravaEExporta();
     void fornecedorSemCategoria();
+    void telefonesComNoveDigitos();
     void vendedorGravaEEnviaTodos();
     void textoRuimNuncaDaErroDeBanco();
     void cepPeloFormulario();
@@ -324,6 +325,30 @@ void TestCadPessoas::fornecedorSemCategoria()
     c->fieldByName("ID_CATEGORIA").setValue(2);
     QVERIFY(f->Salvar());
     QCOMPARE(test::scalar(DM->conexao(), "SELECT COUNT(*) FROM TB_FORNECEDOR WHERE ID_CATEGORIA = 2").toInt(), 1);
+}
+
+void TestCadPessoas::telefonesComNoveDigitos()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadfor *>(abre("Fornecedor"));
+    f->show();
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    // A mobile keeps its ninth digit; a landline typed in the same kind of
+    // box is written in the landline form on leaving.
+    f->edtCELULAR->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f->edtCELULAR, "19987654321");
+    QVERIFY(f->SaiCampo(f->edtCELULAR));
+    QCOMPARE(c->fieldByName("CELULAR").asString(), QStringLiteral("(19)98765-4321"));
+    f->edtTELFONE->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f->edtTELFONE, "1934567890");
+    QVERIFY(f->SaiCampo(f->edtTELFONE));
+    QCOMPARE(c->fieldByName("TELFONE").asString(), QStringLiteral("(19)3456-7890"));
+    f->edtFAX->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f->edtFAX, "11912345678");
+    QVERIFY(f->SaiCampo(f->edtFAX));
+    QCOMPARE(c->fieldByName("FAX").asString(), QStringLiteral("(11)91234-5678"));
+    f->Cancelar();
 }
 
 void TestCadPessoas::vendedorGravaEEnviaTodos()
