@@ -22,6 +22,7 @@ private slots:
     void compositionCeiling();
     void compositionEditAndDelete();
     void failedLineKeepsTotal();
+    void failedTotalRevertsTheLine();
     void linesOnlyForASavedArticle();
     void cancelSkipsTheExitCheck();
     void repeatedRawMaterialRefused();
@@ -154,6 +155,34 @@ void TestCadastrosTexteis::failedLineKeepsTotal()
     m_artigo->CancelarMateria();
     QCOMPARE(DM->cdsMateriaPrimaArtigo->recordCount(), 1);
     QCOMPARE(DM->cdsMateriaPrimaArtigo->changeCount(), 0);
+}
+
+void TestCadastrosTexteis::failedTotalRevertsTheLine()
+{
+    abreArtigo();
+    QVERIFY(linha("1", "30"));
+    ui::MessageScript ms;
+    // A negative percentage is refused.
+    QVERIFY(!linha("2", "-10"));
+    QCOMPARE(ms.lastText(), QStringLiteral("Percentual do Fio não pode ser negativo."));
+    QCOMPARE(linhas(), 1);
+    ms.clear();
+    // Another seat changes the article: its total cannot be saved, so the new
+    // line does not stay either.
+    QVERIFY(m_amb.executa("UPDATE TB_ARTIGO SET NOME_ARTIGO = 'MALHA PV 2' WHERE ID_ARTIGO = 1"));
+    QVERIFY(!linha("2", "20"));
+    QCOMPARE(ms.texts(), QStringList({textos::kFalhaGravar}));
+    QCOMPARE(linhas(), 1);
+    QCOMPARE(total(), 30.0);
+    m_artigo->CancelarMateria();
+    // The same on delete: the line comes back when the total fails.
+    DM->cdsMateriaPrimaArtigo->first();
+    ms.clear();
+    ms.answer(ui::Answer::Yes);
+    m_artigo->ExcluirMateria();
+    QCOMPARE(ms.lastText(), textos::kFalhaGravar);
+    QCOMPARE(linhas(), 1);
+    QCOMPARE(m_amb.valor("SELECT SUM(PERC_FIO) FROM TB_MATERIA_PRIMA_ARTIGO").toDouble(), total());
 }
 
 void TestCadastrosTexteis::linesOnlyForASavedArticle()
