@@ -6,6 +6,7 @@
 // widths, and so what fits a box, are the same on every seat.
 
 #include <QString>
+#include <QStringList>
 
 namespace tramel::report {
 
