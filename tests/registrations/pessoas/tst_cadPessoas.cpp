@@ -333,6 +333,7 @@ void TestCadPessoas::telefonesComNoveDigitos()
     auto *f = static_cast<TfrmCadfor *>(abre("Fornecedor"));
     f->show();
     f->Incluir();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
     ClientDataSet *c = f->cds();
     // A mobile keeps its ninth digit; a landline typed in the same kind of
     // box is written in the landline form on leaving.
