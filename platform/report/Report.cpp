@@ -165,8 +165,11 @@ Decimal toDecimal(const QVariant &v)
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
     case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
         return Decimal::fromInt(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float:
-        return Decimal::fromDouble(v.toDouble(), 6);
+    case QMetaType::Double: case QMetaType::Float: {
+        bool ok = false;
+        const Decimal d = Decimal::fromDoubleExact(v.toDouble(), &ok);
+        return !ok ? Decimal() : (d.scale() > 6 ? d.rescaled(6) : d);
+    }
     default: {
         bool ok = false;
         const QString s = v.toString();
