@@ -8,6 +8,7 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -477,6 +478,7 @@ bool TfrmCadArtigo::saiMateria()
         return false;
     };
     ClientDataSet *mp = DM->cdsMatPrima;
+    tramel::dataset::restoreDeclaredSelect(mp); // a search may have filtered it
     mp->close();
     mp->open();
     bool ok = false;
@@ -653,6 +655,7 @@ bool TfrmCadArtigo::saiAcabamento()
         return true;
     }
     ClientDataSet *ac = DM->cdsAcabamento;
+    tramel::dataset::restoreDeclaredSelect(ac); // a search may have filtered it
     ac->close();
     ac->open();
     bool ok = false;

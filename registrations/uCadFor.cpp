@@ -2,6 +2,7 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -138,6 +139,7 @@ void TfrmCadfor::AbreDados()
     c->close();
     c->setCommandText(SqlFornecedor());
     c->open();
+    tramel::dataset::restoreDeclaredSelect(DM->cdsCategoria); // every category, whatever a search left
     DM->cdsCategoria->close();
     DM->cdsCategoria->open();
     foca(BB_NOVO);

@@ -59,7 +59,7 @@ bool TfrmCadPessoa::Salvar()
         return false;
     }
     if (Releitura())
-        c->refresh();
+        ReleGravado(c->fieldByName(m_cfg.campoChave).value());
     GerenciaBotoes();
     AposGravar(novo);
     return true;
