@@ -13,6 +13,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev
   libssl-dev libxml2-dev libxmlsec1-dev libzint-dev
   poppler-utils
+  fonts-liberation2
 )
 
 missing=()

@@ -146,8 +146,16 @@ void TfrmSenha::falha(const QString &texto)
 
 bool TfrmSenha::Acessar()
 {
-    if (m_encerrou)
+    if (m_encerrou || m_tentando)
         return false;
+    m_tentando = true;
+    const bool ok = tentaAcesso();
+    m_tentando = false;
+    return ok;
+}
+
+bool TfrmSenha::tentaAcesso()
+{
     m_bSenha = false;
     const QString nome = valorNome->text();
     if (nome.isEmpty()) {
@@ -170,7 +178,9 @@ bool TfrmSenha::Acessar()
     m_bSenha = true;
     m_info->nm_Usuario = cds->fieldByName(QStringLiteral("NOME_USUARIO")).asString();
     m_info->id_Usuario = int(cds->fieldByName(QStringLiteral("ID_USUARIO")).asInteger());
-    m_info->Nivel = int(cds->fieldByName(QStringLiteral("NIVEL")).asInteger());
+    // An operator without a stored level gets none (never the administrator's).
+    const auto &nivel = cds->fieldByName(QStringLiteral("NIVEL"));
+    m_info->Nivel = nivel.isNull() ? -1 : int(nivel.asInteger());
     const auto &loja = cds->fieldByName(QStringLiteral("ID_LOJA"));
     m_info->lojaCredenciada = loja.isNull() ? QString() : QString::number(loja.asInteger());
     m_fechando = true;
@@ -197,6 +207,19 @@ void TfrmSenha::keyPressEvent(QKeyEvent *e)
 
 bool TfrmSenha::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == ValorSenha && e->type() == QEvent::FocusOut) {
+        // Every way of leaving the password field (Tab, Shift+Tab, a click
+        // elsewhere) is a login attempt, as Enter is; moves made by an
+        // attempt itself and window switches are not.
+        const auto r = static_cast<QFocusEvent *>(e)->reason();
+        if (!m_tentando && !m_fechando && isVisible() && r != Qt::ActiveWindowFocusReason
+            && r != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_fechando && !m_bSenha && isVisible())
+                    Acessar();
+            });
+        }
+    }
     if (e->type() == QEvent::MouseButtonRelease) {
         if (o == pnlIniciar) {
             Acessar();

@@ -43,6 +43,7 @@ protected:
 
 private:
     void falha(const QString &texto);
+    bool tentaAcesso();
     void encerra();
 
     QLineEdit *valorNome, *ValorSenha;
@@ -51,6 +52,7 @@ private:
     bool m_bSenha = false;
     bool m_encerrou = false;
     bool m_fechando = false;
+    bool m_tentando = false;   // a login attempt is running (its focus moves start none)
     TInformacoes *m_info;
 };
 
