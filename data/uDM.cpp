@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 
+#include "data/chains/Remessa.h"
 #include "platform/config/IniFile.h"
 #include "platform/config/Settings.h"
 #include "platform/ui/Messages.h"
@@ -24,6 +25,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declarePessoaChains();
     declarePrecoChains();
     declareProducaoChains();
+    declaraCadeiasRemessa(this);
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;
@@ -205,6 +207,9 @@ bool TDM::DataModuleCreate()
     VENDEDOR = ini.readString(section, QStringLiteral("VENDEDOR"));
     CONFIGURADO = ini.readString(section, QStringLiteral("CONFIGURADO"));
     BALANCA = ini.readString(section, QStringLiteral("BALANCA"));
+    bool tintOk = false;
+    const qint64 tint = ini.readString(QStringLiteral("PRODUCAO"), QStringLiteral("TINTURARIA_QUEBRA")).trimmed().toLongLong(&tintOk);
+    setTinturariaQuebra(tintOk ? tint : 7);
 
     QString error;
     ok = tramel::db::openConnection(m_params, connectionName(), &error).isValid();

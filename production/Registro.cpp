@@ -4,6 +4,8 @@
 #include "production/uPrecoMalharia.h"
 #include "production/uPrecoTinturaria.h"
 #include "production/uProducao.h"
+#include "production/uQuebraFio.h"
+#include "production/uRemessaProducao.h"
 
 namespace tramel::production {
 
@@ -21,6 +23,8 @@ void registerForms()
     registra<TfrmPrecoMalharia>("TfrmPrecoMalharia");
     registra<TfrmPrecoTinturaria>("TfrmPrecoTinturaria");
     registra<TfrmProducao>("TfrmProducao");
+    registra<TfrmRemessaProducao>("TfrmRemessaProducao");
+    registra<TfrmQuebraFio>("TfrmQuebraFio");
 }
 
 } // namespace tramel::production
