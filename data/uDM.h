@@ -93,6 +93,13 @@ public:
     TRAMEL_CHAIN(ArtigoTinturaria)
     TRAMEL_CHAIN(CoresTinturaria)
     TRAMEL_CHAIN(ServicoTinturaria)
+    // Dye-house programming and dyeing invoices.
+    TRAMEL_CHAIN(PrgProgramacao)
+    TRAMEL_CHAIN(Itemprg)
+    TRAMEL_CHAIN(Tingimento)
+    TRAMEL_CHAIN(ItemTingimento)
+    TRAMEL_CHAIN(NotaRetorno)
+    TRAMEL_CHAIN(NotaQuebra)
 
     // Any chain by its stem ("Cliente"); an empty Chain when unknown.
     tramel::dataset::Chain chain(const QString &stem) const { return m_chains.value(stem); }
@@ -126,6 +133,7 @@ private:
     void declareCadastroChains();   // Cadastros.cpp
     void declarePessoaChains();     // Pessoas.cpp
     void declarePrecoChains();      // Precos.cpp
+    void declareTinturariaChains(); // Tinturaria.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;
