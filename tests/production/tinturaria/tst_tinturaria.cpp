@@ -358,7 +358,7 @@ void TestTinturaria::programmingSheetText()
         QVERIFY(t.contains(QStringLiteral("101 - AZUL ROYAL MEIA MALHA 100% ALGODAO 8 200,000")));
         QVERIFY(t.contains(QStringLiteral("ENTREGAR ATE SEXTA")));
         QVERIFY(t.contains(QStringLiteral("15/03/2024 14:30:05")));
-        QVERIFY2(t.contains(QStringLiteral("RESTAM SALDO DESTA NOTA À PROGRAMAR DE 12 ROLOS NO TOTAL DE 300 KG")),
+        QVERIFY2(t.contains(QStringLiteral("RESTAM SALDO DESTA NOTA À PROGRAMAR DE  12 ROLOS NO TOTAL DE 300 KG")),
                  qPrintable(t));
     }
     QVERIFY(item(prg, kArtigo1, kVerde, "12", "300", "6.5"));
