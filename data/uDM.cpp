@@ -22,6 +22,8 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declareCadastroChains();
     declarePessoaChains();
     declarePrecoChains();
+    declareProducaoChains();
+    declareRemessaChains();
     declareTinturariaChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
@@ -175,6 +177,9 @@ bool TDM::DataModuleCreate()
     VENDEDOR = ini.readString(section, QStringLiteral("VENDEDOR"));
     CONFIGURADO = ini.readString(section, QStringLiteral("CONFIGURADO"));
     BALANCA = ini.readString(section, QStringLiteral("BALANCA"));
+    bool tintOk = false;
+    const qint64 tint = ini.readString(QStringLiteral("PRODUCAO"), QStringLiteral("TINTURARIA_QUEBRA")).trimmed().toLongLong(&tintOk);
+    TinturariaQuebra = tintOk && tint > 0 ? tint : 7;
 
     QString error;
     ok = tramel::db::openConnection(m_params, connectionName(), &error).isValid();

@@ -45,6 +45,9 @@ public:
 
     // Start-up settings, the text read from the file.
     QString CAIXA, LOJA, IMPRESSORA, LOGO, EXPORTA, TABELA_PRECO, VENDEDOR, CONFIGURADO, BALANCA;
+    // [PRODUCAO] TINTURARIA_QUEBRA: the dye house written on every thread-break
+    // note (default 7; a missing or non-numeric value keeps the default).
+    qint64 TinturariaQuebra = 7;
     // The INI file object while it is being read.
     tramel::app::IniFile *IniControle = nullptr;
 
@@ -93,6 +96,14 @@ public:
     TRAMEL_CHAIN(ArtigoTinturaria)
     TRAMEL_CHAIN(CoresTinturaria)
     TRAMEL_CHAIN(ServicoTinturaria)
+    // Yarn invoices and their items.
+    TRAMEL_CHAIN(Producao)
+    TRAMEL_CHAIN(ItemProducao)
+    // Knitting-mill notes and thread-break notes with their items.
+    TRAMEL_CHAIN(RemessaProducao)
+    TRAMEL_CHAIN(ItemRemessa)
+    TRAMEL_CHAIN(Quebra)
+    TRAMEL_CHAIN(ItemQuebra)
     // Dye-house programming and dyeing invoices.
     TRAMEL_CHAIN(PrgProgramacao)
     TRAMEL_CHAIN(Itemprg)
@@ -109,6 +120,12 @@ public:
     tramel::dataset::Chain declare(const QString &stem, const QString &selectSql,
                                    const tramel::dataset::FieldDefs &fields = {},
                                    const tramel::dataset::ChainOptions &options = {});
+
+    // Payable-title lists: windows keep their own chains over TB_CONTAS_PAGAR
+    // (select list and joins shared; `condicoes` is the WHERE part with its
+    // :PARAMS). `comProducao` adds the join to the yarn invoice.
+    static QString selectContasPagar(bool comProducao, const QString &condicoes);
+    static tramel::dataset::FieldDefs camposContasPagar(const QString &formatoValor = QStringLiteral("###,###0.00"));
 
     // --- cdsDinamica ---
     // Closes it, clears its sort, sets the statement and its parameter
@@ -133,6 +150,8 @@ private:
     void declareCadastroChains();   // Cadastros.cpp
     void declarePessoaChains();     // Pessoas.cpp
     void declarePrecoChains();      // Precos.cpp
+    void declareProducaoChains();   // Producao.cpp
+    void declareRemessaChains();    // Remessa.cpp
     void declareTinturariaChains(); // Tinturaria.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;

@@ -450,9 +450,10 @@ QString joinDoTipo(const QString &tipo)
          QStringLiteral(" LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = RP.ID_FORNECEDOR)  JOIN TB_FORNECEDOR FF "
                         "ON (FF.ID_FORNECEDOR = RP.ID_FOR_REMESSA)  JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = "
                         "RP.ID_FORN_TINT)     JOIN TB_CLIENTE C ON (C.ID_CLIENTE = RP.ID_CLIENTE) ")},
+        // The dye house of a break note is a setting that may name no supplier.
         {QStringLiteral("Nota Fiscal Quebra"),
          QStringLiteral(" LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = RP.ID_FORNECEDOR)  JOIN TB_FORNECEDOR FF "
-                        "ON (FF.ID_FORNECEDOR = RP.ID_FOR_REMESSA)  JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = "
+                        "ON (FF.ID_FORNECEDOR = RP.ID_FOR_REMESSA)  LEFT OUTER JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = "
                         "RP.ID_FORN_TINT)     JOIN TB_CLIENTE C ON (C.ID_CLIENTE = RP.ID_CLIENTE) ")},
         {QStringLiteral("Nota Fiscal Tingimento"),
          QStringLiteral(" LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = RP.ID_FORNECEDOR) JOIN TB_FORNECEDOR FF "

@@ -121,12 +121,7 @@ int contaF(Instrucoes &t, MembroComplementar m, qint64 idNota, qint64 idCliente)
 
 template <class F> auto leitura(F f)
 {
-    decltype(f(std::declval<Instrucoes &>())) r{};
-    EmTransacao([&](Instrucoes &t) {
-        r = f(t);
-        return Resultado::falha(QString());
-    });
-    return r;
+    return tramel::dataset::emLeitura(TDM::connectionName(), f);
 }
 
 } // namespace
