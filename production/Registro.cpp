@@ -1,8 +1,12 @@
 #include "production/Registro.h"
 
+#include "payables/uContasPagarComplementar.h"
 #include "platform/ui/FormRegistry.h"
 #include "production/uPrecoMalharia.h"
 #include "production/uPrecoTinturaria.h"
+#include "production/uProgramacao.h"
+#include "production/uReativa.h"
+#include "production/uTingimento.h"
 
 namespace tramel::production {
 
@@ -19,6 +23,12 @@ void registerForms()
 {
     registra<TfrmPrecoMalharia>("TfrmPrecoMalharia");
     registra<TfrmPrecoTinturaria>("TfrmPrecoTinturaria");
+    registra<TfrmProgramacao>("TfrmProgramacao");
+    registra<TfrmTingimento>("TfrmTingimento");
+    for (auto tipo : {TipoReativacao::Producao, TipoReativacao::Remessa, TipoReativacao::Programacao})
+        tramel::ui::FormRegistry::add(configReativacao(tipo).classe,
+                                      [tipo](QWidget *parent) -> QDialog * { return new TfrmReativa(tipo, parent); });
+    tramel::payables::registraComplementares();
 }
 
 } // namespace tramel::production
