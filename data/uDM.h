@@ -10,7 +10,7 @@
 #include "database/Database.h"
 #include "platform/dataset/Chain.h"
 
-namespace tramel::app { class IniFile; }
+namespace tramel::config { class IniFile; }
 
 // Fills the four members of a chain from a declared Chain.
 #define TRAMEL_ASSIGN(Stem, c) \
@@ -49,7 +49,7 @@ public:
     // note (default 7; a missing or non-numeric value keeps the default).
     qint64 TinturariaQuebra = 7;
     // The INI file object while it is being read.
-    tramel::app::IniFile *IniControle = nullptr;
+    tramel::config::IniFile *IniControle = nullptr;
 
     // --- the chains (declared in data/chains/*.cpp; nothing is opened here) ---
     // Reference tables.
