@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/dataset/Connection.h"
 #include "platform/ui/Messages.h"
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "create: %s\n", qPrintable(err));
         return 1;
     }
-    tramel::app::setConfigDir(dir.path());
+    tramel::config::setConfigDir(dir.path());
     QFile ini(QDir(dir.path()).filePath(QStringLiteral("PAF_ECF.INI")));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "tests/support/TestDb.h"
 
@@ -23,7 +23,7 @@ bool Cenario::monta()
 {
     m_cfg = std::make_unique<QTemporaryDir>();
     m_db = std::make_unique<QTemporaryDir>();
-    tramel::app::setConfigDir(m_cfg->path());
+    tramel::config::setConfigDir(m_cfg->path());
     const auto params = tramel::test::freshDatabase(*m_db);
     QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
     if (!f.open(QIODevice::WriteOnly))
