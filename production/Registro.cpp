@@ -3,6 +3,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "production/uPrecoMalharia.h"
 #include "production/uPrecoTinturaria.h"
+#include "production/uRelatorioProdMalharia.h"
 
 namespace tramel::production {
 
@@ -19,6 +20,7 @@ void registerForms()
 {
     registra<TfrmPrecoMalharia>("TfrmPrecoMalharia");
     registra<TfrmPrecoTinturaria>("TfrmPrecoTinturaria");
+    registra<TfrmRelatorioProdMalharia>("TfrmRelatorioProdMalharia");
 }
 
 } // namespace tramel::production
