@@ -22,6 +22,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declareCadastroChains();
     declarePessoaChains();
     declarePrecoChains();
+    declareProducaoChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;

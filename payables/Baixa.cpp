@@ -1,6 +1,7 @@
 #include "payables/Baixa.h"
 
-#include "payables/Transacao.h"
+#include "payables/Sql.h"
+#include "platform/dataset/Transacao.h"
 
 namespace tramel::payables {
 
@@ -13,12 +14,12 @@ struct Lido {
 };
 
 // The title as stored now, inside the transaction.
-bool le(Transacao &tr, qint64 id, Lido *l)
+bool le(const QString &cx, qint64 id, Lido *l)
 {
     QList<Linha> rs;
-    if (!tr.linhas(QStringLiteral("SELECT CP.STATUS, CP.VL_PARCELA, CP.NR_DOC FROM TB_CONTAS_PAGAR CP"
-                                  " WHERE CP.ID_CONTAS_PAGAR = ?"),
-                   {id}, &rs)
+    if (!linhas(cx, QStringLiteral("SELECT CP.STATUS, CP.VL_PARCELA, CP.NR_DOC FROM TB_CONTAS_PAGAR CP"
+                                   " WHERE CP.ID_CONTAS_PAGAR = ?"),
+                {id}, &rs)
         || rs.isEmpty())
         return false;
     l->status = rs.first().value(0).toString().trimmed();
@@ -28,16 +29,16 @@ bool le(Transacao &tr, qint64 id, Lido *l)
 }
 
 // The open remainder of `id`, a copy of it with the rest as its value.
-bool insereRestante(Transacao &tr, qint64 id, const QString &nrDoc, const QString &obsDoc, const Decimal &resto,
+bool insereRestante(const QString &cx, qint64 id, const QString &nrDoc, const QString &obsDoc, const Decimal &resto,
                     qint64 *novoId, QString *novoDoc)
 {
     QList<Linha> rs;
-    if (!tr.linhas(QStringLiteral(" SELECT MAX(CP.ID_CONTAS_PAGAR) FROM TB_CONTAS_PAGAR CP"), {}, &rs))
+    if (!linhas(cx, QStringLiteral(" SELECT MAX(CP.ID_CONTAS_PAGAR) FROM TB_CONTAS_PAGAR CP"), {}, &rs))
         return false;
     *novoId = (rs.isEmpty() ? 0 : rs.first().value(0).toLongLong()) + 1;
     *novoDoc = nrDocRestante(nrDoc);
     qint64 n = 0;
-    const bool ok = tr.executa(
+    const bool ok = executa(cx, 
         QStringLiteral(
             "INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO, ID_USUARIO,"
             " ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, DT_VENCIMENTO, QT_DIAS, QT_DIAS_ATRAZO, QT_PARCELA,"
@@ -62,9 +63,9 @@ ResultadoBaixa baixaTitulo(const QString &conexao, const TituloBaixa &titulo, co
         r.erro = textos::kValorInvalido;
         return r;
     }
-    Transacao tr(conexao);
+    tramel::dataset::Transacao tr(conexao);
     Lido l;
-    if (!tr.ativa() || !le(tr, titulo.id, &l)) {
+    if (!tr.iniciada() || !le(conexao, titulo.id, &l)) {
         r.erro = textos::kFalhaGravar;
         return r;
     }
@@ -80,7 +81,7 @@ ResultadoBaixa baixaTitulo(const QString &conexao, const TituloBaixa &titulo, co
     r.parcial = valor < l.vlParcela;
     if (r.parcial) {
         r.vlRestante = l.vlParcela - valor;
-        if (!insereRestante(tr, titulo.id, l.nrDoc, l.nrDoc, r.vlRestante, &r.idRestante, &r.nrDocRestante)) {
+        if (!insereRestante(conexao, titulo.id, l.nrDoc, l.nrDoc, r.vlRestante, &r.idRestante, &r.nrDocRestante)) {
             r.erro = textos::kFalhaGravar;
             return r;
         }
@@ -92,7 +93,7 @@ ResultadoBaixa baixaTitulo(const QString &conexao, const TituloBaixa &titulo, co
         : QStringLiteral("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B', VL_PAGO = ?, DT_PAGAMENTO = ?,"
                          " QT_DIAS_ATRAZO = (current_date - DT_VENCIMENTO)"
                          " WHERE ID_CONTAS_PAGAR = ? AND STATUS = 'A' AND VL_PARCELA = ?");
-    if (!tr.executa(sql, {QVariant::fromValue(valor), dtPagamento, titulo.id, QVariant::fromValue(l.vlParcela)}, &n)
+    if (!executa(conexao, sql, {QVariant::fromValue(valor), dtPagamento, titulo.id, QVariant::fromValue(l.vlParcela)}, &n)
         || n != 1 || !tr.commit()) {
         r = ResultadoBaixa{};
         r.erro = textos::kFalhaGravar;
@@ -114,15 +115,15 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
         r.erro = textos::kValorInvalido;
         return r;
     }
-    Transacao tr(conexao);
-    if (!tr.ativa()) {
+    tramel::dataset::Transacao tr(conexao);
+    if (!tr.iniciada()) {
         r.erro = textos::kFalhaGravar;
         return r;
     }
     QList<Lido> lidos;
     for (const TituloBaixa &t : titulos) {
         Lido l;
-        if (!le(tr, t.id, &l)) {
+        if (!le(conexao, t.id, &l)) {
             r.erro = textos::kFalhaGravar;
             return r;
         }
@@ -151,7 +152,7 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
         it.parcial = l.vlParcela > resta;
         it.vlPago = it.parcial ? resta : l.vlParcela;
         qint64 n = 0;
-        if (!tr.executa(QStringLiteral("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B', OBS = ?, DT_PAGAMENTO = ?,"
+        if (!executa(conexao, QStringLiteral("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B', OBS = ?, DT_PAGAMENTO = ?,"
                                        " VL_PAGO = ? WHERE ID_CONTAS_PAGAR = ? AND STATUS = 'A' AND VL_PARCELA = ?"),
                         {obs, hoje, QVariant::fromValue(it.vlPago), it.id, QVariant::fromValue(l.vlParcela)}, &n)
             || n != 1) {
@@ -161,7 +162,7 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
         }
         if (it.parcial) {
             it.vlRestante = l.vlParcela - resta;
-            if (!insereRestante(tr, it.id, l.nrDoc, l.nrDoc, it.vlRestante, &it.idRestante, &it.nrDocRestante)) {
+            if (!insereRestante(conexao, it.id, l.nrDoc, l.nrDoc, it.vlRestante, &it.idRestante, &it.nrDocRestante)) {
                 r = ResultadoLote{};
                 r.erro = textos::kFalhaGravar;
                 return r;

@@ -1,6 +1,6 @@
 #include "payables/FiltroContas.h"
 
-#include "payables/Transacao.h"
+#include "payables/Sql.h"
 
 namespace tramel::payables {
 

@@ -1,5 +1,7 @@
 #include "payables/JanelaContas.h"
 
+#include "payables/Sql.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -54,16 +56,8 @@ tramel::dataset::FieldDefs camposContas()
 
 bool abreComValores(ClientDataSet *cds, const QString &sql, const QVariantList &valores)
 {
-    QString texto;
-    int n = 0;
-    for (const QChar c : sql) {
-        if (c == QLatin1Char('?'))
-            texto += QStringLiteral(":P%1").arg(++n);
-        else
-            texto += c;
-    }
     cds->close();
-    cds->setCommandText(texto);
+    cds->setCommandText(nomeados(sql));
     for (int i = 0; i < valores.size() && i < cds->params().count(); ++i)
         cds->params().at(i).setValue(valores.at(i));
     return cds->open();

@@ -1,7 +1,7 @@
 #include "payables/RelContasPagar.h"
 
 #include "payables/FiltroContas.h"
-#include "payables/Transacao.h"
+#include "payables/Sql.h"
 #include "platform/core/Format.h"
 
 namespace tramel::payables {

@@ -18,7 +18,7 @@
 #include "data/uDM.h"
 #include "payables/Baixa.h"
 #include "payables/JanelaContas.h"
-#include "payables/Transacao.h"
+#include "payables/Sql.h"
 #include "payables/uBaixaConPag.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -14,7 +14,7 @@
 #include "data/uDM.h"
 #include "payables/FiltroContas.h"
 #include "payables/JanelaContas.h"
-#include "payables/Transacao.h"
+#include "payables/Sql.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/DataSetRows.h"

@@ -1,7 +1,7 @@
 #include "production/RelProdMalharia.h"
 
 #include "payables/RelContasPagar.h"
-#include "payables/Transacao.h"
+#include "payables/Sql.h"
 #include "platform/core/Format.h"
 
 namespace tramel::production {
@@ -48,13 +48,7 @@ QString sqlEstoqueMalharia(const FiltroEstoque &f, QVariantList *valores)
 
 bool atualizaEstoqueMalharia(const QString &conexao, QString *erro)
 {
-    tramel::payables::Transacao tr(conexao);
-    if (!tr.executa(QStringLiteral("EXECUTE PROCEDURE REL_PROD_MALHARIA"), {}) || !tr.commit()) {
-        if (erro)
-            *erro = tr.erro();
-        return false;
-    }
-    return true;
+    return tramel::payables::executa(conexao, QStringLiteral("EXECUTE PROCEDURE REL_PROD_MALHARIA"), {}, nullptr, erro);
 }
 
 SaldoEstoque saldoEstoque(const QString &conexao, const CondicaoSaldo &c)

@@ -1,6 +1,7 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include "platform/dataset/FbClient.h"
+#include "platform/dataset/Transacao.h"
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
@@ -277,8 +278,11 @@ bool ClientDataSet::fetch(std::vector<RecordPtr> &rows, QString *error)
         *error = e.message;
         return false;
     }
-    fb::Transaction tr(db);
-    if (!tr.start(true, &e)) {
+    // Inside a Transacao the read sees what that transaction wrote.
+    fb::Transaction *ambient = Transacao::ativa(q->connectionName());
+    fb::Transaction own(db);
+    fb::Transaction &tr = ambient ? *ambient : own;
+    if (!ambient && !tr.start(true, &e)) {
         *error = e.message;
         return false;
     }
@@ -331,7 +335,7 @@ bool ClientDataSet::fetch(std::vector<RecordPtr> &rows, QString *error)
         rows.push_back(std::move(r));
     }
     m_nextOrdinal = ordinal;
-    if (!tr.commit(&e)) {
+    if (!ambient && !tr.commit(&e)) {
         *error = e.message;
         return false;
     }
@@ -445,8 +449,10 @@ bool ClientDataSet::execute()
     unsigned int db = 0;
     auto error = [&](const QString &m) { fail(m); return false; };
     if (!fb::attachment(q->connectionName(), &db, &e)) return error(e.message);
-    fb::Transaction tr(db);
-    if (!tr.start(false, &e)) return error(e.message);
+    fb::Transaction *ambient = Transacao::ativa(q->connectionName());
+    fb::Transaction own(db);
+    fb::Transaction &tr = ambient ? *ambient : own;
+    if (!ambient && !tr.start(false, &e)) return error(e.message);
     QStringList names;
     const QString sql = fb::toPositional(q->commandText(), &names);
     fb::Statement st(tr);
@@ -466,7 +472,7 @@ bool ClientDataSet::execute()
         while (st.fetch(row, &e) == 1) {}
     }
     m_rowsAffected = st.rowsAffected();
-    if (!tr.commit(&e)) return error(e.message);
+    if (!ambient && !tr.commit(&e)) return error(e.message);
     m_lastError.clear();
     return true;
 }
@@ -1018,8 +1024,20 @@ int ClientDataSet::applyLog(int maxErrors)
     unsigned int db = 0;
     SqlQuery *q = m_provider->query();
     if (!q || !fb::attachment(q->connectionName(), &db, &e)) return failAll(e.message);
-    fb::Transaction tr(db);
-    if (!tr.start(false, &e)) return failAll(e.message);
+    // Inside a Transacao the apply is one savepoint of it: a failure undoes
+    // this apply's statements only and nothing is committed here.
+    fb::Transaction *ambient = Transacao::ativa(q->connectionName());
+    fb::Transaction own(db);
+    fb::Transaction &tr = ambient ? *ambient : own;
+    auto runOn = [&](const QString &sql) {
+        fb::Statement st(tr);
+        return st.prepare(sql, &e) && st.execute({}, &e);
+    };
+    if (ambient) {
+        if (!runOn(QStringLiteral("SAVEPOINT TRAMEL_APPLY"))) return failAll(e.message);
+    } else if (!tr.start(false, &e)) {
+        return failAll(e.message);
+    }
 
     int failures = 0;
     std::vector<bool> ok(changes.size(), false);
@@ -1102,11 +1120,16 @@ int ClientDataSet::applyLog(int maxErrors)
         }
     }
     if (maxErrors >= 0 && failures > maxErrors) {
-        tr.rollback();
+        if (ambient) runOn(QStringLiteral("ROLLBACK TO SAVEPOINT TRAMEL_APPLY"));
+        else tr.rollback();
         m_lastError = m_applyErrors.value(0);
         return failures;
     }
-    if (!tr.commit(&e)) return failAll(e.message);
+    if (ambient) {
+        runOn(QStringLiteral("RELEASE SAVEPOINT TRAMEL_APPLY ONLY"));
+    } else if (!tr.commit(&e)) {
+        return failAll(e.message);
+    }
 
     // Committed: the written changes leave the log.
     for (size_t c = 0; c < changes.size(); ++c) {

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,7 +101,11 @@ void TestDatabase::upgradeAppliesOnlyMissingScripts()
     QVERIFY(!test::exec(d, "SELECT COUNT(*) FROM TB_USUARIO"));
     const int latest = db::latestSchemaVersion();
     QVERIFY2(db::upgradeSchema(d, &error, &applied), qPrintable(error));
-    QCOMPARE(applied, latest - 2);
+    // Numbers may have gaps: every compiled script above 2 is applied.
+    int newer = 0;
+    for (const QString &f : QDir(QStringLiteral(":/tramel/schema")).entryList(QDir::Files))
+        newer += f.section(u'_', 0, 0).toInt() > 2;
+    QCOMPARE(applied, newer);
     QCOMPARE(db::schemaVersion(d), latest);
     QCOMPARE(test::scalar(d, "SELECT COUNT(*) FROM TB_USUARIO").toInt(), 0);
     // Up to date: nothing to do.

@@ -2,6 +2,8 @@
 
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Consulta.h"
+#include "platform/dataset/Transacao.h"
 #include "platform/ui/Messages.h"
 
 #include <QSignalSpy>
@@ -78,6 +80,8 @@ private slots:
     void editOfRowChangedByOtherSeat();
     void keyOnlyModeIgnoresOtherColumns();
     void nullsSurviveEdit();
+    void transacaoAllOrNothing();
+    void transacaoFailedApplyUndoesOnlyItself();
     void joinedColumnsNeverWritten();
     void deleteOfVanishedRowFails();
     void serverValuesReadBackAfterApply();
@@ -904,6 +908,78 @@ void TestDataSet::signalsForControls()
     QCOMPARE(c.cds->applyUpdates(0), 0);
     QCOMPARE(c.cds->rowDisplayText(1, c.cds->fieldByName("NOME").index()), QStringLiteral("B"));
     QCOMPARE(c.cds->rowValue(0, c.cds->fieldByName("NOME").index()).toString(), QStringLiteral("AA"));
+}
+
+
+// A guard makes applies, executes and reads one transaction: nothing is seen
+// by the other seat before commit, and leaving the scope undoes everything.
+void TestDataSet::transacaoAllOrNothing()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QObject owner;
+    Chain a = clienteChain(&owner, db.seatA);
+    QVERIFY(a.cds->open());
+    {
+        Transacao t(db.seatA);
+        QVERIFY(t.iniciada());
+        QVERIFY(addCliente(a.cds, 1, "UM"));
+        QCOMPARE(a.cds->applyUpdates(0), 0);
+        Consulta c(db.seatA);
+        QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE, VALOR) VALUES (:ID, :CLI, :V)",
+                          {7, 1, QVariant::fromValue(Decimal(1050, 2))}));
+        QCOMPARE(c.linhasAfetadas(), 1);
+        // The seat's own reads see the uncommitted rows, the other seat does not.
+        QVERIFY(c.abre("SELECT SUM(VALOR) FROM TB_ITEM WHERE ID_CLIENTE = :C", {1}));
+        QCOMPARE(c.decimal(0), Decimal(1050, 2));
+        QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 0);
+        // A joined guard that leaves without committing dooms the whole.
+        {
+            Transacao interna(db.seatA);
+            QVERIFY(interna.iniciada());
+        }
+        QVERIFY(!t.commit());
+    }
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 0);
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 0);
+
+    // Committed: both tables written; no guard left behind.
+    a.cds->close();
+    QVERIFY(a.cds->open());
+    {
+        Transacao t(db.seatA);
+        QVERIFY(addCliente(a.cds, 2, "DOIS"));
+        QCOMPARE(a.cds->applyUpdates(0), 0);
+        Consulta c(db.seatA);
+        QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (:ID, :CLI)", {8, 2}));
+        QVERIFY(t.commit());
+    }
+    QVERIFY(!Transacao::ativa(db.seatA));
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 1);
+}
+
+// A failed apply inside a guard undoes its own rows only; what the guard
+// wrote before stays and can still be committed.
+void TestDataSet::transacaoFailedApplyUndoesOnlyItself()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME) VALUES (5, 'CINCO')"));
+    QObject owner;
+    Chain a = clienteChain(&owner, db.seatA);
+    QVERIFY(a.cds->open());
+    Transacao t(db.seatA);
+    Consulta c(db.seatA);
+    QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
+    QVERIFY(addCliente(a.cds, 6, "SEIS"));
+    QVERIFY(addCliente(a.cds, 5, "REPETIDO")); // key taken: the apply fails
+    QVERIFY(a.cds->applyUpdates(0) > 0);
+    QVERIFY(!c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
+    QVERIFY(!c.erro().isEmpty());
+    QVERIFY(t.commit());
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)
