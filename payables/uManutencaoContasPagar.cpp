@@ -419,7 +419,7 @@ void TfrmInsertEditContas::Salvar()
         if (chave == 0)
             return;
         campo("ID_CONTAS_PAGAR").setValue(chave);
-        campo("ID_PRODUCAO").setValue(0);
+        campo("ID_PRODUCAO").setValue(QVariant(0)); // no note behind a manual title
         campo("STATUS").setValue(QStringLiteral("A"));
         bool ok = false;
         const qint64 loja = OperadorLogado().lojaCredenciada.toLongLong(&ok);
