@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "data/uSessao.h"
 #include "payables/Baixa.h"
@@ -92,7 +92,7 @@ void TestContas::init()
 {
     m_cfg = std::make_unique<QTemporaryDir>();
     m_db = std::make_unique<QTemporaryDir>();
-    tramel::app::setConfigDir(m_cfg->path());
+    tramel::config::setConfigDir(m_cfg->path());
     const auto params = tramel::test::freshDatabase(*m_db);
     QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -161,7 +161,7 @@ void TestContas::cleanup()
     delete DM;
     DM = nullptr;
     TfrmContasPagarLista::defineHoje(QDate());
-    tramel::app::setConfigDir(QString());
+    tramel::config::setConfigDir(QString());
     m_db.reset();
     m_cfg.reset();
 }
