@@ -10,6 +10,7 @@
 #include "production/uProgramacao.h"
 #include "production/uReativa.h"
 #include "production/uTingimento.h"
+#include "production/uRelatorioProdMalharia.h"
 
 namespace tramel::production {
 
@@ -35,6 +36,7 @@ void registerForms()
         tramel::ui::FormRegistry::add(configReativacao(tipo).classe,
                                       [tipo](QWidget *parent) -> QDialog * { return new TfrmReativa(tipo, parent); });
     tramel::payables::registraComplementares();
+    registra<TfrmRelatorioProdMalharia>("TfrmRelatorioProdMalharia");
 }
 
 } // namespace tramel::production
