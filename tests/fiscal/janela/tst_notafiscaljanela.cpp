@@ -32,11 +32,7 @@ namespace ui = tramel::ui;
 
 namespace {
 
-QString pastaSchemas()
-{
-    const QString env = qEnvironmentVariable("TRAMEL_NFE_SCHEMAS");
-    return env.isEmpty() ? QStringLiteral("/work/shared/nfe-schemas/PL_009_V4") : env;
-}
+using tramel::testsupport::pastaSchemas;
 
 } // namespace
 
