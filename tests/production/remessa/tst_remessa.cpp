@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
@@ -85,7 +85,7 @@ void TestRemessa::init()
 {
     m_cfg = std::make_unique<QTemporaryDir>();
     m_db = std::make_unique<QTemporaryDir>();
-    tramel::app::setConfigDir(m_cfg->path());
+    tramel::config::setConfigDir(m_cfg->path());
     const auto params = test::freshDatabase(*m_db);
     QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -113,7 +113,7 @@ void TestRemessa::cleanup()
     QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
     delete DM;
     DM = nullptr;
-    tramel::app::setConfigDir(QString());
+    tramel::config::setConfigDir(QString());
     m_db.reset();
     m_cfg.reset();
 }

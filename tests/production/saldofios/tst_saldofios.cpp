@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "database/Database.h"
 #include "platform/dataset/FbClient.h"
@@ -83,7 +83,7 @@ void TestSaldoFios::init()
 {
     m_cfg = std::make_unique<QTemporaryDir>();
     m_db = std::make_unique<QTemporaryDir>();
-    tramel::app::setConfigDir(m_cfg->path());
+    tramel::config::setConfigDir(m_cfg->path());
     m_params = test::freshDatabase(*m_db);
     QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -102,7 +102,7 @@ void TestSaldoFios::cleanup()
     QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
     delete DM;
     DM = nullptr;
-    tramel::app::setConfigDir(QString());
+    tramel::config::setConfigDir(QString());
     m_db.reset();
     m_cfg.reset();
 }
