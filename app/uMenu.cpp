@@ -19,6 +19,7 @@
 #include "app/uSenha.h"
 #include "app/uConfigParametros.h"
 #include "data/uDM.h"
+#include "platform/dataset/Chain.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 
@@ -479,7 +480,8 @@ void TfrmMenu::AplicaOperador()
         if (emp->active() && !emp->isEmpty())
             fantasia = emp->fieldByName(QStringLiteral("FANTASIA")).asString();
     } else {
-        static QString selectEmpresa;
+        // Always from the declared select (a search may have replaced it).
+        QString selectEmpresa = tramel::dataset::declaredSelect(emp);
         if (selectEmpresa.isEmpty())
             selectEmpresa = emp->commandText();
         emp->close();

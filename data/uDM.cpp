@@ -26,6 +26,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declarePrecoChains();
     declareProducaoChains();
     declaraCadeiasRemessa(this);
+    declareTinturariaChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;

@@ -96,6 +96,13 @@ public:
     // Yarn invoices and their items.
     TRAMEL_CHAIN(Producao)
     TRAMEL_CHAIN(ItemProducao)
+    // Dye-house programming and dyeing invoices.
+    TRAMEL_CHAIN(PrgProgramacao)
+    TRAMEL_CHAIN(Itemprg)
+    TRAMEL_CHAIN(Tingimento)
+    TRAMEL_CHAIN(ItemTingimento)
+    TRAMEL_CHAIN(NotaRetorno)
+    TRAMEL_CHAIN(NotaQuebra)
 
     // Any chain by its stem ("Cliente"); an empty Chain when unknown.
     tramel::dataset::Chain chain(const QString &stem) const { return m_chains.value(stem); }
@@ -136,6 +143,7 @@ private:
     void declarePessoaChains();     // Pessoas.cpp
     void declarePrecoChains();      // Precos.cpp
     void declareProducaoChains();   // Producao.cpp
+    void declareTinturariaChains(); // Tinturaria.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;

@@ -619,6 +619,10 @@ QString TfrmPesquisaPadrao::SqlPesquisa() const
 void TfrmPesquisaPadrao::Prepara()
 {
     m_prepared = true;
+    if (CDS && m_cdsAntes != CDS) {
+        m_antes = CDS->saveState();
+        m_cdsAntes = CDS;
+    }
     ConsultaSQL = Sql + QStringLiteral(" FROM %1 ").arg(Tabela);
     WhereIsNull = QStringLiteral(" WHERE %1 IS NOT NULL").arg(CampoChave);
     WhereNotExists = QStringLiteral(" WHERE NOT EXISTS(SELECT IP.ID_ARTIGO FROM TB_ITEM_PRECO_MALHARIA IP  WHERE "
@@ -716,6 +720,16 @@ void TfrmPesquisaPadrao::Pesquisar(const QString &texto)
     if (auto *p = CDS->params().find(QStringLiteral("P")))
         p->setValue(padrao);
     tramel::ui::showError(erro);
+}
+
+void TfrmPesquisaPadrao::reject()
+{
+    // Nothing chosen: the shared dataset shows again what it showed.
+    if (m_cdsAntes && m_cdsAntes == CDS) {
+        CDS->restoreState(m_antes);
+        m_cdsAntes = nullptr;
+    }
+    QDialog::reject();
 }
 
 bool TfrmPesquisaPadrao::temResultado() const

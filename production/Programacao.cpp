@@ -10,13 +10,13 @@ namespace tx = textosPrg;
 
 namespace {
 
-// Reads outside a save: one transaction, nothing written.
+// Reads outside a save: nothing written.
 QList<QVector<QVariant>> le(const QString &sql, const QVariantList &valores)
 {
     QList<QVector<QVariant>> linhas;
-    EmTransacao([&](Instrucoes &t) {
+    EmLeitura([&](Instrucoes &t) {
         linhas = t.linhas(sql, valores);
-        return Resultado::falha(QString()); // read only: never commit
+        return 0; // read only: never commit
     });
     return linhas;
 }
@@ -150,9 +150,9 @@ QList<NotaParaProgramar> NotasParaProgramar(qint64 idCliente, qint64 idTinturari
 QList<ArtigoNota> ArtigosDaNota(qint64 idRemessa, qint64 exceptoItem)
 {
     QList<ArtigoNota> lista;
-    EmTransacao([&](Instrucoes &t) {
+    EmLeitura([&](Instrucoes &t) {
         lista = artigos(t, idRemessa, exceptoItem);
-        return Resultado::falha(QString());
+        return 0;
     });
     return lista;
 }
@@ -247,9 +247,9 @@ QString valida(Instrucoes &t, const CabecalhoPrg &c)
 QString ValidaCabecalhoPrg(const CabecalhoPrg &c)
 {
     QString msg;
-    EmTransacao([&](Instrucoes &t) {
+    EmLeitura([&](Instrucoes &t) {
         msg = valida(t, c);
-        return Resultado::falha(QString());
+        return 0;
     });
     return msg;
 }

@@ -73,10 +73,10 @@ QList<DocumentoReativar> DocumentosFinalizados(TipoReativacao tipo, const QStrin
         valores << n;
     }
     sql += QStringLiteral(" ORDER BY 2, 1");
-    EmTransacao([&](Instrucoes &t) {
+    EmLeitura([&](Instrucoes &t) {
         for (const auto &l : t.linhas(sql, valores))
             lista << DocumentoReativar{l[0].toLongLong(), l[1].toLongLong(), l[2].toString()};
-        return Resultado::falha(QString());
+        return 0;
     });
     return lista;
 }

@@ -16,9 +16,9 @@ namespace {
 QList<QVector<QVariant>> le(const QString &sql, const QVariantList &valores)
 {
     QList<QVector<QVariant>> linhas;
-    EmTransacao([&](Instrucoes &t) {
+    EmLeitura([&](Instrucoes &t) {
         linhas = t.linhas(sql, valores);
-        return Resultado::falha(QString());
+        return 0;
     });
     return linhas;
 }

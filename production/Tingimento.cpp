@@ -71,7 +71,7 @@ void somaTotal(Instrucoes &t, qint64 id)
 QList<ItemProgramado> ItensProgramados(qint64 idTinturaria, qint64 idCliente, qint64 nrNotaRemessa)
 {
     QList<ItemProgramado> lista;
-    EmTransacao([&](Instrucoes &t) {
+    EmLeitura([&](Instrucoes &t) {
         const auto r = t.linhas(kSqlProgramados + QStringLiteral(" ORDER BY IP.ID_ITEM_PRG"),
                                 {idTinturaria, idCliente, nrNotaRemessa});
         for (const auto &l : r) {
@@ -93,7 +93,7 @@ QList<ItemProgramado> ItensProgramados(qint64 idTinturaria, qint64 idCliente, qi
             i.peso = dec(l[14]);
             lista << i;
         }
-        return Resultado::falha(QString());
+        return 0;
     });
     return lista;
 }
@@ -101,7 +101,7 @@ QList<ItemProgramado> ItensProgramados(qint64 idTinturaria, qint64 idCliente, qi
 QList<qint64> RemessasComSaldo(qint64 idTinturaria, qint64 idCliente)
 {
     QList<qint64> lista;
-    EmTransacao([&](Instrucoes &t) {
+    EmLeitura([&](Instrucoes &t) {
         const auto r = t.linhas(QStringLiteral("SELECT P.NR_NOTA_REMESSA FROM TB_ITEM_PRG IP"
                                                " JOIN TB_PRG_TINTURARIA P ON (P.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
                                                " WHERE IP.SALDO_PRG > 0 AND P.ID_FOR_TINTURARIA = ? AND P.ID_CLIENTE = ?"
@@ -109,7 +109,7 @@ QList<qint64> RemessasComSaldo(qint64 idTinturaria, qint64 idCliente)
                                 {idTinturaria, idCliente});
         for (const auto &l : r)
             lista << l[0].toLongLong();
-        return Resultado::falha(QString());
+        return 0;
     });
     return lista;
 }

@@ -4,6 +4,8 @@
 
 namespace tramel::production {
 
+QString ConexaoProducao() { return TDM::connectionName(); }
+
 Resultado EmTransacao(const std::function<Resultado(tramel::dataset::Instrucoes &)> &corpo)
 {
     return tramel::dataset::emInstrucoes(

@@ -10,7 +10,15 @@ namespace tramel::production {
 
 using tramel::dataset::Resultado;
 
+QString ConexaoProducao();
+
 tramel::dataset::Resultado EmTransacao(const std::function<Resultado(tramel::dataset::Instrucoes &)> &corpo);
+
+// Reads on the data module's connection (no transaction of their own).
+template <class F> auto EmLeitura(F corpo)
+{
+    return tramel::dataset::emLeitura(ConexaoProducao(), corpo);
+}
 
 inline tramel::Decimal dec(const QVariant &v) { return tramel::dataset::decimalDe(v); }
 

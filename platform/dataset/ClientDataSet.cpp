@@ -259,6 +259,7 @@ void ClientDataSet::buildFields(const QList<fb::Column> &cols, QVector<int> *map
         }
         f->m_relation = col.relation;
         f->m_origin = col.origin;
+        f->m_columnSize = isTextType(col.type) ? col.size : 0;
         (*map)[c] = f->index();
         const FieldDef &d = f->def();
         (*convert)[c] = d.type != col.type || (d.type == FieldType::Numeric && d.scale != col.scale);

@@ -11,6 +11,7 @@
 
 #include <ibase.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -119,13 +120,10 @@ Decimal toDecimal(const QVariant &v, bool *ok)
         return Decimal::fromInt(v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return Decimal::fromDouble(v.toDouble(), Decimal::MaxScale);
-    default: {
-        const QString s = v.toString();
-        Decimal d = Decimal::fromString(s, ok);
-        if (!*ok) d = Decimal::fromBrString(s, ok);
-        return d;
-    }
+        return Decimal::fromDoubleExact(v.toDouble(), ok);
+    default:
+        // Texts follow the one pt-BR rule ("1.234,56"); nothing else is guessed.
+        return Decimal::fromBrString(v.toString(), ok);
     }
 }
 
@@ -375,10 +373,28 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
         case SQL_LONG:
         case SQL_INT64: {
             bool ok = false;
-            const Decimal dec = toDecimal(val, &ok);
-            if (!ok) { setText(val.toString()); break; } // the server reports the conversion error
-            const Decimal r = dec.rescaled(-v.sqlscale);
-            const ISC_INT64 units = r.units();
+            Decimal dec = toDecimal(val, &ok);
+            if (ok) {
+                try {
+                    dec = dec.rescaled(-v.sqlscale);
+                } catch (const DecimalOverflow &) {
+                    ok = false;
+                }
+            }
+            if (ok && baseType != SQL_INT64) {
+                const qint64 lim = baseType == SQL_SHORT ? 32767 : 2147483647;
+                ok = dec.units() <= lim && dec.units() >= -lim - 1;
+            }
+            if (!ok) {
+                // Never clamped nor zeroed: the statement is refused.
+                if (err) {
+                    err->message = QStringLiteral("Parâmetro %1: o valor \"%2\" não cabe na coluna ou não é um número válido.")
+                                       .arg(i + 1)
+                                       .arg(val.toString());
+                }
+                return false;
+            }
+            const ISC_INT64 units = dec.units();
             const short scale = v.sqlscale;
             setRaw(SQL_INT64, &units, sizeof units);
             v.sqlscale = scale;
@@ -387,8 +403,16 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
         case SQL_FLOAT:
         case SQL_DOUBLE:
         case SQL_D_FLOAT: {
-            bool ok = false;
+            bool ok = true;
             const double x = val.typeId() == QMetaType::Double ? val.toDouble() : toDecimal(val, &ok).toDouble();
+            if (!ok || !std::isfinite(x)) {
+                if (err) {
+                    err->message = QStringLiteral("Parâmetro %1: o valor \"%2\" não é um número válido.")
+                                       .arg(i + 1)
+                                       .arg(val.toString());
+                }
+                return false;
+            }
             setRaw(SQL_DOUBLE, &x, sizeof x);
             break;
         }

@@ -1,72 +1,88 @@
 #include "platform/dataset/Instrucoes.h"
 
-#include "platform/dataset/FbClient.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Consulta.h"
+#include "platform/dataset/Transacao.h"
 
 #include <QRegularExpression>
 
 namespace tramel::dataset {
 
-Instrucoes::Instrucoes(const QString &connectionName)
+namespace {
+// '?' placeholders become :P1, :P2 ... (the statements of the services hold
+// no '?' inside quotes).
+QString nomeados(const QString &sql)
 {
-    unsigned int db = 0;
-    fb::Error e;
-    if (!fb::attachment(connectionName, &db, &e)) {
-        falha(e.message, e.gdsCode);
-        return;
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (ch == u'?')
+            out += QStringLiteral(":P%1").arg(++n);
+        else
+            out += ch;
     }
-    m_tr = std::make_unique<fb::Transaction>(db);
-    if (!m_tr->start(false, &e))
-        falha(e.message, e.gdsCode);
+    return out;
+}
+} // namespace
+
+Instrucoes::Instrucoes(const QString &connectionName)
+    : m_conexao(connectionName), m_tr(std::make_unique<Transacao>(connectionName))
+{
+    if (!m_tr->iniciada())
+        falha(m_tr->erro());
+}
+
+Instrucoes::Instrucoes(const QString &connectionName, SemGuarda) : m_conexao(connectionName) {}
+
+std::unique_ptr<Instrucoes> Instrucoes::leitura(const QString &connectionName)
+{
+    return std::unique_ptr<Instrucoes>(new Instrucoes(connectionName, SemGuarda{}));
 }
 
 Instrucoes::~Instrucoes() = default;
 
-bool Instrucoes::falha(const QString &texto, long codigo)
+bool Instrucoes::falha(const QString &texto)
 {
-    if (m_erro.isEmpty()) {
+    if (m_erro.isEmpty())
         m_erro = texto.isEmpty() ? QStringLiteral("erro no banco de dados") : texto;
-        m_codigo = codigo;
-    }
-    if (m_tr)
-        m_tr->rollback();
     return false;
+}
+
+bool Instrucoes::colisao() const
+{
+    return Transacao::conflito(m_erro) || m_erro.contains(QStringLiteral("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive);
 }
 
 bool Instrucoes::exec(const QString &sql, const QVariantList &valores, qint64 *linhas)
 {
-    if (!ok() || !m_tr || !m_tr->active())
+    if (!ok())
         return false;
-    fb::Statement st(*m_tr);
-    fb::Error e;
-    if (!st.prepare(sql, &e) || !st.execute(valores, &e))
-        return falha(e.message, e.gdsCode);
+    Consulta c(m_conexao);
+    if (!c.executa(nomeados(sql), valores))
+        return falha(c.erro());
     if (linhas)
-        *linhas = st.rowsAffected();
-    // EXECUTE PROCEDURE and selects leave nothing to fetch that matters here.
+        *linhas = c.linhasAfetadas();
     return true;
 }
 
 QList<QVector<QVariant>> Instrucoes::linhas(const QString &sql, const QVariantList &valores)
 {
     QList<QVector<QVariant>> out;
-    if (!ok() || !m_tr || !m_tr->active())
+    if (!ok())
         return out;
-    fb::Statement st(*m_tr);
-    fb::Error e;
-    if (!st.prepare(sql, &e) || !st.execute(valores, &e)) {
-        falha(e.message, e.gdsCode);
+    Consulta c(m_conexao);
+    if (!c.abre(nomeados(sql), valores)) {
+        falha(c.erro());
         return out;
     }
-    QVector<QVariant> row;
-    for (;;) {
-        const int r = st.fetch(row, &e);
-        if (r < 0) {
-            falha(e.message, e.gdsCode);
-            return {};
-        }
-        if (r == 0)
-            break;
-        out << row;
+    ClientDataSet *cds = c.dataSet();
+    const int campos = cds->fieldCount();
+    for (int r = 0; r < cds->recordCount(); ++r) {
+        QVector<QVariant> linha(campos);
+        for (int f = 0; f < campos; ++f)
+            linha[f] = cds->rowValue(r, f);
+        out << linha;
     }
     return out;
 }
@@ -90,11 +106,10 @@ qint64 Instrucoes::proximaChave(const QString &tabela, const QString &coluna)
 
 bool Instrucoes::commit()
 {
-    if (!ok() || !m_tr)
+    if (!ok())
         return false;
-    fb::Error e;
-    if (!m_tr->commit(&e))
-        return falha(e.message, e.gdsCode);
+    if (m_tr && !m_tr->commit())
+        return falha(m_tr->erro());
     return true;
 }
 
@@ -104,20 +119,6 @@ void Instrucoes::rollback()
         m_tr->rollback();
 }
 
-bool violacaoChave(long codigoErro)
-{
-    // isc_unique_key_violation, isc_no_dup
-    return codigoErro == 335544665L || codigoErro == 335544349L;
-}
-
-namespace {
-bool colisao(long codigo)
-{
-    // deadlock / update conflict / lock conflict, or a key taken meanwhile
-    return codigo == 335544336L || codigo == 335544451L || codigo == 335544345L || violacaoChave(codigo);
-}
-} // namespace
-
 Resultado emInstrucoes(const QString &connectionName, const std::function<Resultado(Instrucoes &)> &corpo,
                        const QString &mensagemFalha)
 {
@@ -126,10 +127,10 @@ Resultado emInstrucoes(const QString &connectionName, const std::function<Result
         Resultado r = t.ok() ? corpo(t) : Resultado::falha(mensagemFalha);
         if (t.ok() && r.ok && t.commit())
             return r;
-        if (t.ok())
-            return r; // a refusal: rolled back by the destructor
         t.rollback();
-        if (!colisao(t.codigoErro()))
+        if (t.ok())
+            return r; // a refusal: nothing written
+        if (!t.colisao())
             return Resultado::falha(mensagemFalha);
     }
     return Resultado::falha(mensagemFalha);

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using namespace tramel::dataset;
 using tramel::Decimal;
 
@@ -73,6 +75,8 @@ private slots:
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
     }
     void exactNumerics();
+    void valuesThatDoNotFitAreRefused();
+    void parametersThatDoNotFitAreRefused();
     void typesRoundTrip();
     void changeLogRules();
     void applyIsAtomic();
@@ -97,6 +101,79 @@ private slots:
     void displayFormats();
     void signalsForControls();
 };
+
+void TestDataSet::valuesThatDoNotFitAreRefused()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QObject owner;
+    Chain c = clienteChain(&owner, db.seatA);
+    QVERIFY(c.cds->open());
+    QVERIFY(addCliente(c.cds, 1, "A"));
+    QVERIFY(c.cds->edit());
+    Field &limite = c.cds->fieldByName("VL_LIMITE");
+    QVERIFY(limite.setValue(QStringLiteral("1.234,56")));
+    // Overflow, non-finite and non-pt-BR values: refused, the value stays.
+    const QList<QVariant> recusados = {QStringLiteral("99999999999999999"), QStringLiteral("1.5"),
+                                       QStringLiteral("12.34.56"), QStringLiteral("1234.56"), 1e17, 1e300,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       QVariant::fromValue(Decimal(std::numeric_limits<qint64>::max(), 0))};
+    for (const QVariant &v : recusados) {
+        QVERIFY2(!limite.setValue(v), qPrintable(v.toString()));
+        QCOMPARE(limite.asDecimal().toString(), QStringLiteral("1234.56"));
+    }
+    QVERIFY(!c.cds->lastError().isEmpty());
+    Field &taxa = c.cds->fieldByName("TAXA");
+    QVERIFY(taxa.setValue(2.5));
+    for (double d : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()})
+        QVERIFY(!taxa.setValue(d));
+    QVERIFY(!c.cds->fieldByName("ALIQ").setValue(1e300));
+    QCOMPARE(taxa.asFloat(), 2.5);
+    // Integers read pt-BR too.
+    QVERIFY(c.cds->fieldByName("GRANDE").setValue(QStringLiteral("1.234")));
+    QCOMPARE(c.cds->fieldByName("GRANDE").asInteger(), qint64(1234));
+    QVERIFY(!c.cds->fieldByName("PEQ").setValue(QStringLiteral("12,5")));
+    // A text longer than its column, assigned by code, is cut to it and saves.
+    QVERIFY(c.cds->fieldByName("OBS").setValue(QStringLiteral("0123456789ABCDEF")));
+    QCOMPARE(c.cds->fieldByName("OBS").asString(), QStringLiteral("0123456789"));
+    QVERIFY(c.cds->post());
+    QCOMPARE(c.cds->applyUpdates(0), 0);
+    QCOMPARE(readOne(db.seatB, "SELECT OBS FROM TB_CLIENTE WHERE ID_CLIENTE = 1").toString(), QStringLiteral("0123456789"));
+}
+
+void TestDataSet::parametersThatDoNotFitAreRefused()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME) VALUES (1, 'A')"));
+    QObject owner;
+    Chain din = makeChain(&owner, db.seatA, "Dinamica", QString());
+    din.cds->setShowErrors(false);
+    din.cds->setCommandText("UPDATE TB_CLIENTE SET VL_LIMITE = :V, TAXA = :T WHERE ID_CLIENTE = 1");
+    auto roda = [&](const QVariant &v, const QVariant &t) {
+        din.cds->paramByName("V").setValue(v);
+        din.cds->paramByName("T").setValue(t);
+        return din.cds->execute();
+    };
+    // A double is taken exactly, not through nine decimals of room.
+    QVERIFY(roda(1e10, 0.5));
+    QCOMPARE(readOne(db.seatB, "SELECT CAST(VL_LIMITE AS VARCHAR(40)) FROM TB_CLIENTE").toString(),
+             QStringLiteral("10000000000.00"));
+    // pt-BR text: "1.234" is a thousand and more.
+    QVERIFY(roda(QStringLiteral("1.234"), 0.5));
+    QCOMPARE(readOne(db.seatB, "SELECT CAST(VL_LIMITE AS VARCHAR(40)) FROM TB_CLIENTE").toString(),
+             QStringLiteral("1234.00"));
+    const QList<QVariant> recusados = {1e17, 1e300, std::numeric_limits<double>::quiet_NaN(), QStringLiteral("1.5"),
+                                       QStringLiteral("abc")};
+    for (const QVariant &v : recusados) {
+        QVERIFY2(!roda(v, 0.5), qPrintable(v.toString()));
+        QVERIFY(!din.cds->lastError().isEmpty());
+    }
+    QVERIFY(!roda(QStringLiteral("1,00"), std::numeric_limits<double>::infinity()));
+    QCOMPARE(readOne(db.seatB, "SELECT CAST(VL_LIMITE AS VARCHAR(40)) FROM TB_CLIENTE").toString(),
+             QStringLiteral("1234.00"));
+}
 
 void TestDataSet::exactNumerics()
 {

@@ -11,6 +11,9 @@
 #include "production/PrecoServico.h"
 #include "production/Programacao.h"
 #include "production/Reativacao.h"
+#include "production/SaldoFios.h"
+#include "payables/Complementar.h"
+#include "data/uDM.h"
 #include "production/RelTinturaria.h"
 #include "production/Tingimento.h"
 
@@ -49,6 +52,7 @@ private slots:
     void reactivation_data();
     void reactivation();
     void reactivationSearchIsNeverSql();
+    void endToEndFromYarnToDyedCloth();
 
 private:
     // A lot with a programming of `idRemessa` (invoice number nrNota, shipment nrRemessa).
@@ -629,6 +633,100 @@ void TestTinturaria::reactivationSearchIsNeverSql()
     }
     QCOMPARE(m_c.valor("SELECT STATUS FROM TB_PRG_TINTURARIA WHERE ID_PRG_TINTURARIA = ?", {prg}).toString().trimmed(),
              QStringLiteral("F"));
+}
+
+// A client's yarn: 600 kg bought and sent to the mill; 500 kg knitted into
+// 20 rolls; programmed in two colours; received, returned, paid and
+// finalized; every balance checked on the way.
+void TestTinturaria::endToEndFromYarnToDyedCloth()
+{
+    const QString con = TDM::connectionName();
+    // yarn note: 600 kg of raw material 1, the article is made of it
+    QVERIFY(m_c.sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (1, 'FIO 30/1')"));
+    QVERIFY(m_c.sql("INSERT INTO TB_MATERIA_PRIMA_ARTIGO (ID_MATERIA_ARTIGO, ID_ARTIGO, ID_MATERIA_PRIMA, PERC_FIO)"
+                    " VALUES (1, ?, 1, 100)", {kArtigo1}));
+    QVERIFY(m_c.sql("INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, DT_EMISSAO, NR_NOTA_FISCAL, STATUS,"
+                    " VL_NOTA, VL_POR_FORA, VL_TOTAL, ID_FORN_REM, NR_NF_REMESSA) VALUES (1, 30, ?, '2024-02-01', 3001,"
+                    " 'A', 9000, 0, 9000, ?, 4521)", {kCliente, kMalharia}));
+    QVERIFY(m_c.sql("INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO,"
+                    " VL_UNIT, VL_TOTAL, VL_UNIT_REAL, VL_TOTAL_REAL, QUANT_PROD) VALUES (1, 1, 1, 600, 15, 9000, 0, 0, 0)"));
+    QVERIFY(m_c.sql("UPDATE TB_PRODUCAO SET STATUS = 'F' WHERE ID_PRODUCAO = 1"));
+    QList<SaldoFio> saldos = SaldosFios(con, kCliente, kArtigo1, kMalharia);
+    QCOMPARE(saldos.size(), 1);
+    QCOMPARE(saldos[0].saldo, D("600"));
+
+    // knitting note: 500 kg in 20 rolls, drawn on the yarn
+    QVERIFY(m_c.sql("INSERT INTO TB_REMESSA_PRODUCAO (ID_REMESSA, ID_FOR_REMESSA, STATUS, ID_CLIENTE, DT_EMISSAO,"
+                    " NR_NOTA_FISCAL, ID_FORN_TINT, NR_NF_REMESSA, NF_QUEBRA) VALUES (1, ?, 'A', ?, '2024-02-10', 5001, ?,"
+                    " 9001, 'N')", {kMalharia, kCliente, kTinturaria}));
+    ItemRemessa ir;
+    ir.idRemessa = 1;
+    ir.idArtigo = kArtigo1;
+    ir.quantFaturado = D("500");
+    ir.vlUnit = D("2");
+    ir.vlTotal = D("1000");
+    ir.idCliente = kCliente;
+    ir.idFornecedor = kMalharia;
+    ir.idMateria = 1;
+    ir.idFornMalharia = kMalharia;
+    ir.nrNotaFiscal = 3001;
+    ir.nrNfRemessa = 4521;
+    ir.idProducao = 1;
+    ir.qtRolos = 20;
+    QVERIFY(GravaItemRemessa(con, ir).ok());
+    ir.quantFaturado = D("150");
+    ir.qtRolos = 5;
+    QCOMPARE(GravaItemRemessa(con, ir).situacao, ResultadoItem::SaldoInsuficiente);
+    QCOMPARE(m_c.decimal("(SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1)"), D("500"));
+    QVERIFY(SomaTotalRemessa(con, 1));
+    QCOMPARE(m_c.valor("SELECT TOTAL_ROLOS FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = 1").toInt(), 20);
+    // open: not yet offered to programming
+    QVERIFY(NotasParaProgramar(kCliente, kTinturaria).isEmpty());
+    QVERIFY(m_c.sql("UPDATE TB_REMESSA_PRODUCAO SET STATUS = 'F' WHERE ID_REMESSA = 1"));
+    QCOMPARE(NotasParaProgramar(kCliente, kTinturaria).size(), 1);
+    QCOMPARE(NotasParaProgramar(kCliente, kTinturaria)[0].qtSaldoProgramar, 20);
+
+    // programming: 12 rolls blue, 8 green
+    const qint64 prg = programa(1, 5001, 9001);
+    const auto arts = ArtigosDaNota(1);
+    QCOMPARE(PesoDosRolos(arts[0], D("12")), D("300.000"));
+    QCOMPARE(PesoDosRolos(arts[0], D("8")), D("200.000"));
+    const qint64 azul = item(prg, kArtigo1, kAzul, "12", "300.000", "6.5");
+    const qint64 verde = item(prg, kArtigo1, kVerde, "8", "200.000", "5.25");
+    QVERIFY(azul && verde);
+    QCOMPARE(m_c.decimal("(SELECT PESO FROM TB_ITEM_PRG WHERE ID_ITEM_PRG = ?)", {azul}), D("300"));
+    QCOMPARE(m_c.valor("SELECT QT_SALDO_PROGRAMAR FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = 1").toInt(), 0);
+    QVERIFY(NotasParaProgramar(kCliente, kTinturaria).isEmpty());
+    QVERIFY(FinalizaPrg(prg).ok);
+
+    // dyeing invoice: receives both, a return note, one instalment
+    const qint64 t = tingimento(7001, "3000.00");
+    QVERIFY(GravaItemTingimento({0, t, azul, D("300"), D("6.5"), {}}).ok);
+    QVERIFY(GravaItemTingimento({0, t, verde, D("198.5"), D("5.25"), {}}).ok);
+    QCOMPARE(m_c.decimal("(SELECT SALDO_PRG FROM TB_ITEM_PRG WHERE ID_ITEM_PRG = ?)", {azul}), D("0"));
+    QCOMPARE(m_c.decimal("(SELECT SALDO_PRG FROM TB_ITEM_PRG WHERE ID_ITEM_PRG = ?)", {verde}), D("1.5"));
+    QCOMPARE(ItensProgramados(kTinturaria, kCliente, 9001).size(), 1);
+    // 1950 + 1042.125 = 2992.125 against a face value of 3000
+    QCOMPARE(m_c.decimal("(SELECT VL_POR_FORA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {t}), D("-7.875"));
+    QCOMPARE(m_c.decimal("(SELECT VL_TOTAL_NF FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {t}), D("2992.125"));
+    QVERIFY(GravaNotaTingimento({TipoNotaTingimento::Retorno, 0, t, 8801, D("497"), D("0")}).ok);
+    QVERIFY(GravaNotaTingimento({TipoNotaTingimento::Quebra, 0, t, 8802, D("1.5"), D("0")}).ok);
+    QVERIFY(m_c.sql("INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO,"
+                    " ID_USUARIO, ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, QT_PARCELA, VL_PARCELA, TP_MOV,"
+                    " ORIGEM, STATUS) VALUES (1, ?, ?, 1, 1, 1, ?, ?, '2024-03-10', 1, 3000, 'D', 'TINGIMENTO', 'A')",
+                    {t, kCliente, kTinturaria, kTinturaria}));
+    // the complement agreed beyond the invoice: 0,10 per kg on the blue
+    const qint64 itemAzul = m_c.valor("SELECT ID_ITEM_TINGIMENTO FROM TB_ITEM_TINGIMENTO WHERE ID_ITEM_PRG = ?", {azul}).toLongLong();
+    QVERIFY(tramel::payables::GravaValorReal(tramel::payables::MembroComplementar::Tingimento, itemAzul, D("0.10")).ok);
+    QCOMPARE(m_c.decimal("(SELECT VL_NOTA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {t}), D("3000"));
+    QCOMPARE(m_c.decimal("(SELECT VL_TOTAL_NF FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {t}), D("3022.125"));
+    QVERIFY(FinalizaTingimento(t).ok);
+    QCOMPARE(m_c.valor("SELECT STATUS FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?", {t}).toString().trimmed(),
+             QStringLiteral("F"));
+    // the yarn left at the mill is still there
+    saldos = SaldosFios(con, kCliente, kArtigo1, kMalharia);
+    QCOMPARE(saldos.size(), 1);
+    QCOMPARE(saldos[0].saldo, D("100"));
 }
 
 QTEST_MAIN(TestTinturaria)
