@@ -104,10 +104,10 @@ int main(int argc, char **argv)
         bool ordenado;
     };
     const Caso casos[] = {
-        {"client", {17, 0, {}, {}, false}, true},
-        {"client+supplier", {17, 5, {}, {}, false}, true},
-        {"client+supplier+period", {17, 5, hoje.addDays(-90), hoje.addDays(90), false}, true},
-        {"client+period", {17, 0, hoje.addDays(-30), hoje.addDays(30), false}, true},
+        {"client", {18, 0, {}, {}, false}, true},
+        {"client+supplier", {18, 18, {}, {}, false}, true},
+        {"client+supplier+period", {18, 18, hoje.addDays(-90), hoje.addDays(90), false}, true},
+        {"client+period", {18, 0, hoje.addDays(-30), hoje.addDays(30), false}, true},
         {"sums only, all titles", {}, false},
         {"all titles (list + sums)", {}, false},
     };

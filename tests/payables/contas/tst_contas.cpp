@@ -232,6 +232,8 @@ void TestContas::listFiltersAndSums()
 
 void TestContas::listWindowSearchAndBadInput()
 {
+    // The client search that follows an unknown code is cancelled.
+    tramel::ui::FormRegistry::setExecHook([](QDialog *d) { d->done(QDialog::Rejected); });
     auto *lista = new TfrmContasPagarLista;
     m_form = lista;
     lista->show();
@@ -460,9 +462,11 @@ void TestContas::settlementDialogAndBatchPanel()
 
     // Batch over the remainder (60) and title 3 (300), in list order, 100 paid.
     lista->DBGrid1->clearSelection();
+    // Ctrl-click: the rows are added to the selection without moving the cursor.
     auto seleciona = [&](int id) {
-        lista->contas.cds->locate("ID_CONTAS_PAGAR", id);
-        const int row = lista->contas.cds->recNo() - 1;
+        int row = 0;
+        while (row < lista->contas.cds->recordCount() && lista->contas.cds->rowValue(row, 0).toInt() != id)
+            ++row;
         lista->DBGrid1->selectionModel()->select(lista->DBGrid1->model()->index(row, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
