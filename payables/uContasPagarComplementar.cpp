@@ -55,14 +55,8 @@ void preenche(QTableWidget *g, const QStringList &titulos, const QList<QVector<Q
         g->selectRow(0);
 }
 
-Decimal numero(const QLineEdit *e)
-{
-    bool k = false;
-    Decimal d = Decimal::fromBrString(e->text().trimmed(), &k);
-    if (!k)
-        d = Decimal::fromString(e->text().trimmed(), &k);
-    return d;
-}
+// Amounts are read in the one Brazilian notation ("1.234,56").
+Decimal numero(const QLineEdit *e) { return Decimal::fromBrString(e->text().trimmed()); }
 
 QPushButton *botao(QHBoxLayout *l, const QString &t, const QString &n)
 {

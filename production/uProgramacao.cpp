@@ -60,12 +60,13 @@ qint64 inteiro(const QLineEdit *e, bool *ok = nullptr)
     return k ? v : 0;
 }
 
+// Amounts are shown and read in the one Brazilian notation ("6,500").
+QString br(const Decimal &d) { return d.toString().replace(u'.', u','); }
+
 Decimal numero(const QLineEdit *e, bool *ok = nullptr)
 {
     bool k = false;
-    Decimal d = Decimal::fromBrString(e->text().trimmed(), &k);
-    if (!k)
-        d = Decimal::fromString(e->text().trimmed(), &k);
+    const Decimal d = Decimal::fromBrString(e->text().trimmed(), &k);
     if (ok)
         *ok = k;
     return d;
@@ -684,9 +685,9 @@ void TfrmProgramacao::AlterarItem()
     edtDescCor->setText(i->fieldByName(QStringLiteral("COR")).asString());
     edtEstampa->setText(i->fieldByName(QStringLiteral("COD_ESTAMPA")).asString());
     edtVariante->setText(i->fieldByName(QStringLiteral("COD_VARIANTE")).asString());
-    edtVlUnit->setText(i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal().toString());
+    edtVlUnit->setText(br(i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal()));
     edtRolos->setText(QString::number(i->fieldByName(QStringLiteral("QUANT")).asDecimal().toInt64()));
-    edtPeso->setText(i->fieldByName(QStringLiteral("PESO")).asDecimal().toString());
+    edtPeso->setText(br(i->fieldByName(QStringLiteral("PESO")).asDecimal()));
     Tp_operacao = QStringLiteral("Edit");
     GerenciaBotoes();
     edtArtigo->setFocus();
@@ -727,7 +728,7 @@ bool TfrmProgramacao::SaiCor()
     }
     m_item.idCores = p->idCores;
     edtDescCor->setText(p->descricao);
-    edtVlUnit->setText(p->valor.rescaled(3).toString());
+    edtVlUnit->setText(br(p->valor.rescaled(3)));
     const bool estampado = m_cab.estampado == QLatin1String("S");
     edtEstampa->setEnabled(estampado);
     edtVariante->setEnabled(estampado);
@@ -749,7 +750,7 @@ bool TfrmProgramacao::SaiRolos()
             edtRolos->setFocus();
             return false;
         }
-        edtPeso->setText(PesoDosRolos(a, rolos).toString());
+        edtPeso->setText(br(PesoDosRolos(a, rolos)));
         edtPeso->setFocus();
         return true;
     }

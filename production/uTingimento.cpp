@@ -59,14 +59,10 @@ qint64 inteiro(const QLineEdit *e, bool *ok = nullptr)
     return k ? v : 0;
 }
 
-Decimal numero(const QLineEdit *e)
-{
-    bool k = false;
-    Decimal d = Decimal::fromBrString(e->text().trimmed(), &k);
-    if (!k)
-        d = Decimal::fromString(e->text().trimmed(), &k);
-    return d;
-}
+// Amounts are shown and read in the one Brazilian notation ("6,500").
+QString br(const Decimal &d) { return d.toString().replace(u'.', u','); }
+
+Decimal numero(const QLineEdit *e) { return Decimal::fromBrString(e->text().trimmed()); }
 
 void mensagem(const QString &t) { tramel::ui::showMessage(t); }
 
@@ -617,8 +613,8 @@ void TfrmTingimento::AlterarItem()
     m_item.idItemPrg = i->fieldByName(QStringLiteral("ID_ITEM_PRG")).asInteger();
     edtArtigo->setText(i->fieldByName(QStringLiteral("ID_ARTIGO")).displayText());
     edtNomeArtigo->setText(i->fieldByName(QStringLiteral("NOME_ARTIGO")).asString());
-    edtPeso->setText(i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal().toString());
-    edtVlUnit->setText(i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal().toString());
+    edtPeso->setText(br(i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal()));
+    edtVlUnit->setText(br(i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal()));
     Tp_operacao = QStringLiteral("Edit");
     GerenciaBotoes();
     edtPeso->setFocus();
@@ -662,7 +658,7 @@ void TfrmTingimento::ConfirmaProgramado()
     m_saldo = p.saldoPrg;
     edtArtigo->setText(QString::number(p.idArtigo));
     edtNomeArtigo->setText(p.nomeArtigo);
-    edtVlUnit->setText(p.vlUnit.toString());
+    edtVlUnit->setText(br(p.vlUnit));
     P_SALDO_FIOS->hide();
     edtPeso->setFocus();
 }
@@ -789,8 +785,8 @@ void TfrmTingimento::AlterarNota(TipoNotaTingimento tipo)
         return;
     m_notaEditada = c->field(0).asInteger();
     (ret ? edtNrRetorno : edtNrQuebra)->setText(c->field(7).displayText());
-    (ret ? edtQuantRetorno : edtQuantQuebra)->setText(c->fieldByName(QStringLiteral("QUANT")).asDecimal().toString());
-    (ret ? edtValorRetorno : edtValorQuebra)->setText(c->fieldByName(QStringLiteral("VALOR")).asDecimal().toString());
+    (ret ? edtQuantRetorno : edtQuantQuebra)->setText(br(c->fieldByName(QStringLiteral("QUANT")).asDecimal()));
+    (ret ? edtValorRetorno : edtValorQuebra)->setText(br(c->fieldByName(QStringLiteral("VALOR")).asDecimal()));
     (ret ? Tp_Retorno : Tp_Quebra) = QStringLiteral("Edit");
     GerenciaBotoes();
 }

@@ -565,10 +565,13 @@ bool TfrmCadArtigo::SalvarMateria()
         foca(DBE_PERC_FIO);
         return false;
     }
+    // Taken before the total is written: a failed article save reopens the
+    // lines, and the cursor no longer stands on this one.
+    const QVariant chaveLinha = d->fieldByName(QStringLiteral("ID_MATERIA_ARTIGO")).value();
     if (!gravaTotal(total)) {
         // The article changed at another seat: the line goes back to what it
         // was, so line and total never disagree.
-        desfazLinha(novo, d->fieldByName(QStringLiteral("ID_MATERIA_ARTIGO")).value(), antes);
+        desfazLinha(novo, chaveLinha, antes);
         GerenciaBotoes();
         return false;
     }

@@ -22,6 +22,10 @@ QFont FontSpec::toQFont() const
     // what was measured at layout time is what any device paints.
     f.setFamilies({resolvedFamily(family)});
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Cells are measured by summing character advances; pairs such as "Va"
+    // must not be drawn closer than measured, or right-aligned text ends
+    // short of its column.
+    f.setKerning(false);
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     f.setItalic(italic);

@@ -414,12 +414,14 @@ void TestDataSet::applyIsAtomic()
             || d.applyErrors().first().contains("unique", Qt::CaseInsensitive));
     QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
 
-    // A truncated text is a failed row too, never an exception.
+    // A text longer than its column, assigned by code, is cut to it and the
+    // row that failed before now saves under its new key.
     QVERIFY(d.locate("ID_CLIENTE", 2));
     d.edit();
     d.fieldByName("NOME").setValue(QString(61, u'x'));
+    QCOMPARE(d.fieldByName("NOME").asString(), QString(60, u'x'));
     d.fieldByName("ID_CLIENTE").setValue(5);
-    QCOMPARE(d.applyUpdates(0), 1);
+    QCOMPARE(d.applyUpdates(0), 0);
     d.edit();
     d.fieldByName("NOME").setValue("CINCO");
     QCOMPARE(d.applyUpdates(0), 0);

@@ -2,6 +2,7 @@
 // knitting invoice, receiving it on a dyeing invoice with its return note,
 // reactivating the programming, and a complementary run of a dyeing note.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -92,7 +93,7 @@ qint64 TestJanelasTinturaria::programaPelaJanela()
     f.SaiCor();
     f.edtRolos->setText(QStringLiteral("20"));
     f.SaiRolos();
-    if (f.edtPeso->text() != QLatin1String("500.000"))
+    if (f.edtPeso->text() != QLatin1String("500,000"))
         return 0;
     m_msgs->answer(Answer::Yes);
     if (!f.SalvarItem())
@@ -146,7 +147,7 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     QVERIFY(f.AbreProgramados());
     QCOMPARE(f.gridProgramados->rowCount(), 1);
     f.ConfirmaProgramado();
-    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6.500"));
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
     f.edtPeso->setText(QStringLiteral("520"));
     m_msgs->clear();
     f.SaiPeso();

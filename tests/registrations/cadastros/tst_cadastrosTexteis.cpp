@@ -167,14 +167,16 @@ void TestCadastrosTexteis::failedTotalRevertsTheLine()
     QVERIFY(!linha("2", "-10"));
     QCOMPARE(ms.lastText(), QStringLiteral("Percentual do Fio não pode ser negativo."));
     QCOMPARE(linhas(), 1);
+    m_artigo->CancelarMateria();
     ms.clear();
     // Another seat changes the article: its total cannot be saved, so the new
     // line does not stay either.
     QVERIFY(m_amb.executa("UPDATE TB_ARTIGO SET NOME_ARTIGO = 'MALHA PV 2' WHERE ID_ARTIGO = 1"));
     QVERIFY(!linha("2", "20"));
-    QCOMPARE(ms.texts(), QStringList({textos::kFalhaGravar}));
+    QVERIFY2(ms.texts() == QStringList({textos::kFalhaGravar}), qPrintable(ms.texts().join(u'|')));
     QCOMPARE(linhas(), 1);
     QCOMPARE(total(), 30.0);
+    QCOMPARE(m_amb.valor("SELECT ID_MATERIA_PRIMA FROM TB_MATERIA_PRIMA_ARTIGO").toInt(), 1);
     m_artigo->CancelarMateria();
     // The same on delete: the line comes back when the total fails.
     DM->cdsMateriaPrimaArtigo->first();
