@@ -332,17 +332,16 @@ bool TfrmPrimeiroUsuario::Gravar()
         return true;
     }
     const qint64 id = DM->ProximaChave(QStringLiteral("SELECT MAX(ID_USUARIO) FROM TB_USUARIO"));
-    cds->append();
-    cds->fieldByName(QStringLiteral("ID_USUARIO")).setValue(id);
-    cds->fieldByName(QStringLiteral("NOME_USUARIO")).setValue(nome);
-    cds->fieldByName(QStringLiteral("SENHA")).setValue(tramel::senha::gera(edtSenha->text()));
-    cds->fieldByName(QStringLiteral("NIVEL")).setValue(0);
-    cds->fieldByName(QStringLiteral("CAIXA")).setValue(QStringLiteral("N"));
-    cds->post();
-    if (cds->applyUpdates(0) != 0) {
-        cds->cancelUpdates();
+    // One statement with every column bound: the administrator's level is
+    // stored as 0, never left NULL.
+    if (id <= 0
+        || !DM->ExecutaDinamica(QStringLiteral("INSERT INTO TB_USUARIO (ID_USUARIO, NOME_USUARIO, SENHA, NIVEL, CAIXA) "
+                                               "VALUES (:ID, :NOME, :SENHA, :NIVEL, :CAIXA)"),
+                                {id, nome, tramel::senha::gera(edtSenha->text()), 0, QStringLiteral("N")})) {
         ui::showMessage(QStringLiteral("O Sistema não conseguiu gravar este Registro. Tente novamente ou contate o Suporte."));
         return false;
     }
+    cds->close();
+    cds->open();
     return true;
 }
