@@ -553,6 +553,38 @@ void TestDataSet::serverValuesReadBackAfterApply()
     QVERIFY(a.cds->fieldByName("FLAG").isNull());
     QCOMPARE(a.cds->applyUpdates(0), 0);
     QCOMPARE(a.cds->fieldByName("FLAG").asString(), QStringLiteral("N")); // column default
+
+    // A key and a text set by a trigger come back, and the next edit finds the row by that key.
+    QVERIFY(db.exec("CREATE SEQUENCE SEQ_ITEM"));
+    QVERIFY(db.exec("CREATE TRIGGER TG_ITEM FOR TB_ITEM BEFORE INSERT AS BEGIN"
+                    " IF (NEW.ID_ITEM IS NULL) THEN NEW.ID_ITEM = NEXT VALUE FOR SEQ_ITEM;"
+                    " NEW.DESCRICAO = UPPER(NEW.DESCRICAO); END"));
+    Chain i = makeChain(&owner, db.seatA, "Item", "SELECT * FROM TB_ITEM",
+                        {fd::integer("ID_ITEM").key(), fd::integer("ID_CLIENTE"), fd::string("DESCRICAO", 30), fd::money("VALOR")});
+    QVERIFY(i.cds->open());
+    for (const char *d : {"um", "dois"}) {
+        QVERIFY(i.cds->append());
+        i.cds->fieldByName("ID_CLIENTE").setValue(1);
+        i.cds->fieldByName("DESCRICAO").setValue(d);
+        QVERIFY(i.cds->post());
+    }
+    QCOMPARE(i.cds->applyUpdates(0), 0);
+    QCOMPARE(i.cds->fieldByName("ID_ITEM").asInteger(), 2);
+    QCOMPARE(i.cds->fieldByName("DESCRICAO").asString(), QStringLiteral("DOIS"));
+    i.cds->edit();
+    i.cds->fieldByName("VALOR").setValue("7,50");
+    QCOMPARE(i.cds->applyUpdates(0), 0);
+    QCOMPARE(readOne(db.seatA, "SELECT VALOR FROM TB_ITEM WHERE ID_ITEM = 2").value<Decimal>(), Decimal(750, 2));
+
+    // A change that would reach two rows writes neither.
+    Chain k = makeChain(&owner, db.seatA, "ItemPorCliente", "SELECT ID_CLIENTE, VALOR FROM TB_ITEM WHERE ID_ITEM = 1",
+                        {fd::integer("ID_CLIENTE").key(), fd::money("VALOR")}, {.tableName = "TB_ITEM", .updateMode = UpdateMode::WhereKeyOnly});
+    QVERIFY(k.cds->open());
+    k.cds->edit();
+    k.cds->fieldByName("VALOR").setValue(9);
+    QCOMPARE(k.cds->applyUpdates(0), 1);
+    QCOMPARE(k.cds->applyErrors(), QStringList{QStringLiteral("Mais de um registro encontrado para a alteração.")});
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM WHERE VALOR = 9").toInt(), 0);
 }
 
 void TestDataSet::masterDetail()
