@@ -204,6 +204,15 @@ struct ClientDataSet::Store
     }
 
     // ---- reading
+    // Whether column i holds the same value in two blocks.
+    bool sameValue(const uchar *a, const uchar *b, int i) const
+    {
+        const bool na = isNull(a, i), nb = isNull(b, i);
+        if (na || nb) return na == nb;
+        const Column &c = cols[size_t(i)];
+        if (c.slot == Slot::Text || c.slot == Slot::Bytes) return bytes(a, i) == bytes(b, i);
+        return std::memcmp(a + c.offset, b + c.offset, size_t(slotSize(c.slot))) == 0;
+    }
     bool isNull(const uchar *data, int i) const
     {
         return !data || i < 0 || i >= int(cols.size()) || (data[i / 8] & (1u << (i % 8)));
@@ -1273,30 +1282,42 @@ int ClientDataSet::applyLog(int maxErrors)
     for (int i : writable)
         if (m_fields[size_t(i)]->def().inKey) keys << i;
 
-    auto whereFor = [&](const QList<int> &fields, const Record &r, bool original, QList<QVariant> *params) {
-        QStringList parts;
+    // The row match: its parameters and a letter a field for the statement's
+    // shape; the text itself only when sql is given (a shape not met yet).
+    auto whereFor = [&](const QList<int> &fields, const Record &r, bool original, QList<QVariant> *params,
+                        QString *shape, QStringList *sql) {
         for (int i : fields) {
             const QVariant v = original ? originalCell(r, i) : cell(r, i);
             const FieldType t = m_fields[size_t(i)]->type();
             if (v.isNull()) {
-                parts << column(i) + QStringLiteral(" IS NULL");
+                *shape += u'n';
+                if (sql) *sql << column(i) + QStringLiteral(" IS NULL");
             } else if (t == FieldType::DateTime || t == FieldType::Time) {
                 // The server keeps tenths of a millisecond that a QTime
                 // cannot hold: match the whole millisecond read.
                 const QVariant upper = t == FieldType::DateTime ? QVariant(v.toDateTime().addMSecs(1))
                                                                 : QVariant(v.toTime().addMSecs(1));
                 if (t == FieldType::Time && upper.toTime() < v.toTime()) {
-                    parts << column(i) + QStringLiteral(" >= ?");
+                    *shape += u'g';
+                    if (sql) *sql << column(i) + QStringLiteral(" >= ?");
                     *params << v;
                 } else {
-                    parts << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column(i));
+                    *shape += u'r';
+                    if (sql) *sql << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column(i));
                     *params << v << upper;
                 }
             } else {
-                parts << column(i) + QStringLiteral(" = ?");
+                *shape += u'v';
+                if (sql) *sql << column(i) + QStringLiteral(" = ?");
                 *params << v;
             }
         }
+    };
+    auto whereText = [&](const QList<int> &fields, const Record &r, bool original) {
+        QList<QVariant> ignored;
+        QString shape;
+        QStringList parts;
+        whereFor(fields, r, original, &ignored, &shape, &parts);
         return parts.join(QStringLiteral(" AND "));
     };
 
@@ -1328,51 +1349,63 @@ int ClientDataSet::applyLog(int maxErrors)
     for (size_t c = 0; c < changes.size(); ++c) {
         const Change &ch = changes[c];
         const Record &rec = *ch.rec;
-        QString sql, error;
+        QString error;
         QList<QVariant> params;
+        QList<int> written; // the columns an insert gives or an update sets
+        QString shape;      // the statement's shape: kind, columns written, row match
         if (ch.kind == Ins) {
-            QStringList cols, marks;
+            shape += u'I';
             for (int i : writable) {
                 QVariant v = cell(rec, i);
                 if (v.isNull()) continue;
-                cols << column(i);
-                marks << QStringLiteral("?");
+                written << i;
                 params << std::move(v);
+                shape += QString::number(i) + u',';
             }
-            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tq)
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tq, cols.join(u','), marks.join(u','));
         } else if (matchFields.isEmpty()) {
             error = keyOnly ? QStringLiteral("Nenhum campo chave definido para %1.").arg(table)
                             : QStringLiteral("Nenhum campo para localizar o registro em %1.").arg(table);
         } else if (ch.kind == Upd) {
-            QStringList sets;
+            shape += u'U';
             for (int i : writable) {
-                QVariant v = cell(rec, i);
-                if (valuesEqual(v, originalCell(rec, i))) continue;
-                sets << column(i) + QStringLiteral(" = ?");
-                params << std::move(v);
+                if (m_store->sameValue(rec.data, rec.original, i)) continue;
+                written << i;
+                params << cell(rec, i);
+                shape += QString::number(i) + u',';
             }
-            if (sets.isEmpty()) { // only joined columns changed: nothing to write
+            if (written.isEmpty()) { // only joined columns changed: nothing to write
                 ok[c] = true;
                 continue;
             }
-            const QString where = whereFor(matchFields, rec, true, &params);
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tq, sets.join(QStringLiteral(", ")), where);
+            whereFor(matchFields, rec, true, &params, &shape, nullptr);
         } else {
-            const QString where = whereFor(matchFields, rec, true, &params);
-            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tq, where);
+            shape += u'D';
+            whereFor(matchFields, rec, true, &params, &shape, nullptr);
         }
+        auto statementText = [&] {
+            QStringList cols;
+            for (int i : written) cols << column(i);
+            if (ch.kind == Ins)
+                return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tq)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(tq, cols.join(u','), QStringList(cols.size(), QStringLiteral("?")).join(u','));
+            if (ch.kind == Upd)
+                return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                    .arg(tq, cols.join(QStringLiteral(" = ?, ")), whereText(matchFields, rec, true));
+            return QStringLiteral("DELETE FROM %1 WHERE %2").arg(tq, whereText(matchFields, rec, true));
+        };
         if (error.isEmpty()) {
             fb::Statement *st = nullptr;
             bool returned = !m_applyWithoutReturning;
             if (returned) {
                 fb::Error ignored;
-                st = m_statements->prepared(tr, sql + (ch.kind == Del ? QStringLiteral(" RETURNING RDB$DB_KEY") : returning),
-                                            &ignored);
+                st = m_statements->prepared(tr, shape + u'R', [&] {
+                    return statementText() + (ch.kind == Del ? QStringLiteral(" RETURNING RDB$DB_KEY") : returning);
+                }, &ignored);
                 returned = st != nullptr;
             }
             if (!st) {
-                st = m_statements->prepared(tr, sql, &e);
+                st = m_statements->prepared(tr, shape, statementText, &e);
                 if (st) m_applyWithoutReturning = true;
             }
             if (!st) {
@@ -1401,10 +1434,11 @@ int ClientDataSet::applyLog(int maxErrors)
                     // Read back what the server stored by the row's key.
                     const QList<int> &by = keys.isEmpty() ? matchFields : keys;
                     QList<QVariant> keyParams;
-                    const QString where = by.isEmpty() ? QString() : whereFor(by, rec, false, &keyParams);
-                    fb::Statement *sel = where.isEmpty() ? nullptr
-                        : m_statements->prepared(tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                                         .arg(returnedCols.join(u','), tq, where), &e);
+                    QString keyShape = QStringLiteral("S");
+                    whereFor(by, rec, false, &keyParams, &keyShape, nullptr);
+                    fb::Statement *sel = by.isEmpty() ? nullptr : m_statements->prepared(tr, keyShape, [&] {
+                        return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(returnedCols.join(u','), tq, whereText(by, rec, false));
+                    }, &e);
                     QVector<QVariant> extra;
                     if (sel && sel->execute(keyParams, &e) && sel->fetch(row, &e) == 1 && sel->fetch(extra, &e) == 0) {
                         QVector<QVariant> vals = values(rec);

@@ -385,9 +385,10 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
             break;
         }
         case SQL_TYPE_DATE: {
-            const QDateTime dt = toDateTimeValue(val);
-            if (!dt.isValid()) { setText(val.toString()); break; }
-            const ISC_DATE x = fromDate(dt.date());
+            // A date never goes through a local date-time (a time-zone lookup each).
+            const QDate date = val.typeId() == QMetaType::QDate ? val.toDate() : toDateTimeValue(val).date();
+            if (!date.isValid()) { setText(val.toString()); break; }
+            const ISC_DATE x = fromDate(date);
             setRaw(SQL_TYPE_DATE, &x, sizeof x);
             break;
         }
@@ -400,11 +401,12 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
             break;
         }
         case SQL_TIMESTAMP: {
-            const QDateTime dt = toDateTimeValue(val);
-            if (!dt.isValid()) { setText(val.toString()); break; }
+            const QDateTime dt = val.typeId() == QMetaType::QDate ? QDateTime() : toDateTimeValue(val);
+            const QDate date = val.typeId() == QMetaType::QDate ? val.toDate() : dt.date();
+            if (!date.isValid()) { setText(val.toString()); break; }
             ISC_TIMESTAMP x;
-            x.timestamp_date = fromDate(dt.date());
-            x.timestamp_time = fromTime(dt.time());
+            x.timestamp_date = fromDate(date);
+            x.timestamp_time = val.typeId() == QMetaType::QDate ? 0 : fromTime(dt.time());
             setRaw(SQL_TIMESTAMP, &x, sizeof x);
             break;
         }
@@ -677,21 +679,26 @@ qint64 Statement::rowsAffected()
 
 Statement *StatementCache::prepared(Transaction &tr, const QString &sql, Error *err)
 {
+    return prepared(tr, sql, [&] { return sql; }, err);
+}
+
+Statement *StatementCache::prepared(Transaction &tr, const QString &key, const std::function<QString()> &sql, Error *err)
+{
     if (tr.db() != m_db) {
         clear();
         m_db = tr.db();
     }
-    const auto it = m_map.find(sql);
+    const auto it = m_map.find(key);
     if (it != m_map.end()) {
         it->second->setTransaction(tr);
         return it->second.get();
     }
     auto st = std::make_unique<Statement>(tr);
-    if (!st->prepare(sql, err)) return nullptr;
+    if (!st->prepare(sql(), err)) return nullptr;
     // Statements of every shape an apply met are kept; a long-lived dataset
     // with ever new shapes starts over rather than grow without bound.
     if (m_map.size() >= kMaxStatements) m_map.clear();
-    return m_map.emplace(sql, std::move(st)).first->second.get();
+    return m_map.emplace(key, std::move(st)).first->second.get();
 }
 
 void StatementCache::clear()

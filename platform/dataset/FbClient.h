@@ -15,6 +15,7 @@
 
 #include <QByteArrayView>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -118,6 +119,9 @@ class StatementCache
 {
 public:
     Statement *prepared(Transaction &tr, const QString &sql, Error *err);
+    // The same under a shorter key that stands for the text, built only
+    // when the key is new.
+    Statement *prepared(Transaction &tr, const QString &key, const std::function<QString()> &sql, Error *err);
     void clear();
 
 private:
