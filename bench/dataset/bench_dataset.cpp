@@ -362,6 +362,7 @@ int main(int argc, char **argv)
     tramel::ui::MessageScript boxes;
     const QStringList args = app.arguments();
     if (args.value(1) == "--child") return child(args.value(2), args.value(3));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come
     auto option = [&](const char *name, int def) {
         const int i = int(args.indexOf(name));
         return i > 0 ? args.value(i + 1).toInt() : def;
