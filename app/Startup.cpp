@@ -2,11 +2,12 @@
 
 #include <QScreen>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/uMenu.h"
 #include "app/uSenha.h"
 #include "data/uDM.h"
+#include "fiscal/Registro.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/ui/Messages.h"
 #ifdef HAVE_TRAMEL_REGISTRATIONS
@@ -24,11 +25,12 @@ void initApplication(QApplication &app)
     app.setOrganizationName(QStringLiteral("Tramel"));
     // The title message boxes use as caption (not the display name, which
     // the platform would append to every window's caption).
-    app.setProperty("tramelTitle", QString::fromUtf8(kAppTitle));
+    app.setProperty("tramelTitle", QString::fromUtf8(tramel::config::kAppTitle));
 }
 
 void registerWindows()
 {
+    tramel::fiscal::registerForms();
 #ifdef HAVE_TRAMEL_REGISTRATIONS
     tramel::registrations::registerForms();
 #endif

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/AppControl.h"
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "platform/config/IniFile.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/ui/Messages.h"
 
@@ -98,7 +98,7 @@ TfrmConfigParametros::~TfrmConfigParametros()
 
 QString TfrmConfigParametros::iniPath() const
 {
-    return QDir(tramel::app::configDir()).filePath(QStringLiteral("PAF_ECF.INI"));
+    return QDir(tramel::config::configDir()).filePath(QStringLiteral("PAF_ECF.INI"));
 }
 
 void TfrmConfigParametros::showEvent(QShowEvent *e)
@@ -112,7 +112,7 @@ void TfrmConfigParametros::showEvent(QShowEvent *e)
 void TfrmConfigParametros::CarregaArquivo()
 {
     m_loaded = true;
-    const tramel::app::IniFile ini(iniPath());
+    const tramel::config::IniFile ini(iniPath());
     sDados = ini.readString(kSecao, QStringLiteral("DADOS"));
     sUserName = ini.readString(kSecao, QStringLiteral("User_Name"));
     sPassWord = ini.readString(kSecao, QStringLiteral("PASSWORD"));
@@ -169,7 +169,7 @@ bool TfrmConfigParametros::Grava()
     sLogo = edtLogo->text();
     sImpressora = edtImpressoa->text();
     sExporta = edtEporta->text();
-    tramel::app::IniFile ini(iniPath());
+    tramel::config::IniFile ini(iniPath());
     ini.writeString(kSecao, QStringLiteral("DADOS"), sDados);
     ini.writeString(kSecao, QStringLiteral("User_Name"), sUserName);
     ini.writeString(kSecao, QStringLiteral("PASSWORD"), sPassWord);

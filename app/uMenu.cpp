@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppControl.h"
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "app/uLogin.h"
 #include "app/uSenha.h"
 #include "app/uConfigParametros.h"
@@ -106,7 +106,7 @@ void paint(QFrame *f, const QColor &back, const QColor &text)
 TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMenu"));
-    setWindowTitle(QString::fromUtf8(tramel::app::kAppTitle));
+    setWindowTitle(QString::fromUtf8(tramel::config::kAppTitle));
     setStyleSheet(QStringLiteral("QMainWindow#frmMenu, QWidget#fundo { background-color: %1; }"
                                  " QWidget#fundo QLabel { color: white; }").arg(kFundo.name()));
     buildMenu();
@@ -463,6 +463,6 @@ void TfrmMenu::AplicaOperador()
         L_EMPRESA->setText(fantasia);
     }
     // Always rebuilt from the title, so a switch replaces store and date.
-    setWindowTitle(QString::fromUtf8(tramel::app::kAppTitle) + QString(15, QLatin1Char(' ')) + fantasia
+    setWindowTitle(QString::fromUtf8(tramel::config::kAppTitle) + QString(15, QLatin1Char(' ')) + fantasia
                    + QString(16, QLatin1Char(' ')) + DataExtenso(QDate::currentDate()));
 }

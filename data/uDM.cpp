@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QSqlError>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "platform/config/IniFile.h"
+#include "platform/config/Settings.h"
 #include "platform/ui/Messages.h"
 
 TDM *DM = nullptr;
 
-using tramel::app::IniFile;
+using tramel::config::IniFile;
 
 using namespace tramel::dataset;
 
@@ -107,14 +107,14 @@ static void showConnectionError()
 bool TDM::openBuiltin()
 {
     m_builtin = true;
-    m_params.database = tramel::app::builtinDatabasePath();
+    m_params.database = tramel::config::builtinDatabasePath();
     m_params.user = QStringLiteral("sysdba");
-    m_params.password = tramel::app::defaultDatabasePassword();
+    m_params.password = tramel::config::defaultDatabasePassword();
     m_params.dialect = QStringLiteral("3");
     if (!QFile::exists(m_params.database)) {
         // First start on this machine: the built-in database is created,
         // with store 1 named by the person starting the program.
-        const auto name = tramel::ui::inputBox(QString::fromUtf8(tramel::app::kAppTitle),
+        const auto name = tramel::ui::inputBox(QString::fromUtf8(tramel::config::kAppTitle),
                                                QStringLiteral("Primeira execução: informe o nome fantasia da loja:"));
         if (!name || name->trimmed().isEmpty())
             return false;
@@ -148,7 +148,7 @@ bool TDM::DataModuleCreate()
         if (db.isValid() && db.isOpen())
             db.close();
     }
-    IniFile ini(QDir(tramel::app::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
+    IniFile ini(QDir(tramel::config::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
     IniControle = &ini;
     const QString section = QStringLiteral("SERVIDOR");
     const QString dados = ini.readString(section, QStringLiteral("DADOS"));
@@ -162,7 +162,7 @@ bool TDM::DataModuleCreate()
     m_params = {};
     m_params.database = dados;   // untrimmed, as written
     m_params.user = ini.readString(section, QStringLiteral("User_Name"));
-    m_params.password = ini.readString(section, QStringLiteral("PASSWORD"), tramel::app::defaultDatabasePassword());
+    m_params.password = ini.readString(section, QStringLiteral("PASSWORD"), tramel::config::defaultDatabasePassword());
     m_params.dialect = ini.readString(section, QStringLiteral("SQLDialect"), QStringLiteral("3")).trimmed();
 
     CAIXA = ini.readString(section, QStringLiteral("CAIXA"));

@@ -10,7 +10,7 @@
 #include "database/Database.h"
 #include "platform/dataset/Chain.h"
 
-namespace tramel::app { class IniFile; }
+namespace tramel::config { class IniFile; }
 
 // Fills the four members of a chain from a declared Chain.
 #define TRAMEL_ASSIGN(Stem, c) \
@@ -46,7 +46,7 @@ public:
     // Start-up settings, the text read from the file.
     QString CAIXA, LOJA, IMPRESSORA, LOGO, EXPORTA, TABELA_PRECO, VENDEDOR, CONFIGURADO, BALANCA;
     // The INI file object while it is being read.
-    tramel::app::IniFile *IniControle = nullptr;
+    tramel::config::IniFile *IniControle = nullptr;
 
     // --- the chains (declared in data/chains/*.cpp; nothing is opened here) ---
     // Reference tables.

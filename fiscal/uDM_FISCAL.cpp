@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "platform/config/IniFile.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/ui/Messages.h"
 
@@ -12,9 +12,9 @@ TDM_FISCAL *DM_FISCAL = nullptr;
 TDM_FISCAL::TDM_FISCAL(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM_FISCAL"));
-    m_params.database = tramel::app::builtinFiscalDatabasePath();
+    m_params.database = tramel::config::builtinFiscalDatabasePath();
     m_params.user = QStringLiteral("sysdba");
-    m_params.password = tramel::app::defaultDatabasePassword();
+    m_params.password = tramel::config::defaultDatabasePassword();
 }
 
 TDM_FISCAL::~TDM_FISCAL()
@@ -38,14 +38,14 @@ bool TDM_FISCAL::DataModuleCreate()
 {
     if (qConexaoFiscal().isOpen())
         return true;
-    const tramel::app::IniFile ini(QDir(tramel::app::configDir()).filePath(QStringLiteral("EXPORTACAO.INI")));
+    const tramel::config::IniFile ini(QDir(tramel::config::configDir()).filePath(QStringLiteral("EXPORTACAO.INI")));
     const QString section = QStringLiteral("SERVIDOR");
     const QString database = ini.readString(section, QStringLiteral("DATABASE"));
     if (database.trimmed().isEmpty())
         return true;   // no fiscal database: the connection stays closed
     m_params.database = database;
     m_params.user = ini.readString(section, QStringLiteral("User_Name"));
-    m_params.password = ini.readString(section, QStringLiteral("PASSWORD"), tramel::app::defaultDatabasePassword());
+    m_params.password = ini.readString(section, QStringLiteral("PASSWORD"), tramel::config::defaultDatabasePassword());
     m_params.dialect = ini.readString(section, QStringLiteral("SQLDialect"), QStringLiteral("3")).trimmed();
     QString error;
     if (tramel::db::openConnection(m_params, connectionName(), &error).isValid())

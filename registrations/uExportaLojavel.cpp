@@ -4,8 +4,8 @@
 #include "data/uSessao.h"
 #include "platform/ui/Messages.h"
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "platform/config/IniFile.h"
+#include "platform/config/Settings.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"
 
@@ -170,7 +170,7 @@ WriteResult exportaTodosVendedores(ClientDataSet *cds, const QString &exporta)
 
 QString operadorEnvio()
 {
-    tramel::app::IniFile ini(QDir(tramel::app::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
+    tramel::config::IniFile ini(QDir(tramel::config::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
     return ini.readString(QStringLiteral("LOJAVEL"), QStringLiteral("OPERADOR_ENVIO"), QStringLiteral("SUPORTE"))
         .trimmed();
 }

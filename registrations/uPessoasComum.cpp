@@ -1,6 +1,6 @@
 #include "registrations/uPessoasComum.h"
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/text/Accents.h"
@@ -20,7 +20,7 @@ using tramel::web::LookupStatus;
 tramel::web::WebLookupSettings configuracaoWeb()
 {
     return tramel::web::WebLookupSettings::fromIni(
-        QDir(tramel::app::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
+        QDir(tramel::config::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
 }
 
 bool gravaTexto(ClientDataSet *cds, const QString &campo, const QString &valor)

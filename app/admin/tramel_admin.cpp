@@ -13,7 +13,7 @@
 #include <QSqlDatabase>
 #include <QTextStream>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "database/Database.h"
 
 using namespace tramel;
@@ -36,8 +36,8 @@ int main(int argc, char **argv)
     const QString cmd = args.at(0);
     db::ConnectionParams p;
     p.database = args.at(1);
-    p.user = app::defaultDatabaseUser();
-    p.password = app::defaultDatabasePassword();
+    p.user = config::defaultDatabaseUser();
+    p.password = config::defaultDatabasePassword();
     QString error;
 
     if (cmd == QLatin1String("create")) {

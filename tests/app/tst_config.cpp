@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "app/AppControl.h"
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "app/uConfigParametros.h"
 #include "data/uDM.h"
 #include "platform/ui/Messages.h"
@@ -48,7 +48,7 @@ private:
 void TestConfig::init()
 {
     m_dir = new QTemporaryDir;
-    app::setConfigDir(m_dir->path());
+    config::setConfigDir(m_dir->path());
     m_ended = 0;
     app::setEncerrarHandler([this] { ++m_ended; });
     DM = new TDM;
@@ -58,7 +58,7 @@ void TestConfig::cleanup()
 {
     delete DM;
     app::setEncerrarHandler({});
-    app::setConfigDir(QString());
+    config::setConfigDir(QString());
     delete m_dir;
 }
 

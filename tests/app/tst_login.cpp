@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "app/AppControl.h"
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "app/uMenu.h"
 #include "app/uSenha.h"
 #include "data/uDM.h"
@@ -54,7 +54,7 @@ void TestLogin::init()
 {
     m_dir = new QTemporaryDir;
     m_dbdir = new QTemporaryDir;
-    app::setConfigDir(m_dir->path());
+    config::setConfigDir(m_dir->path());
     const db::ConnectionParams p = test::freshDatabase(*m_dbdir);
     QFile f(QDir(m_dir->path()).filePath("PAF_ECF.INI"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -74,7 +74,7 @@ void TestLogin::cleanup()
     delete frmMenu;
     delete DM;
     app::setEncerrarHandler({});
-    app::setConfigDir(QString());
+    config::setConfigDir(QString());
     delete m_dbdir;
     delete m_dir;
 }
@@ -208,7 +208,7 @@ void TestLogin::masterAndStoreCaption()
     QCOMPARE(frmMenu->statusPanel(1), QString("Usuário: MASTER"));
     QCOMPARE(frmMenu->findChild<QLabel *>("L_EMPRESA")->text(), QString("USUARIO MASTER"));
     QCOMPARE(frmMenu->findChild<QLabel *>("L_USUARIO")->text(), QString("MASTER"));
-    const QString title = QString::fromUtf8(app::kAppTitle);
+    const QString title = QString::fromUtf8(config::kAppTitle);
     const QString data = TfrmMenu::DataExtenso(QDate::currentDate());
     QCOMPARE(frmMenu->windowTitle(), title + QString(15, ' ') + QString(16, ' ') + data);
     login({{"LOJISTA", "A"}});

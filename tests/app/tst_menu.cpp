@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "app/AppControl.h"
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "app/uMenu.h"
 #include "data/uDM.h"
 #include "platform/ui/FormRegistry.h"

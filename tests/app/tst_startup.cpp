@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
+#include "platform/config/IniFile.h"
+#include "platform/config/Settings.h"
 #include "app/SingleInstance.h"
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
@@ -52,7 +52,7 @@ private:
 void TestStartup::init()
 {
     m_dir = new QTemporaryDir;
-    app::setConfigDir(m_dir->path());
+    config::setConfigDir(m_dir->path());
     qputenv("XDG_DATA_HOME", QDir(m_dir->path()).filePath("userdata").toUtf8());
     DM = new TDM;
 }
@@ -61,7 +61,7 @@ void TestStartup::cleanup()
 {
     delete DM;
     delete DM_FISCAL;
-    app::setConfigDir(QString());
+    config::setConfigDir(QString());
     delete m_dir;
 }
 
@@ -69,7 +69,7 @@ void TestStartup::iniReadsRawValues()
 {
     writeFile(ini(), "; comment\r\n[servidor]\r\ndados=  c:\\x.fdb  \r\nEMPTY=\r\nthis line is junk\r\n"
                      "SQLDialect = 3 \r\nDados=second\r\n[OUTRA]\r\nX=1\r\n");
-    app::IniFile f(ini());
+    config::IniFile f(ini());
     QCOMPARE(f.readString("SERVIDOR", "DADOS"), QString("  c:\\x.fdb  "));   // first occurrence, untouched
     QCOMPARE(f.value("SERVIDOR", "EMPTY"), std::optional<QString>(QString()));
     QCOMPARE(f.value("SERVIDOR", "ABSENT"), std::optional<QString>());
@@ -78,7 +78,7 @@ void TestStartup::iniReadsRawValues()
     QCOMPARE(f.readString("SERVIDOR", "X", "none"), QString("none"));  // other section
     QCOMPARE(f.readInteger("OUTRA", "X", 7), 1);
     QCOMPARE(f.readInteger("SERVIDOR", "DADOS", 7), 7);
-    const app::IniFile missing(QDir(m_dir->path()).filePath("nothing.ini"));
+    const config::IniFile missing(QDir(m_dir->path()).filePath("nothing.ini"));
     QVERIFY(!missing.exists());
     QCOMPARE(missing.readString("SERVIDOR", "DADOS"), QString());
 }
@@ -87,7 +87,7 @@ void TestStartup::iniWritesInPlace()
 {
     const QByteArray before = "[SERVIDOR]\r\nDADOS=a.fdb\r\nSQLDialect= 3\r\nVENDEDOR=JOÃO\r\n\r\n[OUTRA]\r\nBALANCA=x\r\n";
     writeFile(ini(), before);
-    app::IniFile f(ini());
+    config::IniFile f(ini());
     f.writeString("SERVIDOR", "dados", "b.fdb");
     f.writeString("SERVIDOR", "CONFIGURADO", "S");
     f.writeString("NOVA", "K", "ç");
@@ -95,12 +95,12 @@ void TestStartup::iniWritesInPlace()
     const QByteArray after = readFile(ini());
     QCOMPARE(after, QByteArray("[SERVIDOR]\r\nDADOS=b.fdb\r\nSQLDialect= 3\r\nVENDEDOR=JOÃO\r\nCONFIGURADO=S\r\n\r\n"
                                "[OUTRA]\r\nBALANCA=x\r\n[NOVA]\r\nK=\xE7\r\n"));
-    QCOMPARE(app::IniFile(ini()).readString("NOVA", "K"), QString("ç"));
+    QCOMPARE(config::IniFile(ini()).readString("NOVA", "K"), QString("ç"));
 }
 
 void TestStartup::builtinDatabaseIsCreatedOnFirstStart()
 {
-    const QString path = app::builtinDatabasePath();
+    const QString path = config::builtinDatabasePath();
     QVERIFY(path.startsWith(m_dir->path()));
     {
         // Cancelling the store name creates nothing and ends the start.
@@ -129,8 +129,8 @@ void TestStartup::blankDadosUsesBuiltinAndReadsNoSetting()
 {
     QTemporaryDir dbdir;
     const db::ConnectionParams p = test::freshDatabase(dbdir);
-    QDir().mkpath(QFileInfo(app::builtinDatabasePath()).absolutePath());
-    QVERIFY(QFile::copy(p.database, app::builtinDatabasePath()));
+    QDir().mkpath(QFileInfo(config::builtinDatabasePath()).absolutePath());
+    QVERIFY(QFile::copy(p.database, config::builtinDatabasePath()));
     writeFile(ini(), "[SERVIDOR]\r\nDADOS=   \r\nCAIXA=9\r\nCONFIGURADO=N\r\n");
     ui::MessageScript script;
     QVERIFY(DM->DataModuleCreate());
@@ -150,7 +150,7 @@ void TestStartup::explicitDatabaseAndSettings()
     QVERIFY(DM->DataModuleCreate());
     QVERIFY(!DM->usesBuiltinDatabase());
     QVERIFY(DM->conexao().isOpen());
-    QCOMPARE(DM->conexaoParams().password, app::defaultDatabasePassword());  // absent: the default
+    QCOMPARE(DM->conexaoParams().password, config::defaultDatabasePassword());  // absent: the default
     QCOMPARE(DM->conexaoParams().dialect, QString("3"));
     QCOMPARE(DM->CAIXA, QString("2"));
     QCOMPARE(DM->EXPORTA, QString("/tmp/export "));

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/TestDb.h"
@@ -26,7 +26,7 @@ private:
 
 void TestDM::initTestCase()
 {
-    app::setConfigDir(m_cfg.path());
+    config::setConfigDir(m_cfg.path());
     const db::ConnectionParams p = test::freshDatabase(m_db);
     QFile f(QDir(m_cfg.path()).filePath("PAF_ECF.INI"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -42,7 +42,7 @@ void TestDM::initTestCase()
 void TestDM::cleanupTestCase()
 {
     delete DM;
-    app::setConfigDir(QString());
+    config::setConfigDir(QString());
 }
 
 void TestDM::referenceChains()

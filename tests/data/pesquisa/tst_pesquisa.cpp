@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -87,7 +87,7 @@ void TestPesquisa::init()
 {
     m_dir = new QTemporaryDir;
     m_dbdir = new QTemporaryDir;
-    app::setConfigDir(m_dir->path());
+    config::setConfigDir(m_dir->path());
     const db::ConnectionParams p = test::freshDatabase(*m_dbdir);
     QFile f(QDir(m_dir->path()).filePath("PAF_ECF.INI"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -107,7 +107,7 @@ void TestPesquisa::cleanup()
 {
     ui::FormRegistry::setExecHook({});
     delete DM;
-    app::setConfigDir(QString());
+    config::setConfigDir(QString());
     delete m_dbdir;
     delete m_dir;
 }

@@ -1,5 +1,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 
 #include "database/Database.h"
@@ -99,8 +100,13 @@ void TestDatabase::upgradeAppliesOnlyMissingScripts()
     QCOMPARE(db::schemaVersion(d), 2);
     QVERIFY(!test::exec(d, "SELECT COUNT(*) FROM TB_USUARIO"));
     const int latest = db::latestSchemaVersion();
+    // Script numbers may have gaps: every script numbered above 2 runs once.
+    int pending = 0;
+    for (const QString &f : QDir(QStringLiteral(":/tramel/schema")).entryList({QStringLiteral("*.sql")}, QDir::Files))
+        if (f.section(QLatin1Char('_'), 0, 0).toInt() > 2)
+            ++pending;
     QVERIFY2(db::upgradeSchema(d, &error, &applied), qPrintable(error));
-    QCOMPARE(applied, latest - 2);
+    QCOMPARE(applied, pending);
     QCOMPARE(db::schemaVersion(d), latest);
     QCOMPARE(test::scalar(d, "SELECT COUNT(*) FROM TB_USUARIO").toInt(), 0);
     // Up to date: nothing to do.

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "platform/core/Format.h"
@@ -111,7 +111,7 @@ void TestPrecos::init()
 {
     m_cfg = std::make_unique<QTemporaryDir>();
     m_db = std::make_unique<QTemporaryDir>();
-    tramel::app::setConfigDir(m_cfg->path());
+    tramel::config::setConfigDir(m_cfg->path());
     const auto params = tramel::test::freshDatabase(*m_db);
     QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -155,7 +155,7 @@ void TestPrecos::cleanup()
     QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
     delete DM;
     DM = nullptr;
-    tramel::app::setConfigDir(QString());
+    tramel::config::setConfigDir(QString());
     m_db.reset();
     m_cfg.reset();
 }

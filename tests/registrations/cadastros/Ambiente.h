@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "platform/ui/FormRegistry.h"
@@ -33,7 +33,7 @@ public:
     {
         m_cfg = std::make_unique<QTemporaryDir>();
         m_db = std::make_unique<QTemporaryDir>();
-        tramel::app::setConfigDir(m_cfg->path());
+        tramel::config::setConfigDir(m_cfg->path());
         m_params = tramel::test::freshDatabase(*m_db);
         QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
         if (!f.open(QIODevice::WriteOnly))
@@ -55,7 +55,7 @@ public:
         QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
         delete DM;
         DM = nullptr;
-        tramel::app::setConfigDir(QString());
+        tramel::config::setConfigDir(QString());
         m_db.reset();
         m_cfg.reset();
     }

@@ -13,7 +13,7 @@
 
 #include "data/uSessao.h"
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -87,7 +87,7 @@ void TestCadPessoas::init()
     m_conf = new QTemporaryDir;
     m_db = new QTemporaryDir;
     m_exporta = new QTemporaryDir;
-    app::setConfigDir(m_conf->path());
+    config::setConfigDir(m_conf->path());
     const QString dados = test::freshDatabase(*m_db).database;
     QFile f(QDir(m_conf->path()).filePath("PAF_ECF.INI"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -111,7 +111,7 @@ void TestCadPessoas::cleanup()
     DefineOperadorLogado(TInformacoes());
     delete DM;
     DM = nullptr;
-    app::setConfigDir(QString());
+    config::setConfigDir(QString());
     delete m_exporta;
     delete m_db;
     delete m_conf;

@@ -15,7 +15,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include "app/Settings.h"
+#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
@@ -117,7 +117,7 @@ void TestConsultaPessoas::init()
 {
     m_conf = new QTemporaryDir;
     m_db = new QTemporaryDir;
-    app::setConfigDir(m_conf->path());
+    config::setConfigDir(m_conf->path());
     m_dados = test::freshDatabase(*m_db).database;
     escreveIni();
     DM = new TDM;
@@ -159,7 +159,7 @@ void TestConsultaPessoas::cleanup()
 {
     delete DM;
     DM = nullptr;
-    app::setConfigDir(QString());
+    config::setConfigDir(QString());
     delete m_db;
     delete m_conf;
 }

@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "platform/config/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +8,7 @@
 #define TRAMEL_DEFAULT_DB_PASSWORD "pinecrest"
 #endif
 
-namespace tramel::app {
+namespace tramel::config {
 
 static QString g_configDir;
 
@@ -47,4 +47,4 @@ static QString dataFolder()
 QString builtinDatabasePath() { return QDir(dataFolder()).filePath(QStringLiteral("lojavel.fdb")); }
 QString builtinFiscalDatabasePath() { return QDir(dataFolder()).filePath(QStringLiteral("EXPORTACAO.FDB")); }
 
-} // namespace tramel::app
+} // namespace tramel::config

@@ -13,7 +13,7 @@
 #include <QString>
 #include <optional>
 
-namespace tramel::app {
+namespace tramel::config {
 
 class IniFile {
 public:
@@ -47,4 +47,4 @@ private:
     bool m_finalEol = true;
 };
 
-} // namespace tramel::app
+} // namespace tramel::config

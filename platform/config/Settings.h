@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace tramel::app {
+namespace tramel::config {
 
 // The application's own title.
 inline constexpr const char *kAppTitle = "Tramel - Gerenciador de Produção Têxtil";
@@ -26,4 +26,4 @@ QString builtinDatabasePath();
 // The built-in fiscal exchange database, beside it.
 QString builtinFiscalDatabasePath();
 
-} // namespace tramel::app
+} // namespace tramel::config

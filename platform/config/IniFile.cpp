@@ -1,11 +1,11 @@
-#include "IniFile.h"
+#include "platform/config/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include "platform/text/Cp1252.h"
 
-namespace tramel::app {
+namespace tramel::config {
 
 namespace {
 QByteArray trimmed(const QByteArray &b) { return b.trimmed(); }
@@ -157,4 +157,4 @@ bool IniFile::save(QString *error) const
     return true;
 }
 
-} // namespace tramel::app
+} // namespace tramel::config

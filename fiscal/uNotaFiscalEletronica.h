@@ -1,0 +1,99 @@
+#pragma once
+// "Nota Fiscal Eletrônica - NF-e": composes the notes issued from the
+// sales orders (store, order, client, CFOP, volumes, carrier, payment),
+// numbers them on save, generates their items from the order, takes item
+// discounts and surcharges, lists the notes issued, and turns a note into
+// a signed, schema-valid NF-e XML file with the settings of the NF-e
+// settings file. The rules live in NotaFiscalServico.
+
+#include "fiscal/ConfiguracaoArquivoNFe.h"
+#include "fiscal/NotaFiscalServico.h"
+#include "platform/nfe/ComponenteNFe.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+class TfrmNotaFiscalEletronica : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmNotaFiscalEletronica(QWidget *parent = nullptr);
+
+    QString sModo;   // "Insert" / "Edit" / empty
+
+    // Note buttons
+    QPushButton *btnIncluir, *btnAlterar, *btnSalvar, *btnCancelar, *btnExcluir, *btnPesquisar, *btnSair;
+    // Item buttons
+    QPushButton *btnGerarNFe, *btnExcluirItem, *btnDesconto, *btnAcrescimo, *btnExcluirRegistros, *btnTransportadora;
+    QPushButton *btnAssinarEnviar;
+    // Corpo da Nota
+    QLineEdit *edtNrNota, *edtSerie, *edtOrcamento, *edtCodCliente, *edtNomeCliente, *edtEndereco, *edtNumero,
+        *edtBairro, *edtCidade, *edtUF, *edtCodMunicipio, *edtCep, *edtCnpjCpf, *edtRgIe, *edtCfop,
+        *edtNaturezaOperacao, *edtQtVolumes, *edtEspecie, *edtSituacao, *edtChave, *edtProtocolo, *edtRecibo,
+        *edtDataAutorizacao;
+    QComboBox *cbEmpresa, *cbFormaPagamento;
+    QDateEdit *dtEmissao, *dtSaida;
+    QRadioButton *rbNormal, *rbDevolucao, *rbEntrada, *rbSaida;
+    // Transporte
+    QLineEdit *edtTranspCnpj, *edtTranspNome, *edtTranspIe, *edtTranspEndereco, *edtTranspCidade, *edtTranspUF,
+        *edtPlaca, *edtUfPlaca, *edtRntc;
+    QComboBox *cbFrete;
+    QPushButton *btnPesquisarTransportadora, *btnGravarTransporte, *btnCancelarTransporte;
+    // Informações Adicionias
+    QPlainTextEdit *mmInfFisco, *mmInfContribuinte;
+    // Dados NF-e
+    QPlainTextEdit *mmDados;
+
+    QTabWidget *pgcNota;
+    QTableWidget *grdItens, *grdNotas;
+    QLabel *lblBaseIcms, *lblValorIcms, *lblBaseSt, *lblValorSt, *lblTotalProdutos, *lblTotalNota, *lblDesconto,
+        *lblAcrescimo;
+
+    // The note shown (0 when none).
+    qint64 notaAtual() const { return m_idNota; }
+    void selecionarNota(qint64 id);
+    void GerenciaBotoes();
+
+    // Item discount / surcharge: shows the confirmation and applies.
+    void aplicarAjusteItem(bool desconto, const tramel::Decimal &valor);
+
+private:
+    QSqlDatabase db() const;
+    void montarTela();
+    void carregarNotas();
+    void carregarNota();
+    void carregarItens();
+    void limparCampos();
+    void incluir();
+    void alterar();
+    bool salvar();
+    void cancelar();
+    void excluir();
+    void pesquisar();
+    void gerarItens();
+    void excluirItem();
+    void excluirRegistros();
+    void ajuste(bool desconto);
+    void transportadora();
+    void gravarTransporte();
+    void assinarEGravar();
+    void saiOrcamento();
+    void saiCliente();
+    void saiCfop();
+    bool editando() const { return !sModo.isEmpty(); }
+    tramel::fiscal::DadosNota daTela() const;
+
+    qint64 m_idNota = 0;
+    qint64 m_idPdv = 0, m_idCliente = 0, m_idVendedor = 0, m_idTransportadora = 0;
+    QString m_tpCliente;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// libxml2 behind a small safe surface. Every document the component reads
+// goes through lerXml(): a document with a DTD (and so any entity
+// declaration, internal or external) is refused before parsing, the parser
+// never touches the network, and the process-wide loader of external
+// resources refuses everything that is not a local file (schemas include
+// their siblings by relative path).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+typedef struct _xmlDoc xmlDoc;
+typedef struct _xmlNode xmlNode;
+
+namespace tramel::nfe {
+
+// Initialises libxml2 once (thread-safe) and installs the local-only loader.
+void iniciarXml();
+
+struct LiberaDoc {
+    void operator()(xmlDoc *d) const;
+};
+using XmlDoc = std::unique_ptr<xmlDoc, LiberaDoc>;
+
+// Parses the bytes; nullptr with *erro (in Portuguese, for the user) on a DTD,
+// malformed XML or an empty input.
+XmlDoc lerXml(const QByteArray &bytes, QString *erro);
+// Reads and parses a file (at most 20 MB).
+XmlDoc lerArquivoXml(const QString &path, QString *erro);
+
+// Serialises a document as UTF-8 with the XML declaration and no added blanks.
+QByteArray gravarXml(xmlDoc *doc);
+
+// Escapes &, <, >, " for text and attribute content.
+QString escaparXml(QStringView text);
+
+// The first element of the given local name in document order, from `de`.
+xmlNode *acharElemento(xmlNode *de, const char *nome);
+// The text of the first such element, or empty.
+QString textoElemento(xmlNode *de, const char *nome);
+QString atributo(xmlNode *no, const char *nome);
+
+} // namespace tramel::nfe

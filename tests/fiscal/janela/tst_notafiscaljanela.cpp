@@ -1,0 +1,233 @@
+// The NF-e window driven headless: a note composed from an order, saved,
+// its items generated and discounted, guarded when authorised, and turned
+// into a signed, schema-valid XML file with the settings file in effect.
+
+#include "data/uDM.h"
+#include "fiscal/uConfiguraArquivoNFe.h"
+#include "fiscal/uNotaFiscalEletronica.h"
+#include "platform/config/Settings.h"
+#include "platform/nfe/Assinatura.h"
+#include "platform/nfe/ComponenteNFe.h"
+#include "platform/nfe/NFeXml.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "tests/support/CertificadosTeste.h"
+#include "tests/support/TestDb.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tramel;
+namespace ui = tramel::ui;
+
+namespace {
+
+QString pastaSchemas()
+{
+    const QString env = qEnvironmentVariable("TRAMEL_NFE_SCHEMAS");
+    return env.isEmpty() ? QStringLiteral("/work/shared/nfe-schemas/PL_009_V4") : env;
+}
+
+} // namespace
+
+class TstNotaFiscalJanela : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> cfg, base;
+    QSqlDatabase sql;
+
+    bool exec(const QString &s, const QVariantList &b = {}) { return test::exec(sql, s, b); }
+
+    // A new note for order 10 in store 1, saved.
+    void compor(TfrmNotaFiscalEletronica &f, ui::MessageScript &msgs)
+    {
+        f.btnIncluir->click();
+        QCOMPARE(f.sModo, QStringLiteral("Insert"));
+        QCOMPARE(f.edtSerie->text(), QStringLiteral("1"));
+        QVERIFY(f.rbSaida->isChecked());
+        f.cbEmpresa->setCurrentIndex(f.cbEmpresa->findData(1));
+        f.edtOrcamento->setText(QStringLiteral("10"));
+        emit f.edtOrcamento->editingFinished();
+        QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES ARAUJO SA"));
+        QCOMPARE(f.edtUF->text(), QStringLiteral("SP"));
+        QCOMPARE(f.cbFormaPagamento->currentData().toInt(), 2);
+        f.edtCfop->setText(QStringLiteral("6102"));
+        emit f.edtCfop->editingFinished();
+        f.edtQtVolumes->setText(QStringLiteral("2"));
+        f.edtEspecie->setText(QStringLiteral("ROLOS"));
+        f.btnSalvar->click();
+        QVERIFY2(f.sModo.isEmpty(), qPrintable(msgs.texts().join('|')));
+        QVERIFY(f.notaAtual() > 0);
+    }
+
+private slots:
+    void init()
+    {
+        cfg = std::make_unique<QTemporaryDir>();
+        base = std::make_unique<QTemporaryDir>();
+        config::setConfigDir(cfg->path());
+        const auto params = test::freshDatabase(*base);
+        QFile f(QDir(cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
+        f.close();
+        DM = new TDM;
+        QVERIFY(DM->DataModuleCreate());
+        sql = test::open(params, QStringLiteral("verifica"));
+        TfrmConfiguraArquivoNFe::definirLocais(base->filePath(QStringLiteral("tramel.ini")), base->path(),
+                                               base->filePath(QStringLiteral("segredos")));
+        QVERIFY(exec(QStringLiteral("UPDATE TB_LOJAS SET R_SOCIAL = 'MALHAS TESTE LTDA', CNPJ = '11.222.333/0001-81', "
+                                    "INS_EST = '12345678', ENDERECO = 'RUA DA GRACA', NUMERO = '120', BAIRRO = 'CENTRO', "
+                                    "CEP = '40010-000', CODIGO_MUNIC = '2927408' WHERE ID_LOJA = 1")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'A VISTA')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (2, 'CARTAO')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, TP_CLIENTE, CNPJ_CPF, INSC_RG, R_SOCIAL, "
+                                    "ENDERECO, NUMERO, BAIRRO, CEP) VALUES (1, '3550308', 'Juridica', '45.723.174/0001-10', "
+                                    "'110042490114', 'CONFECCOES ARAUJO SA', 'AV PAULISTA', '1000', 'BELA VISTA', '01310-100')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_PRODUTO (ID_PRODUTO, ID_GRUPO_PRODUTO, DESCRICAO, UNIDADE, REFERENCIA, NCM, "
+                                    "CFOP_BA, CFOP_OUTROS, ALIQUOTA, ALIQUOTA_OUTROS, COD_CSOSN) VALUES "
+                                    "(1, 1, 'MALHA PIQUET', 'KG', 'MP-1', '60062200', 5102, 6102, 18, 12, '102')")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_PDV (ID_PDV, ID_CLIENTE, ID_LOJA, STATUS, VL_DESC) VALUES (10, 1, 1, 'F', 5.00)")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_ITEM_PDV VALUES (1, 10, 1, 1, 1, 12.345, 39.90, 492.57)")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_ITEM_PDV VALUES (2, 10, 1, 1, 2, 2.000, 39.90, 79.80)")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_PAGAMENTO_PDV (ID_PAGAMENTO_PDV, ID_PDV, ID_PLANO_PAGAMENTO) VALUES (1, 10, 2)")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_PDV (ID_PDV, ID_CLIENTE, ID_LOJA, STATUS) VALUES (11, 1, 1, 'A')")));
+    }
+    void cleanup()
+    {
+        ui::FormRegistry::setExecHook({});
+        TfrmConfiguraArquivoNFe::definirLocais({}, {}, {});
+        sql = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+        delete DM;
+        DM = nullptr;
+        config::setConfigDir(QString());
+        base.reset();
+        cfg.reset();
+    }
+
+    void comporGerarEDescontar()
+    {
+        ui::MessageScript msgs;
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(f.btnIncluir->isEnabled());
+        QVERIFY(!f.btnSalvar->isEnabled());
+
+        // Save refuses a note without order; an order not finished is not found.
+        f.btnIncluir->click();
+        f.btnSalvar->click();
+        QCOMPARE(msgs.lastText(), QStringLiteral("    A T E N Ç Ã O  !!!!!! \n%1\n  Favor Informar Pedido").arg(QString(26, QLatin1Char(' '))));
+        f.edtOrcamento->setText(QStringLiteral("11"));
+        emit f.edtOrcamento->editingFinished();
+        QVERIFY(msgs.lastText().contains(QStringLiteral("   Pedido não Encontrado             \n   Ou não Faturado")));
+        QVERIFY(f.edtOrcamento->text().isEmpty());
+        f.btnCancelar->click();
+
+        compor(f, msgs);
+        QCOMPARE(f.edtNrNota->text(), QStringLiteral("1"));
+        QCOMPARE(f.grdNotas->rowCount(), 1);
+        QCOMPARE(f.grdNotas->item(0, 8)->text(), QStringLiteral("Em Digitacao"));
+        QCOMPARE(f.grdNotas->item(0, 8)->foreground().color(), QColor(Qt::lightGray));
+        QVERIFY(f.btnGerarNFe->isEnabled());
+        QVERIFY(!f.btnAssinarEnviar->isEnabled());
+
+        f.btnGerarNFe->click();
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Gerada com Sucesso "));
+        QCOMPARE(f.grdItens->rowCount(), 2);
+        QVERIFY(!f.btnGerarNFe->isEnabled());
+        QVERIFY(f.btnAssinarEnviar->isEnabled());
+        QCOMPARE(f.lblTotalProdutos->text(), QStringLiteral("572,37"));
+        QCOMPARE(f.lblDesconto->text(), QStringLiteral("5,00"));
+        QCOMPARE(f.lblTotalNota->text(), QStringLiteral("567,37"));
+
+        // A discount on the second item replaces its share of the order discount
+        // (0.70 of the 5.00): 4.30 + 1.50; then one refused by "No".
+        f.grdItens->setCurrentCell(1, 0);
+        msgs.answerInput(QStringLiteral("1,50"));
+        msgs.answer(ui::Answer::Yes);
+        f.btnDesconto->click();
+        QCOMPARE(msgs.lastText(), QStringLiteral("Desconto Realizado Com Sucesso"));
+        QCOMPARE(f.lblTotalNota->text(), QStringLiteral("566,57"));
+        msgs.answerInput(QStringLiteral("3,00"));
+        msgs.answer(ui::Answer::No);
+        f.btnDesconto->click();
+        QCOMPARE(msgs.lastText(), QStringLiteral("Desconto Cancelado"));
+        QCOMPARE(f.lblTotalNota->text(), QStringLiteral("566,57"));
+
+        // Authorised: discounts and deletions refused.
+        QVERIFY(exec(QStringLiteral("UPDATE TB_NOTA_FISCAL SET SITUACAO = 'Autorizada', STATUS = 'S', PROTOCOLO_AUTORIZACAO = '129260000012345'")));
+        f.selecionarNota(f.notaAtual());
+        f.btnDesconto->click();
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Já Autorizada. Operação Negada"));
+        msgs.answer(ui::Answer::Yes);
+        f.btnExcluir->click();
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Já Autorizada. Exclusão Negada"));
+        f.btnAssinarEnviar->click();
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Já Assinada e Enviada"));
+        QCOMPARE(test::scalar(sql, QStringLiteral("SELECT COUNT(*) FROM TB_ITEM_NOTA_FISCAL")).toInt(), 2);
+
+        // Back to typing: deleted with its items.
+        QVERIFY(exec(QStringLiteral("UPDATE TB_NOTA_FISCAL SET SITUACAO = 'Em Digitacao', STATUS = NULL, PROTOCOLO_AUTORIZACAO = NULL")));
+        f.selecionarNota(f.notaAtual());
+        msgs.answer(ui::Answer::Yes);
+        f.btnExcluir->click();
+        QCOMPARE(test::scalar(sql, QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL")).toInt(), 0);
+        QCOMPARE(test::scalar(sql, QStringLiteral("SELECT COUNT(*) FROM TB_ITEM_NOTA_FISCAL")).toInt(), 0);
+        QCOMPARE(f.notaAtual(), qint64(0));
+    }
+
+    void notaAssinadaNoDisco()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        // The settings: certificate file, homologation, layout 4.00, schema and save folders.
+        testsupport::FabricaCertificados fab;
+        const QString pfx = base->filePath(QStringLiteral("empresa.pfx"));
+        QFile c(pfx);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write(fab.emitir({}));
+        c.close();
+        {
+            TfrmConfiguraArquivoNFe s;
+            s.edtCaminho->setText(pfx);
+            s.edtSenha->setText(QStringLiteral("1234"));
+            s.cbVersaoDF->setCurrentIndex(3);
+            s.rgHomologacao->setChecked(true);
+            s.edtPathSchemas->setText(pastaSchemas());
+            s.edtPathLogs->setText(base->filePath(QStringLiteral("xml")));
+            s.btnSalvarConfig->click();
+            QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+        }
+        TfrmNotaFiscalEletronica f;
+        compor(f, msgs);
+        f.btnGerarNFe->click();
+        f.rbDevolucao->setChecked(true);
+        f.btnAssinarEnviar->click();
+        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("NF-e assinada e validada gravada em")), qPrintable(msgs.texts().join('|')));
+        const QStringList arquivos = QDir(base->filePath(QStringLiteral("xml"))).entryList({QStringLiteral("*-nfe.xml")});
+        QCOMPARE(arquivos.size(), 1);
+        nfe::NFeCarregada n;
+        QString erro;
+        QVERIFY2(nfe::carregarArquivoNFe(base->filePath(QStringLiteral("xml/")) + arquivos[0], &n, &erro), qPrintable(erro));
+        QCOMPARE(n.numero, 1);
+        QCOMPARE(n.tpAmb, 2);
+        QVERIFY(nfe::verificarAssinatura(n.xmlOriginal, &erro));
+        QVERIFY(n.xmlOriginal.contains("<finNFe>4</finNFe>"));
+        QVERIFY(n.xmlOriginal.contains("<tPag>90</tPag><vPag>0.00</vPag>"));
+        QVERIFY(n.xmlOriginal.contains("<qCom>12.3450</qCom>"));
+        // Nothing stored with the note: it is still being typed.
+        QCOMPARE(test::scalar(sql, QStringLiteral("SELECT SITUACAO FROM TB_NOTA_FISCAL")).toString(), QStringLiteral("Em Digitacao"));
+    }
+};
+
+QTEST_MAIN(TstNotaFiscalJanela)
+#include "tst_notafiscaljanela.moc"

@@ -1,0 +1,36 @@
+#pragma once
+// Test certificates made at run time with OpenSSL: a test CA and company
+// certificates issued by it, exported as PKCS#12. Nothing is kept on disk
+// unless the test writes it.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace tramel::testsupport {
+
+struct OpcoesCertificado {
+    QString nomeComum = QStringLiteral("EMPRESA TESTE LTDA:11222333000181");
+    QString cnpjOtherName = QStringLiteral("11222333000181"); // empty: no ICP-Brasil otherName
+    QDateTime inicio = QDateTime::currentDateTimeUtc().addDays(-1);
+    QDateTime fim = QDateTime::currentDateTimeUtc().addYears(1);
+    QString senha = QStringLiteral("1234");
+    bool cifraLegada = false;   // RC2-40 / 3DES as older exports do
+    qint64 serie = 0;           // 0: a fresh one
+};
+
+class FabricaCertificados {
+public:
+    FabricaCertificados();
+    ~FabricaCertificados();
+
+    // PKCS#12 bytes; *serie gets the serial number in upper-case hex.
+    QByteArray emitir(const OpcoesCertificado &o, QString *serie = nullptr);
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> d;
+};
+
+} // namespace tramel::testsupport
