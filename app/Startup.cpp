@@ -18,6 +18,9 @@
 #ifdef HAVE_TRAMEL_PRODUCTION
 #include "production/Registro.h"
 #endif
+#ifdef HAVE_TRAMEL_PAYABLES
+#include "payables/RegistroContas.h"
+#endif
 
 namespace tramel::app {
 
@@ -48,6 +51,9 @@ void registerWindows()
 #endif
 #ifdef HAVE_TRAMEL_PRODUCTION
     tramel::production::registerForms();
+#endif
+#ifdef HAVE_TRAMEL_PAYABLES
+    tramel::payables::registerContasForms();
 #endif
 }
 

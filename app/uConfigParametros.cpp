@@ -172,16 +172,24 @@ bool TfrmConfigParametros::Grava()
     sImpressora = edtImpressoa->text();
     sExporta = edtEporta->text();
     tramel::config::IniFile ini(iniPath());
-    ini.writeString(kSecao, QStringLiteral("DADOS"), sDados);
-    ini.writeString(kSecao, QStringLiteral("User_Name"), sUserName);
-    ini.writeString(kSecao, QStringLiteral("PASSWORD"), sPassWord);
-    ini.writeString(kSecao, QStringLiteral("CAIXA"), QString::number(sCaixa));
-    ini.writeString(kSecao, QStringLiteral("TABELA_PRECO"), QString::number(sTabelaPreco));
-    ini.writeString(kSecao, QStringLiteral("LOJA"), QString::number(sLoja));
-    ini.writeString(kSecao, QStringLiteral("LOGO"), sLogo);
-    ini.writeString(kSecao, QStringLiteral("IMPRESSORA"), sImpressora);
-    ini.writeString(kSecao, QStringLiteral("EXPORTA"), sExporta);
-    ini.writeString(kSecao, QStringLiteral("CONFIGURADO"), QStringLiteral("S"));
+    // A key is written when missing or changed: one that keeps its value
+    // keeps its bytes too (a read-only user name or password with a byte the
+    // code page has no character for must not come back different).
+    auto grava = [&](const QString &chave, const QString &valor) {
+        const auto atual = ini.value(kSecao, chave);
+        if (!atual || *atual != valor)
+            ini.writeString(kSecao, chave, valor);
+    };
+    grava(QStringLiteral("DADOS"), sDados);
+    grava(QStringLiteral("User_Name"), sUserName);
+    grava(QStringLiteral("PASSWORD"), sPassWord);
+    grava(QStringLiteral("CAIXA"), QString::number(sCaixa));
+    grava(QStringLiteral("TABELA_PRECO"), QString::number(sTabelaPreco));
+    grava(QStringLiteral("LOJA"), QString::number(sLoja));
+    grava(QStringLiteral("LOGO"), sLogo);
+    grava(QStringLiteral("IMPRESSORA"), sImpressora);
+    grava(QStringLiteral("EXPORTA"), sExporta);
+    grava(QStringLiteral("CONFIGURADO"), QStringLiteral("S"));
     return ini.save();
 }
 

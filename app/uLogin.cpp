@@ -116,7 +116,8 @@ void TfrmLogin::limpaSenhas()
 
 void TfrmLogin::ValoresPadrao()
 {
-    cds()->fieldByName(QStringLiteral("NIVEL")).setValue(0);
+    // No level is chosen for the operator: the save asks for one, so nobody
+    // becomes an administrator by leaving the group untouched.
     limpaSenhas();
 }
 
@@ -132,6 +133,11 @@ bool TfrmLogin::ValidaGravacao()
         // A nameless operator is dropped without a word.
         Cancelar();
         limpaSenhas();
+        return false;
+    }
+    if (c->fieldByName(QStringLiteral("NIVEL")).isNull()) {
+        ui::showMessage(QStringLiteral("Favor Informar o Nível de Acesso."));
+        foca(RG_NIVEL);
         return false;
     }
     const QString senha = DBE_SENHA->text();

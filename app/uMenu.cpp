@@ -19,6 +19,7 @@
 #include "app/uSenha.h"
 #include "app/uConfigParametros.h"
 #include "data/uDM.h"
+#include "platform/dataset/Chain.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 
@@ -172,7 +173,8 @@ void TfrmMenu::buildMenu()
         m_menus.value(QString::fromUtf8(title))->menuAction()->setVisible(false);
 }
 
-QFrame *TfrmMenu::makeTile(const QString &caption, const QColor &color, const QString &target)
+QFrame *TfrmMenu::makeTile(const QString &caption, const QColor &color, const QString &target,
+                           const QString &menuPath)
 {
     auto *tile = new QFrame(this);
     tile->setObjectName(QStringLiteral("tile%1").arg(m_tileTargets.size() + 1));
@@ -186,6 +188,7 @@ QFrame *TfrmMenu::makeTile(const QString &caption, const QColor &color, const QS
     v->addWidget(pic);
     m_panelColors.insert(tile, color);
     m_tileTargets.insert(caption, target);
+    m_tileMenus.insert(tile, menuPath);
     paint(tile, color, Qt::white);
     for (QWidget *w : std::initializer_list<QWidget *>{tile, title, pic}) {
         w->setMouseTracking(true);
@@ -214,18 +217,20 @@ void TfrmMenu::buildPanels()
     auto *atalhos = new QLabel(QStringLiteral("Atalhos"), left);
     atalhos->setStyleSheet(QStringLiteral("color: yellow; font-weight: bold;"));
     lv->addWidget(atalhos);
-    const struct { const char *caption; QColor color; const char *target; } tiles[] = {
-        {"  Entrada Nota Fiscal", kTeal, "TfrmProducao"},
-        {"Entrada Nota Fiscal Malharia", kTeal, "TfrmRemessaProducao"},
-        {"Programação Tinturaria", kTeal, "TfrmProgramacao"},
-        {"Nota Fiscal Tingimento", kTeal, "TfrmTingimento"},
-        {"Artigo", kCiano, "TfrmCadArtigo"},
-        {"Matéria-Prima", kCiano, "TfrmCadMatPrima"},
-        {"Cliente", kVerde, "TfrmCadCliente"},
-        {"Fornecedor", kVerde, "TfrmCadfor"},
+    // Each tile stands for a menu item and follows its access rule.
+    const struct { const char *caption; QColor color; const char *target; const char *menu; } tiles[] = {
+        {"  Entrada Nota Fiscal", kTeal, "TfrmProducao", "Produção/Entrada de Nota Fiscal"},
+        {"Entrada Nota Fiscal Malharia", kTeal, "TfrmRemessaProducao", "Produção/Entrada Nota Fiscal Malharia"},
+        {"Programação Tinturaria", kTeal, "TfrmProgramacao", "Produção/Programação Tinturaria"},
+        {"Nota Fiscal Tingimento", kTeal, "TfrmTingimento", "Produção/Entrada Nota Fiscal Tingimento"},
+        {"Artigo", kCiano, "TfrmCadArtigo", "&Cadastros/&Produto/Artigo"},
+        {"Matéria-Prima", kCiano, "TfrmCadMatPrima", "&Cadastros/&Produto/Matéria-Prima"},
+        {"Cliente", kVerde, "TfrmCadCliente", "&Cadastros/&Clientes"},
+        {"Fornecedor", kVerde, "TfrmCadfor", "&Cadastros/Fornecedor"},
     };
     for (const auto &t : tiles)
-        lv->addWidget(makeTile(QString::fromUtf8(t.caption), t.color, QString::fromUtf8(t.target)));
+        lv->addWidget(makeTile(QString::fromUtf8(t.caption), t.color, QString::fromUtf8(t.target),
+                               QString::fromUtf8(t.menu)));
     lv->addStretch();
     h->addWidget(left);
     h->addStretch();
@@ -297,6 +302,25 @@ QAction *TfrmMenu::item(const QString &path) const { return m_items.value(path);
 QString TfrmMenu::statusPanel(int i) const { return m_status.value(i) ? m_status.value(i)->text() : QString(); }
 QString TfrmMenu::tileTarget(const QString &caption) const { return m_tileTargets.value(caption); }
 
+bool TfrmMenu::itemAcessivel(const QString &path) const
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString prefix;
+    for (const QString &p : parts) {
+        prefix += (prefix.isEmpty() ? QString() : QStringLiteral("/")) + p;
+        QAction *a = m_items.value(prefix);
+        if (!a || !a->isVisible())
+            return false;
+    }
+    return true;
+}
+
+void TfrmMenu::AtualizaAtalhos()
+{
+    for (auto it = m_tileMenus.cbegin(); it != m_tileMenus.cend(); ++it)
+        it.key()->setVisible(itemAcessivel(it.value()));
+}
+
 void TfrmMenu::openForm(const QString &className)
 {
     // Asked when chosen, not when the menu is built: a window registered
@@ -319,14 +343,17 @@ void TfrmMenu::AplicaNivel(int nivel)
         for (const char *t : {"&Cadastros", "&Relatorios", "Configurações"})
             setVisible(t, true);
         break;
-    case 2:
-    case 4:
+    case 1:
+    case 3:
+    case 5:
+        break;   // no change
+    default:
+        // 2, 4, and an operator with no level at all (NULL grants nothing).
         for (const char *t : {"&Cadastros", "&Estoque", "&Vendas", "&Relatorios", "Caixa Diario", "Configurações"})
             setVisible(t, false);
         break;
-    default:
-        break;   // no change
     }
+    AtualizaAtalhos();
 }
 
 QString TfrmMenu::DataDia(const QDate &d)
@@ -338,7 +365,7 @@ QString TfrmMenu::DataDia(const QDate &d)
 
 QString TfrmMenu::DataExtenso(const QDate &d)
 {
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QStringLiteral("d 'de' MMMM 'de' yyyy"));
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QStringLiteral("dd 'de' MMMM 'de' yyyy"));
 }
 
 void TfrmMenu::tick()
@@ -411,7 +438,10 @@ bool TfrmMenu::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         if (!target.isEmpty()) {
-            openForm(target);
+            // A tile opens its window only where its menu item is reachable.
+            auto *tile = qobject_cast<QFrame *>(o->property("tramelPanel").value<QObject *>());
+            if (!tile || !m_tileMenus.contains(tile) || itemAcessivel(m_tileMenus.value(tile)))
+                openForm(target);
             return true;
         }
     }
@@ -456,7 +486,8 @@ void TfrmMenu::AplicaOperador()
         if (emp->active() && !emp->isEmpty())
             fantasia = emp->fieldByName(QStringLiteral("FANTASIA")).asString();
     } else {
-        static QString selectEmpresa;
+        // Always from the declared select (a search may have replaced it).
+        QString selectEmpresa = tramel::dataset::declaredSelect(emp);
         if (selectEmpresa.isEmpty())
             selectEmpresa = emp->commandText();
         emp->close();

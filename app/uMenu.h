@@ -42,10 +42,13 @@ public:
     QString statusPanel(int i) const;
     // The window class a tile opens, by the tile's caption.
     QString tileTarget(const QString &caption) const;
+    // Whether the menu item at `path` can be reached: it and every menu
+    // above it are visible. A tile opens its window only then.
+    bool itemAcessivel(const QString &path) const;
 
     // "Quarta-feira,12/03/2025"
     static QString DataDia(const QDate &d);
-    // "12 de março de 2025"
+    // "05 de março de 2025"
     static QString DataExtenso(const QDate &d);
     // Runs the first-show rule at once (tests); normally on the first show.
     void PrimeiroAcesso();
@@ -66,12 +69,15 @@ private:
     void buildPanels();
     void tick();
     void openForm(const QString &className);
-    QFrame *makeTile(const QString &caption, const QColor &color, const QString &target);
+    QFrame *makeTile(const QString &caption, const QColor &color, const QString &target, const QString &menuPath);
+    // Shows the tiles whose menu item is reachable, hides the others.
+    void AtualizaAtalhos();
 
     QHash<QString, QMenu *> m_menus;            // by title
     QHash<QString, QAction *> m_items;          // by path
     QHash<QFrame *, QColor> m_panelColors;      // tiles and the switch panel
     QHash<QString, QString> m_tileTargets;      // caption -> window class
+    QHash<QFrame *, QString> m_tileMenus;       // tile -> path of the menu item it stands for
     QList<QLabel *> m_status;
     QLabel *L_USUARIO = nullptr, *L_EMPRESA = nullptr, *L_HORA_WIN10 = nullptr, *l_data_dia = nullptr;
     QTimer *m_clock = nullptr;

@@ -153,8 +153,16 @@ void TfrmSenha::falha(const QString &texto)
 
 bool TfrmSenha::Acessar()
 {
-    if (m_encerrou)
+    if (m_encerrou || m_tentando)
         return false;
+    m_tentando = true;
+    const bool ok = tentaAcesso();
+    m_tentando = false;
+    return ok;
+}
+
+bool TfrmSenha::tentaAcesso()
+{
     m_bSenha = false;
     const QString nome = valorNome->text();
     if (nome.isEmpty()) {
@@ -177,7 +185,9 @@ bool TfrmSenha::Acessar()
     m_bSenha = true;
     m_info->nm_Usuario = cds->fieldByName(QStringLiteral("NOME_USUARIO")).asString();
     m_info->id_Usuario = int(cds->fieldByName(QStringLiteral("ID_USUARIO")).asInteger());
-    m_info->Nivel = int(cds->fieldByName(QStringLiteral("NIVEL")).asInteger());
+    // An operator without a stored level gets none (never the administrator's).
+    const auto &nivel = cds->fieldByName(QStringLiteral("NIVEL"));
+    m_info->Nivel = nivel.isNull() ? -1 : int(nivel.asInteger());
     const auto &loja = cds->fieldByName(QStringLiteral("ID_LOJA"));
     m_info->lojaCredenciada = loja.isNull() ? QString() : QString::number(loja.asInteger());
     m_fechando = true;
@@ -219,6 +229,19 @@ bool TfrmSenha::eventFilter(QObject *o, QEvent *e)
             const bool shift = k->modifiers().testFlag(Qt::ShiftModifier);
             m_capsLigado = t.at(0).isUpper() != shift;
             atualizaDicaSenha();
+        }
+    }
+    if (o == ValorSenha && e->type() == QEvent::FocusOut) {
+        // Every way of leaving the password field (Tab, Shift+Tab, a click
+        // elsewhere) is a login attempt, as Enter is; moves made by an
+        // attempt itself and window switches are not.
+        const auto r = static_cast<QFocusEvent *>(e)->reason();
+        if (!m_tentando && !m_fechando && isVisible() && r != Qt::ActiveWindowFocusReason
+            && r != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_fechando && !m_bSenha && isVisible())
+                    Acessar();
+            });
         }
     }
     if (e->type() == QEvent::MouseButtonRelease) {
@@ -350,17 +373,16 @@ bool TfrmPrimeiroUsuario::Gravar()
         return true;
     }
     const qint64 id = DM->ProximaChave(QStringLiteral("SELECT MAX(ID_USUARIO) FROM TB_USUARIO"));
-    cds->append();
-    cds->fieldByName(QStringLiteral("ID_USUARIO")).setValue(id);
-    cds->fieldByName(QStringLiteral("NOME_USUARIO")).setValue(nome);
-    cds->fieldByName(QStringLiteral("SENHA")).setValue(tramel::senha::gera(edtSenha->text()));
-    cds->fieldByName(QStringLiteral("NIVEL")).setValue(0);
-    cds->fieldByName(QStringLiteral("CAIXA")).setValue(QStringLiteral("N"));
-    cds->post();
-    if (cds->applyUpdates(0) != 0) {
-        cds->cancelUpdates();
+    // One statement with every column bound: the administrator's level is
+    // stored as 0, never left NULL.
+    if (id <= 0
+        || !DM->ExecutaDinamica(QStringLiteral("INSERT INTO TB_USUARIO (ID_USUARIO, NOME_USUARIO, SENHA, NIVEL, CAIXA) "
+                                               "VALUES (:ID, :NOME, :SENHA, :NIVEL, :CAIXA)"),
+                                {id, nome, tramel::senha::gera(edtSenha->text()), 0, QStringLiteral("N")})) {
         ui::showMessage(QStringLiteral("O Sistema não conseguiu gravar este Registro. Tente novamente ou contate o Suporte."));
         return false;
     }
+    cds->close();
+    cds->open();
     return true;
 }

@@ -49,6 +49,7 @@ protected:
 
 private:
     void falha(const QString &texto);
+    bool tentaAcesso();
     void encerra();
 
     QLineEdit *valorNome, *ValorSenha;
@@ -58,6 +59,7 @@ private:
     bool m_encerrou = false;
     bool m_fechando = false;
     bool m_capsLigado = false; // learnt from the letters typed
+    bool m_tentando = false;   // a login attempt is running (its focus moves start none)
     TInformacoes *m_info;
 };
 

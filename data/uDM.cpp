@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 
+#include "data/chains/Remessa.h"
 #include "platform/config/IniFile.h"
 #include "platform/config/Settings.h"
 #include "platform/ui/Messages.h"
@@ -22,6 +24,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declareCadastroChains();
     declarePessoaChains();
     declarePrecoChains();
+    declareProducaoChains();
+    declaraCadeiasRemessa(this);
+    declareTinturariaChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;
@@ -99,9 +104,14 @@ QString TDM::connectionErrorText()
                           "Tente Novamente ou Entre em contato com suporte para esclarecer qualquer dúvida.");
 }
 
-static void showConnectionError()
+// The connection message, followed by the reason when one is known (the
+// engine's own text, or what is wrong with the configuration).
+static void showConnectionError(const QString &motivo = QString())
 {
-    tramel::ui::messageBox(TDM::connectionErrorText(), TDM::connectionErrorCaption(), tramel::ui::Icon::Error);
+    QString texto = TDM::connectionErrorText();
+    if (!motivo.trimmed().isEmpty())
+        texto += QStringLiteral("\n\nMotivo: ") + motivo.trimmed();
+    tramel::ui::messageBox(texto, TDM::connectionErrorCaption(), tramel::ui::Icon::Error);
 }
 
 bool TDM::openBuiltin()
@@ -129,6 +139,7 @@ bool TDM::openBuiltin()
                 return false;
         }
         QString error;
+        QDir().mkpath(QFileInfo(m_params.database).absolutePath()); // the user's data folder
         if (!tramel::db::createDatabase(m_params, *name, &error)) {
             tramel::ui::messageBox(QStringLiteral("Não foi possível criar o banco de dados.\n") + error,
                                    connectionErrorCaption(), tramel::ui::Icon::Error);
@@ -138,7 +149,7 @@ bool TDM::openBuiltin()
     QString error;
     QSqlDatabase db = tramel::db::openConnection(m_params, connectionName(), &error);
     if (!db.isValid()) {
-        showConnectionError();
+        showConnectionError(error);
         return false;
     }
     // An older built-in database is brought up to the program's schema.
@@ -161,11 +172,34 @@ bool TDM::DataModuleCreate()
     IniFile ini(QDir(tramel::config::configDir()).filePath(QStringLiteral("PAF_ECF.INI")));
     IniControle = &ini;
     const QString section = QStringLiteral("SERVIDOR");
-    const QString dados = ini.readString(section, QStringLiteral("DADOS"));
+    const auto lido = ini.value(section, QStringLiteral("DADOS"));
+    const QString dados = lido.value_or(QString());
     bool ok;
-    if (dados.trimmed().isEmpty()) {
-        // No database named: the built-in one, and no start-up setting is read.
+    if (!QFile::exists(ini.path())) {
+        // A true first start (no configuration at all): the built-in database.
         IniControle = nullptr;
+        return openBuiltin();
+    }
+    if (!lido) {
+        // A configuration without DADOS is damaged (cut short, overwritten):
+        // never a reason to move this seat to another database.
+        IniControle = nullptr;
+        showConnectionError(ini.exists() ? QStringLiteral("o arquivo %1 não tem a chave DADOS na seção [%2].")
+                                               .arg(QDir::toNativeSeparators(ini.path()), section)
+                                         : QStringLiteral("o arquivo %1 não pôde ser lido.")
+                                               .arg(QDir::toNativeSeparators(ini.path())));
+        return false;
+    }
+    if (dados.trimmed().isEmpty()) {
+        // Configured without a database: the built-in one, which must exist
+        // (it is created on a true first start only), and no start-up
+        // setting is read.
+        IniControle = nullptr;
+        if (!QFile::exists(tramel::config::builtinDatabasePath())) {
+            showConnectionError(QStringLiteral("o banco de dados local %1 não existe.")
+                                    .arg(QDir::toNativeSeparators(tramel::config::builtinDatabasePath())));
+            return false;
+        }
         return openBuiltin();
     }
     m_builtin = false;
@@ -184,11 +218,14 @@ bool TDM::DataModuleCreate()
     VENDEDOR = ini.readString(section, QStringLiteral("VENDEDOR"));
     CONFIGURADO = ini.readString(section, QStringLiteral("CONFIGURADO"));
     BALANCA = ini.readString(section, QStringLiteral("BALANCA"));
+    bool tintOk = false;
+    const qint64 tint = ini.readString(QStringLiteral("PRODUCAO"), QStringLiteral("TINTURARIA_QUEBRA")).trimmed().toLongLong(&tintOk);
+    setTinturariaQuebra(tintOk ? tint : 7);
 
     QString error;
     ok = tramel::db::openConnection(m_params, connectionName(), &error).isValid();
     IniControle = nullptr;
     if (!ok)
-        showConnectionError();
+        showConnectionError(error);
     return ok;
 }

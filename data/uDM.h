@@ -93,6 +93,16 @@ public:
     TRAMEL_CHAIN(ArtigoTinturaria)
     TRAMEL_CHAIN(CoresTinturaria)
     TRAMEL_CHAIN(ServicoTinturaria)
+    // Yarn invoices and their items.
+    TRAMEL_CHAIN(Producao)
+    TRAMEL_CHAIN(ItemProducao)
+    // Dye-house programming and dyeing invoices.
+    TRAMEL_CHAIN(PrgProgramacao)
+    TRAMEL_CHAIN(Itemprg)
+    TRAMEL_CHAIN(Tingimento)
+    TRAMEL_CHAIN(ItemTingimento)
+    TRAMEL_CHAIN(NotaRetorno)
+    TRAMEL_CHAIN(NotaQuebra)
 
     // Any chain by its stem ("Cliente"); an empty Chain when unknown.
     tramel::dataset::Chain chain(const QString &stem) const { return m_chains.value(stem); }
@@ -102,6 +112,12 @@ public:
     tramel::dataset::Chain declare(const QString &stem, const QString &selectSql,
                                    const tramel::dataset::FieldDefs &fields = {},
                                    const tramel::dataset::ChainOptions &options = {});
+
+    // Payable-title lists: windows keep their own chains over TB_CONTAS_PAGAR
+    // (select list and joins shared; `condicoes` is the WHERE part with its
+    // :PARAMS). `comProducao` adds the join to the yarn invoice.
+    static QString selectContasPagar(bool comProducao, const QString &condicoes);
+    static tramel::dataset::FieldDefs camposContasPagar(const QString &formatoValor = QStringLiteral("###,###0.00"));
 
     // --- cdsDinamica ---
     // Closes it, clears its sort, sets the statement and its parameter
@@ -126,6 +142,8 @@ private:
     void declareCadastroChains();   // Cadastros.cpp
     void declarePessoaChains();     // Pessoas.cpp
     void declarePrecoChains();      // Precos.cpp
+    void declareProducaoChains();   // Producao.cpp
+    void declareTinturariaChains(); // Tinturaria.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;

@@ -492,9 +492,10 @@ QString joinDoTipo(const QString &tipo)
          QStringLiteral(" LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = RP.ID_FORNECEDOR)  JOIN TB_FORNECEDOR FF "
                         "ON (FF.ID_FORNECEDOR = RP.ID_FOR_REMESSA)  JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = "
                         "RP.ID_FORN_TINT)     JOIN TB_CLIENTE C ON (C.ID_CLIENTE = RP.ID_CLIENTE) ")},
+        // The dye house of a break note is a setting that may name no supplier.
         {QStringLiteral("Nota Fiscal Quebra"),
          QStringLiteral(" LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = RP.ID_FORNECEDOR)  JOIN TB_FORNECEDOR FF "
-                        "ON (FF.ID_FORNECEDOR = RP.ID_FOR_REMESSA)  JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = "
+                        "ON (FF.ID_FORNECEDOR = RP.ID_FOR_REMESSA)  LEFT OUTER JOIN TB_FORNECEDOR FT ON (FT.ID_FORNECEDOR = "
                         "RP.ID_FORN_TINT)     JOIN TB_CLIENTE C ON (C.ID_CLIENTE = RP.ID_CLIENTE) ")},
         {QStringLiteral("Nota Fiscal Tingimento"),
          QStringLiteral(" LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = RP.ID_FORNECEDOR) JOIN TB_FORNECEDOR FF "
@@ -707,6 +708,10 @@ QString TfrmPesquisaPadrao::SqlPesquisa() const
 void TfrmPesquisaPadrao::Prepara()
 {
     m_prepared = true;
+    if (CDS && m_cdsAntes != CDS) {
+        m_antes = CDS->saveState();
+        m_cdsAntes = CDS;
+    }
     ConsultaSQL = Sql + QStringLiteral(" FROM %1 ").arg(Tabela);
     WhereIsNull = QStringLiteral(" WHERE %1 IS NOT NULL").arg(CampoChave);
     WhereNotExists = QStringLiteral(" WHERE NOT EXISTS(SELECT IP.ID_ARTIGO FROM TB_ITEM_PRECO_MALHARIA IP  WHERE "
@@ -810,6 +815,16 @@ void TfrmPesquisaPadrao::Pesquisar(const QString &texto)
     CDS->setCommandText(ConsultaSQL + sSqlJoin + condicao);
     atribui();
     tramel::ui::showError(erro);
+}
+
+void TfrmPesquisaPadrao::reject()
+{
+    // Nothing chosen: the shared dataset shows again what it showed.
+    if (m_cdsAntes && m_cdsAntes == CDS) {
+        CDS->restoreState(m_antes);
+        m_cdsAntes = nullptr;
+    }
+    QDialog::reject();
 }
 
 bool TfrmPesquisaPadrao::temResultado() const

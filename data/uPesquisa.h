@@ -16,7 +16,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace tramel::dataset { class ClientDataSet; class DataSource; }
+#include "platform/dataset/ClientDataSet.h"
+
+namespace tramel::dataset { class DataSource; }
 namespace tramel::widgets { class DBGrid; }
 class QLineEdit;
 class QLabel;
@@ -110,6 +112,10 @@ extern TFD_PESQUISA *FD_PESQUISA;
 //   f.setColuna(0, "Nome Categoria", "NOME_CATEGORIA", 300); f.setColuna(1, "Código", "ID_CATEGORIA", 100);
 //   if (tramel::ui::execModal(&f) == QDialog::Accepted) ... read DM->cdsCategoria's current row.
 // Every value typed reaches the database as the bound parameter P.
+// CDS is usually a shared dataset: leaving without choosing (Esc, closing)
+// puts back the select, parameters and row it had before the form opened;
+// after a choice the caller reads the row, and lookups elsewhere put the
+// dataset's declared select back themselves.
 class TfrmPesquisaPadrao : public QDialog {
     Q_OBJECT
 public:
@@ -148,6 +154,8 @@ public:
     tramel::widgets::DBGrid *grid() const { return m_grid; }
     QGroupBox *groupBox() const { return m_group; }
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -167,6 +175,8 @@ private:
     QGroupBox *m_group = nullptr;
     QList<Coluna> m_colunas;
     bool m_prepared = false;
+    tramel::dataset::ClientDataSet *m_cdsAntes = nullptr; // CDS whose state m_antes holds
+    tramel::dataset::DataSetState m_antes;
 };
 
 extern TfrmPesquisaPadrao *frmPesquisaPadrao;

@@ -7,7 +7,7 @@
 struct TInformacoes {
     QString nm_Usuario;
     int id_Usuario = 0;
-    int Nivel = 0;
+    int Nivel = -1;            // -1: no level (NULL in the table, or nobody logged in)
     QString lojaCredenciada;   // ID_LOJA as text, empty for the master operator
 };
 

@@ -315,7 +315,19 @@ bool createDatabase(const ConnectionParams &params, const QString &storeTradeNam
                 *error = QStringLiteral("O arquivo %1 já existe.").arg(params.database);
             return false;
         }
-        QDir().mkpath(fi.absolutePath());
+        // A missing folder is a mistyped path: never created here.
+        const QFileInfo pasta(fi.absolutePath());
+        if (!pasta.isDir()) {
+            if (error)
+                *error = QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(fi.absolutePath()));
+            return false;
+        }
+        if (!pasta.isWritable()) {
+            if (error)
+                *error = QStringLiteral("Sem permissão para gravar na pasta %1.")
+                             .arg(QDir::toNativeSeparators(fi.absolutePath()));
+            return false;
+        }
     }
     if (!createEmptyDatabase(params, error))
         return false;

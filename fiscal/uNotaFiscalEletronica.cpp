@@ -3,6 +3,7 @@
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "fiscal/uConfiguraArquivoNFe.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/nfe/Segredos.h"
 #include "platform/text/Documents.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -383,6 +385,56 @@ void TfrmNotaFiscalEletronica::montarTela()
     connect(edtOrcamento, &QLineEdit::editingFinished, this, [this] { saiOrcamento(); });
     connect(edtCodCliente, &QLineEdit::editingFinished, this, [this] { saiCliente(); });
     connect(edtCfop, &QLineEdit::editingFinished, this, [this] { saiCfop(); });
+    // Space in the order and CFOP boxes opens their searches.
+    edtOrcamento->installEventFilter(this);
+    edtCfop->installEventFilter(this);
+}
+
+bool TfrmNotaFiscalEletronica::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space && editando()) {
+        if (o == edtOrcamento) {
+            pesquisarPedido();
+            return true;
+        }
+        if (o == edtCfop) {
+            pesquisarCfop();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmNotaFiscalEletronica::pesquisarPedido()
+{
+    // Finished orders only.
+    QObject dono;
+    const auto c = tramel::dataset::makeChain(
+        &dono, TDM::connectionName(), QStringLiteral("PDV"),
+        QStringLiteral("SELECT P.ID_PDV, P.ID_CLIENTE, C.R_SOCIAL, C.CNPJ_CPF AS CNPJ_CPF_CLIENTE FROM TB_PDV P "
+                       "LEFT JOIN TB_CLIENTE C ON C.ID_CLIENTE = P.ID_CLIENTE WHERE P.STATUS = 'F' ORDER BY P.ID_PDV DESC"));
+    if (!c.cds || !c.cds->open())
+        return;
+    if (!Pesquisa(c.cds, {QStringLiteral("ID_PDV"), QStringLiteral("ID_CLIENTE"), QStringLiteral("R_SOCIAL"),
+                          QStringLiteral("CNPJ_CPF_CLIENTE")},
+                  {}, {8, 6, 28, 20}, QString(), QString(), QString(), QString(), QStringLiteral("Orçamento"), QString()))
+        return;
+    edtOrcamento->setText(c.cds->fieldByName(QStringLiteral("ID_PDV")).asString());
+    saiOrcamento();
+}
+
+void TfrmNotaFiscalEletronica::pesquisarCfop()
+{
+    if (!DM || !DM->cdsCfop)
+        return;
+    if (!DM->cdsCfop->active() && !DM->cdsCfop->open())
+        return;
+    if (!Pesquisa(DM->cdsCfop, {QStringLiteral("CFCOD"), QStringLiteral("CFNOME")}, {}, {10, 40}, QString(), QString(),
+                  QString(), QString(), QStringLiteral("CFOP"), QString()))
+        return;
+    edtCfop->setText(DM->cdsCfop->fieldByName(QStringLiteral("CFCOD")).asString());
+    saiCfop();
+    edtQtVolumes->setFocus();
 }
 
 void TfrmNotaFiscalEletronica::GerenciaBotoes()
@@ -682,13 +734,19 @@ void TfrmNotaFiscalEletronica::excluir()
 
 void TfrmNotaFiscalEletronica::pesquisar()
 {
-    const auto nr = ui::inputBox(QStringLiteral("Pedido"), QStringLiteral("Nº Nota Fiscal"));
-    if (!nr) return;
-    for (int r = 0; r < grdNotas->rowCount(); ++r)
-        if (grdNotas->item(r, 1)->text() == nr->trimmed()) {
-            selecionarNota(grdNotas->item(r, 0)->data(Qt::UserRole).toLongLong());
-            return;
-        }
+    QObject dono;
+    const auto c = tramel::dataset::makeChain(
+        &dono, TDM::connectionName(), QStringLiteral("PesquisaNota"),
+        QStringLiteral("SELECT N.ID_NOTA_FISCAL, N.NR_NOTA_FISCAL, N.DT_EMISSAO, C.R_SOCIAL, N.VL_TOTAL_NOTA "
+                       "FROM TB_NOTA_FISCAL N LEFT JOIN TB_CLIENTE C ON C.ID_CLIENTE = N.ID_CLIENTE "
+                       "WHERE COALESCE(N.SITUACAO, '') <> '' ORDER BY N.NR_NOTA_FISCAL DESC"));
+    if (!c.cds || !c.cds->open())
+        return;
+    if (!Pesquisa(c.cds, {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("DT_EMISSAO"), QStringLiteral("R_SOCIAL"),
+                          QStringLiteral("VL_TOTAL_NOTA")},
+                  {}, {8, 10, 30, 13}, QString(), QString(), QString(), QString(), QStringLiteral("Pedido"), QString()))
+        return;
+    selecionarNota(c.cds->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asString().toLongLong());
 }
 
 void TfrmNotaFiscalEletronica::saiOrcamento()
@@ -706,6 +764,7 @@ void TfrmNotaFiscalEletronica::saiOrcamento()
                         + QStringLiteral("\n   Pedido não Encontrado             \n   Ou não Faturado                   "));
         edtOrcamento->clear();
         m_idPdv = 0;
+        pesquisarPedido();
         return;
     }
     m_idPdv = q.value(0).toLongLong();

@@ -90,6 +90,9 @@ private:
     void saiOrcamento();
     void saiCliente();
     void saiCfop();
+    void pesquisarPedido();
+    void pesquisarCfop();
+    bool eventFilter(QObject *o, QEvent *e) override;
     bool editando() const { return !sModo.isEmpty(); }
     tramel::fiscal::DadosNota daTela() const;
 

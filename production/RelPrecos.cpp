@@ -53,9 +53,9 @@ RelPrecoMalharia::RelPrecoMalharia(ClientDataSet *tabela, ClientDataSet *itens) 
     rotulado(s.title, 0, 11, 22, QStringLiteral("Malharia :"), 100, QStringLiteral("MALHARIA"));
     rotulado(s.title, 125, 11, 18, QStringLiteral("C.N.P.J :"), 47, QStringLiteral("CNPJ"));
     rotulado(s.title, 0, 17, 22, QStringLiteral("Grupo :"), 100, QStringLiteral("NOME_DO_GRUPO"));
-    rotulado(s.title, 125, 17, 24, QStringLiteral("Responsavél :"), 41, QStringLiteral("RESPONSAVEL"));
-    s.title.text({0, 23, 22, 5}, QStringLiteral("Data/Hora :")).bold();
-    s.title.printDateTime({22, 23, 60, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    rotulado(s.title, 125, 17, 27, QStringLiteral("Responsavél :"), 38, QStringLiteral("RESPONSAVEL"));
+    s.title.text({0, 23, 23, 5}, QStringLiteral("Data/Hora :")).bold();
+    s.title.printDateTime({23, 23, 60, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     s.title.line({0, 30}, {190, 30}, 0.4);
 
     s.columnHeader.height = 7;
@@ -118,9 +118,9 @@ RelPrecoTinturaria::RelPrecoTinturaria(ClientDataSet *tabela, ClientDataSet *art
     rotulado(s.title, 125, 11, 18, QStringLiteral("C.N.P.J"), 47, QStringLiteral("CNPJ"));
     rotulado(s.title, 0, 17, 22, QStringLiteral("Telefone"), 100, QStringLiteral("TEL_FOR"));
     rotulado(s.title, 125, 17, 18, QStringLiteral("Grupo :"), 47, QStringLiteral("NOME_DO_GRUPO"));
-    rotulado(s.title, 0, 23, 22, QStringLiteral("Responsavél"), 100, QStringLiteral("RESPONSAVEL"));
-    s.title.text({125, 23, 20, 5}, QStringLiteral("Data/Hora :")).bold();
-    s.title.printDateTime({145, 23, 45, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    rotulado(s.title, 0, 23, 25, QStringLiteral("Responsavél"), 97, QStringLiteral("RESPONSAVEL"));
+    s.title.text({125, 23, 23, 5}, QStringLiteral("Data/Hora :")).bold();
+    s.title.printDateTime({148, 23, 42, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     s.title.line({0, 30}, {190, 30}, 0.4);
 
     s.columnHeader.height = 7;

@@ -8,6 +8,7 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -356,11 +357,47 @@ Decimal TfrmCadArtigo::somaSalva()
     return DM->cdsDinamica->field(0).asDecimal();
 }
 
+namespace {
+
+QVariantList valoresDaLinha(ClientDataSet *d, bool originais)
+{
+    QVariantList v;
+    for (int i = 0; i < d->fieldCount(); ++i)
+        v << (originais ? d->field(i).oldValue() : d->field(i).value());
+    return v;
+}
+
+} // namespace
+
+void TfrmCadArtigo::desfazLinha(bool inserida, const QVariant &chave, const QVariantList &antes)
+{
+    ClientDataSet *d = DM->cdsMateriaPrimaArtigo;
+    const QString campoChave = QStringLiteral("ID_MATERIA_ARTIGO");
+    bool ok = false;
+    if (inserida) {
+        ok = d->locate(campoChave, chave) && d->del() && d->applyUpdates(0) == 0;
+    } else {
+        const bool achou = d->locate(campoChave, chave);
+        ok = (achou ? d->edit() : d->append());
+        for (int i = 0; ok && i < d->fieldCount() && i < antes.size(); ++i)
+            d->field(i).setValue(antes.at(i));
+        ok = ok && d->post() && d->applyUpdates(0) == 0;
+    }
+    if (!ok) {
+        d->cancel();
+        if (d->changeCount() > 0)
+            d->cancelUpdates();
+    }
+    d->refresh();
+}
+
 bool TfrmCadArtigo::gravaTotal(const Decimal &total)
 {
     ClientDataSet *a = DM->cdsArtigo;
-    if (!a->edit())
+    if (!a->edit()) {
+        ui::showMessage(textos::kFalhaGravar);
         return false;
+    }
     a->fieldByName(QStringLiteral("TOTAL_PERC")).setValue(total);
     if (!a->post() || a->applyUpdates(0) > 0) {
         a->cancel();
@@ -442,6 +479,7 @@ bool TfrmCadArtigo::saiMateria()
         return false;
     };
     ClientDataSet *mp = DM->cdsMatPrima;
+    tramel::dataset::restoreDeclaredSelect(mp); // a search may have filtered it
     mp->close();
     mp->open();
     bool ok = false;
@@ -493,8 +531,15 @@ bool TfrmCadArtigo::SalvarMateria()
         return false;
     }
     const Decimal perc = d->fieldByName(QStringLiteral("PERC_FIO")).asDecimal();
+    if (perc.isNegative()) {
+        ui::showMessage(QStringLiteral("Percentual do Fio não pode ser negativo."));
+        foca(DBE_PERC_FIO);
+        return false;
+    }
     const Decimal soma = somaSalva();
     const bool novo = d->state() == ClientDataSet::State::Insert || Acao == QLatin1String("Insert");
+    // The line as it is stored, to write it back if the total fails.
+    const QVariantList antes = novo ? QVariantList() : valoresDaLinha(d, true);
     const Decimal total = novo ? soma + perc : soma - m_percAnterior + perc;
     if (total > Decimal(100, 0)) {
         ui::showMessage(QStringLiteral(" Soma Total da Matéria-Prima Maior que 100%. Favor Verifique"));
@@ -521,7 +566,16 @@ bool TfrmCadArtigo::SalvarMateria()
         foca(DBE_PERC_FIO);
         return false;
     }
-    gravaTotal(total);
+    // Taken before the total is written: a failed article save reopens the
+    // lines, and the cursor no longer stands on this one.
+    const QVariant chaveLinha = d->fieldByName(QStringLiteral("ID_MATERIA_ARTIGO")).value();
+    if (!gravaTotal(total)) {
+        // The article changed at another seat: the line goes back to what it
+        // was, so line and total never disagree.
+        desfazLinha(novo, chaveLinha, antes);
+        GerenciaBotoes();
+        return false;
+    }
     // The next line starts at once; "Cancelar" leaves the sequence.
     IncluirMateria();
     if (!emEdicaoDs(d))
@@ -537,12 +591,14 @@ void TfrmCadArtigo::ExcluirMateria()
     const Decimal soma = somaSalva();
     const Decimal perc = d->fieldByName(QStringLiteral("PERC_FIO")).asDecimal();
     if (ui::confirm(QStringLiteral("Deseja Realmente excluir este registro ? "))) {
+        const QVariantList antes = valoresDaLinha(d, false);
+        const QVariant chave = d->fieldByName(QStringLiteral("ID_MATERIA_ARTIGO")).value();
         d->del();
         if (d->applyUpdates(0) > 0) {
             d->cancelUpdates();
             ui::showMessage(textos::kFalhaExcluir);
-        } else {
-            gravaTotal(soma - perc);
+        } else if (!gravaTotal(soma - perc)) {
+            desfazLinha(false, chave, antes); // the deleted line comes back
         }
     } else {
         ui::showMessage(QStringLiteral("Exclusão não Confirmada"));
@@ -603,6 +659,7 @@ bool TfrmCadArtigo::saiAcabamento()
         return true;
     }
     ClientDataSet *ac = DM->cdsAcabamento;
+    tramel::dataset::restoreDeclaredSelect(ac); // a search may have filtered it
     ac->close();
     ac->open();
     bool ok = false;

@@ -80,6 +80,10 @@ private:
     tramel::Decimal somaSalva();
     // Writes TOTAL_PERC into the article; false (message shown) when refused.
     bool gravaTotal(const tramel::Decimal &total);
+    // Writes back a composition line as it was (the values of every field)
+    // after its total could not be saved; `inserida`: the line was new and
+    // is deleted instead.
+    void desfazLinha(bool inserida, const QVariant &chave, const QVariantList &antes);
     qint64 artigoAtual();
 
     tramel::Decimal m_percAnterior;   // the line's percentage before "Alterar"

@@ -2,6 +2,7 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -69,7 +70,11 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCadCliente"));
     frmCadCliente = this;
-    m_sql = DM->cdsCliente->commandText();
+    // The client list's own select, even when a search replaced it before
+    // this form was created.
+    m_sql = tramel::dataset::declaredSelect(DM->cdsCliente);
+    if (m_sql.isEmpty())
+        m_sql = DM->cdsCliente->commandText();
 
     // --- Identificação ---
     pnlIdentificacao = PCUPOM;
@@ -196,10 +201,7 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
         return true;
     });
     aoSair(cbUF, [this] { return SaiEstado(); });
-    aoEntrar(edtTELEFONE, [this] {
-        if (lerTexto(cds(), QStringLiteral("TELEFONE")).isEmpty())
-            edtTELEFONE->setEditMask(QStringLiteral("(##)####-####"));
-    });
+    campoTelefone(edtTELEFONE, QStringLiteral("TELEFONE"), true);
     aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)#####-####")); });
     aoEntrar(edtWHATSAPP, [this] {
         gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));

@@ -54,7 +54,10 @@ TfrmCadEmpresa::TfrmCadEmpresa(QWidget *parent) : TfrmCadastroBase(configEmpresa
     DBE_COMPLEMENTO = c("Complemento", "COMPLEMENTO");
     DBE_NUMERO = c("Número", "NUMERO");
     DBE_BAIRRO = c("Bairro", "BAIRRO");
-    DBE_UF = c("UF", "UF", true);
+    // Typed like the other address forms' state boxes (a postal code the
+    // service does not know still gets its state and municipality).
+    DBE_UF = c("UF", "UF");
+    DBE_UF->setMaxLength(2);
     DBE_MUNICIPIO = c("Municipio", "CIDADE", true);
     DBE_CONTATO = c("Contato", "CONTATO");
     DBE_CPF_CONTATO = c("C.P.F do Contato", "CPF_CONTATO");
@@ -77,6 +80,7 @@ TfrmCadEmpresa::TfrmCadEmpresa(QWidget *parent) : TfrmCadastroBase(configEmpresa
         return true;
     });
     aoSair(DBE_CNPJ, [this] { return checaCnpj(); });
+    aoSair(DBE_UF, [this] { return SaiEstado(); });
     aoSair(DBE_CPF_CONTATO, [this] { return checaCpfContato(); });
 }
 
@@ -119,6 +123,27 @@ bool TfrmCadEmpresa::checaCnpj()
         ui::showMessage(QStringLiteral("CNPJ Inválido !!"));
         return false;
     }
+    return true;
+}
+
+bool TfrmCadEmpresa::SaiEstado()
+{
+    auto *c = cds();
+    const QString uf = lerTexto(c, QStringLiteral("UF")).trimmed().toUpper();
+    if (uf.isEmpty())
+        return true;
+    if (!siglasUF().contains(uf)) {
+        ui::showMessage(QStringLiteral("Informe o Estado"));
+        return false;
+    }
+    const QString codigo = lerTexto(c, QStringLiteral("CODIGO_MUNIC")).trimmed();
+    bool doEstado = false;
+    if (!codigo.isEmpty()
+        && DM->AbreDinamica(QStringLiteral("SELECT M.UF FROM TB_MUNICIPIOS M WHERE M.CODIGO_MUNIC = :C"), {codigo})
+        && !DM->cdsDinamica->isEmpty())
+        doEstado = DM->cdsDinamica->field(0).asString().trimmed() == uf;
+    if (!doEstado)
+        EscolheMunicipio(c, uf, QStringLiteral("CIDADE"));
     return true;
 }
 

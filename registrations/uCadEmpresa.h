@@ -36,6 +36,9 @@ protected:
 private:
     bool checaCnpj();
     bool checaCpfContato();
+    // Leaving the state box: a valid state whose municipality is missing or
+    // of another state opens the municipality picker.
+    bool SaiEstado();
 };
 
 extern TfrmCadEmpresa *frmCadEmpresa;

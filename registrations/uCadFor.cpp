@@ -2,6 +2,7 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -114,12 +115,9 @@ TfrmCadfor::TfrmCadfor(QWidget *parent) : TfrmCadPessoa(configFornecedor(), text
     aoSair(edtCNPJ, [this] { return SaiDocumento(); });
     aoSair(edtCEP, [this] { return SaiCepFornecedor(); });
     aoSair(cbUF, [this] { return SaiEstado(); });
-    aoEntrar(edtTELFONE, [this] {
-        if (lerTexto(cds(), QStringLiteral("TELFONE")).isEmpty())
-            edtTELFONE->setEditMask(QStringLiteral("(##)####-####"));
-    });
-    aoEntrar(edtFAX, [this] { edtFAX->setEditMask(QStringLiteral("(##)####-####")); });
-    aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)####-####")); });
+    campoTelefone(edtTELFONE, QStringLiteral("TELFONE"), true);
+    campoTelefone(edtFAX, QStringLiteral("FAX"), false);
+    campoTelefone(edtCELULAR, QStringLiteral("CELULAR"), false);
     connect(btnConsultaCNPJ, &QToolButton::clicked, this, [this] { ConsultaCNPJ(); });
 }
 
@@ -140,6 +138,7 @@ void TfrmCadfor::AbreDados()
     c->close();
     c->setCommandText(SqlFornecedor());
     c->open();
+    tramel::dataset::restoreDeclaredSelect(DM->cdsCategoria); // every category, whatever a search left
     DM->cdsCategoria->close();
     DM->cdsCategoria->open();
     foca(BB_NOVO);

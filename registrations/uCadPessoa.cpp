@@ -61,7 +61,7 @@ bool TfrmCadPessoa::Salvar()
         return false;
     }
     if (Releitura())
-        c->refresh();
+        ReleGravado(c->fieldByName(m_cfg.campoChave).value());
     GerenciaBotoes();
     AposGravar(novo);
     return true;
@@ -146,20 +146,15 @@ bool TfrmCadPessoa::CidadePorEstado(const QString &campoUf, const QString &campo
             foca(cbUF);
         return false;
     }
+    if (!comDDD)
+        return EscolheMunicipio(c, uf, campoCidade);
     ClientDataSet *lista = nullptr;
-    if (comDDD) {
+    {
         lista = DM->cdsPesquisaCidade;
         lista->close();
         lista->paramByName(QStringLiteral("UF")).setValue(uf);
         if (!lista->open())
             return false;
-    } else {
-        if (!DM->AbreDinamica(QStringLiteral("SELECT M.CODIGO_MUNIC, M.NOME, M.UF FROM TB_MUNICIPIOS M WHERE M.UF = :UF"),
-                              {uf}))
-            return false;
-        lista = DM->cdsDinamica;
-        lista->fieldByName(QStringLiteral("NOME")).setDisplayLabel(QStringLiteral("Municipios"));
-        lista->fieldByName(QStringLiteral("UF")).setDisplayLabel(QStringLiteral("Estado"));
     }
     if (!Pesquisa(lista, {QStringLiteral("NOME"), QStringLiteral("UF")}, {}, {0, 0}, QString(), QString(), QString(),
                   QString(), QStringLiteral("Municipios"), QString())
@@ -169,8 +164,7 @@ bool TfrmCadPessoa::CidadePorEstado(const QString &campoUf, const QString &campo
         return false;
     gravaTexto(c, QStringLiteral("CODIGO_MUNIC"), lista->fieldByName(QStringLiteral("CODIGO_MUNIC")).asString());
     gravaTexto(c, campoCidade, lista->fieldByName(QStringLiteral("NOME")).asString());
-    if (comDDD)
-        gravaTexto(c, QStringLiteral("DDD"), lista->fieldByName(QStringLiteral("DDD")).asString());
+    gravaTexto(c, QStringLiteral("DDD"), lista->fieldByName(QStringLiteral("DDD")).asString());
     return true;
 }
 
@@ -189,6 +183,28 @@ void TfrmCadPessoa::bloqueiaUF(bool bloqueia)
 {
     if (cbUF)
         cbUF->setEnabled(!bloqueia);
+}
+
+void TfrmCadPessoa::campoTelefone(DBEdit *box, const QString &campo, bool soVazio, bool comDDD)
+{
+    const QString celular = comDDD ? QStringLiteral("(##)#####-####") : QStringLiteral("#####-####");
+    aoEntrar(box, [this, box, campo, soVazio, celular] {
+        if (!soVazio || lerTexto(cds(), campo).isEmpty())
+            box->setEditMask(celular);
+    });
+    aoSair(box, [this, box, campo, comDDD] {
+        if (!editando())
+            return true;
+        const QString digitos = tramel::text::onlyDigits(lerTexto(cds(), campo));
+        if (digitos.size() == (comDDD ? 10 : 8)) {
+            const QString fixo = comDDD ? QStringLiteral("(%1)%2-%3").arg(digitos.left(2), digitos.mid(2, 4), digitos.mid(6))
+                                        : QStringLiteral("%1-%2").arg(digitos.left(4), digitos.mid(4));
+            box->setEditMask(comDDD ? QStringLiteral("(##)####-####") : QStringLiteral("####-####"));
+            gravaTexto(cds(), campo, fixo);
+            box->refresh();
+        }
+        return true;
+    });
 }
 
 void TfrmCadPessoa::aoEntrar(QWidget *w, std::function<void()> f)

@@ -67,6 +67,11 @@ protected:
 
     // Runs `f` on focus-in of `w`.
     void aoEntrar(QWidget *w, std::function<void()> f);
+    // A phone box that takes landlines and nine-digit mobiles: entering it
+    // sets the mobile-length mask (only when the field is empty, with
+    // `soVazio`); leaving it writes a number one digit shorter in the
+    // landline form ("(19)3456-7890"). `comDDD`: with the area code.
+    void campoTelefone(tramel::widgets::DBEdit *box, const QString &campo, bool soVazio, bool comDDD = true);
     bool eventFilter(QObject *o, QEvent *e) override;
 
     QString m_falhaAlterar;

@@ -133,10 +133,7 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
         foca(edtID_LOJA);
         return true;
     });
-    aoEntrar(edtTELEFONE, [this] {
-        if (lerTexto(cds(), QStringLiteral("TELEFONE")).isEmpty())
-            edtTELEFONE->setEditMask(QStringLiteral("(##)####-####"));
-    });
+    campoTelefone(edtTELEFONE, QStringLiteral("TELEFONE"), true);
     aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)#####-####")); });
     aoEntrar(edtWHATSAPP, [this] {
         gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));

@@ -77,4 +77,9 @@ bool procuraDuplicado(const QString &sql, const QString &documento, QString *cod
 // The state abbreviations of the state boxes, in their order.
 QStringList siglasUF();
 
+// The municipality picker of a state (the search box "Municipios" over the
+// state's municipalities). On a choice, and while `cds` is being edited,
+// writes CODIGO_MUNIC and the name into `campoCidade`; true then.
+bool EscolheMunicipio(tramel::dataset::ClientDataSet *cds, const QString &uf, const QString &campoCidade);
+
 } // namespace tramel::registrations

@@ -18,6 +18,29 @@
 
 using namespace tramel;
 
+// The engine's texts are English and technical: each failure is told in
+// the command's words, the engine's text following as the detail.
+static QString motivo(const QString &erro)
+{
+    const QString e = erro.toLower();
+    QString texto;
+    if (e.contains(QLatin1String("user name and password")) || e.contains(QLatin1String("login")))
+        texto = QStringLiteral("o servidor recusou o usuário ou a senha (ISC_USER / ISC_PASSWORD).");
+    else if (e.contains(QLatin1String("network request")) || e.contains(QLatin1String("connection refused"))
+             || e.contains(QLatin1String("failed to establish")))
+        texto = QStringLiteral("o servidor de banco de dados não respondeu (verifique o endereço e se ele está no ar).");
+    else if (e.contains(QLatin1String("i/o error")) || e.contains(QLatin1String("no such file"))
+             || e.contains(QLatin1String("permission denied")))
+        texto = QStringLiteral("o arquivo não pôde ser lido ou gravado (verifique o caminho e as permissões).");
+    else if (e.contains(QLatin1String("not a valid database")) || e.contains(QLatin1String("unsupported on-disk")))
+        texto = QStringLiteral("o arquivo não é um banco de dados deste programa.");
+    else if (!erro.isEmpty() && !erro.at(0).isLower() && !e.contains(QLatin1String("error")))
+        return erro;   // already the program's own words
+    else
+        texto = QStringLiteral("o servidor recusou a operação.");
+    return texto + QStringLiteral("\n  detalhe: ") + erro.simplified();
+}
+
 static int usage(QTextStream &err)
 {
     err << "uso: tramel-admin create <banco> <nome fantasia da loja 1>\n"
@@ -44,7 +67,7 @@ int main(int argc, char **argv)
         if (args.size() != 3)
             return usage(err);
         if (!db::createDatabase(p, args.at(2), &error)) {
-            err << "erro: " << error << '\n';
+            err << "erro: não foi possível criar o banco " << p.database << ": " << motivo(error) << '\n';
             return 1;
         }
         out << "banco criado, versão " << db::latestSchemaVersion() << '\n';
@@ -56,13 +79,13 @@ int main(int argc, char **argv)
     {
         QSqlDatabase d = db::openConnection(p, QStringLiteral("admin"), &error);
         if (!d.isValid()) {
-            err << "erro: " << error << '\n';
+            err << "erro: não foi possível abrir o banco " << p.database << ": " << motivo(error) << '\n';
             return 1;
         }
         if (cmd == QLatin1String("upgrade")) {
             int applied = 0;
             if (!db::upgradeSchema(d, &error, &applied)) {
-                err << "erro: " << error << '\n';
+                err << "erro: não foi possível atualizar o banco " << p.database << ": " << motivo(error) << '\n';
                 rc = 1;
             } else {
                 out << applied << " script(s) aplicado(s), versão " << db::schemaVersion(d) << '\n';

@@ -29,7 +29,7 @@ static long rssKb()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString schemas = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shared/nfe-schemas/PL_009_V4");
+    const QString schemas = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TRAMEL_SOURCE_DIR "/../shared/nfe-schemas/PL_009_V4");
     QTemporaryDir dir;
     testsupport::FabricaCertificados fabrica;
     QFile f(dir.filePath(QStringLiteral("c.pfx")));

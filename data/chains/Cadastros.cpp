@@ -128,10 +128,4 @@ void TDM::declareCadastroChains()
                 {integer("ID_GRUPO_PRODUTO").key().requiredField().label("Grupo Produto"),
                  string("DESCRICAO", 30).label("Descrição do Grupo"), string("EXPORTADO", 1).hidden()});
     TRAMEL_ASSIGN(GrupoProduto, c)
-
-    // The registration forms put these selects back when they open (the
-    // search dialogs replace a dataset's select with their own).
-    for (ClientDataSet *x : {cdsCategoria, cdsGrupoEmpresa, cdsUsuario, cdsArtigo, cdsMatPrima, cdsAcabamento, cdsCores,
-                             cdsTabelaFretes, cdsFormaPagamento, cdsPlanoPagamento, cdsServico, cdsMesa, cdsGrupoProduto})
-        x->setProperty("tramelSelectPadrao", x->commandText());
 }

@@ -111,7 +111,12 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const int line = findKey(sec, key);
     if (line >= 0) {
         const QByteArray &old = m_lines.at(line);
-        m_lines[line] = old.left(old.indexOf('=') + 1) + encode(value);
+        const qsizetype eq = old.indexOf('=');
+        // The same value keeps its bytes (one the code page cannot say
+        // would not survive a decode and encode).
+        if (decode(old.mid(eq + 1)) == value)
+            return;
+        m_lines[line] = old.left(eq + 1) + encode(value);
         return;
     }
     const QByteArray entry = encode(key) + '=' + encode(value);

@@ -36,11 +36,16 @@ i128 divRound(i128 n, i128 d)
     return neg ? -q : q;
 }
 
+bool fits(i128 v)
+{
+    return v <= i128(std::numeric_limits<qint64>::max()) && v >= i128(std::numeric_limits<qint64>::min());
+}
+
 qint64 narrow(i128 v)
 {
-    // Values beyond the 64-bit range cannot be held; saturate rather than wrap.
-    if (v > i128(std::numeric_limits<qint64>::max())) return std::numeric_limits<qint64>::max();
-    if (v < i128(std::numeric_limits<qint64>::min())) return std::numeric_limits<qint64>::min();
+    // A value beyond the 64-bit range cannot be held: an error, never a
+    // clamped (believable but wrong) amount.
+    if (!fits(v)) throw DecimalOverflow();
     return qint64(v);
 }
 
@@ -49,9 +54,9 @@ i128 unitsAt(const Decimal &d, int scale)
     return i128(d.units()) * pow10i(scale - d.scale());
 }
 
-// Parses sign, digits and one decimal separator; `group` (if non-null) is
-// skipped inside the integer part.
-Decimal parse(QStringView text, QChar decimalSep, QChar group, bool *ok)
+// Parses sign, digits and one decimal separator; with `grouped`, '.'
+// separates complete thousands groups in the integer part.
+Decimal parse(QStringView text, QChar decimalSep, bool grouped, bool *ok)
 {
     if (ok) *ok = false;
     QStringView s = text.trimmed();
@@ -64,6 +69,8 @@ Decimal parse(QStringView text, QChar decimalSep, QChar group, bool *ok)
     int digits = 0;
     bool inFraction = false;
     int extraDigit = -1; // first digit beyond scale 9, for rounding
+    int groupLen = 0;    // digits since the start or the last group mark
+    bool sawGroup = false;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c.isDigit() && c.unicode() < 128) {
@@ -73,18 +80,24 @@ Decimal parse(QStringView text, QChar decimalSep, QChar group, bool *ok)
                 if (scale < Decimal::MaxScale) { units = units * 10 + d; ++scale; }
                 else if (extraDigit < 0) extraDigit = d;
             } else {
+                ++groupLen;
                 units = units * 10 + d;
                 if (units > i128(std::numeric_limits<qint64>::max())) return {};
             }
         } else if (c == decimalSep && !inFraction) {
+            if (sawGroup && groupLen != 3) return {};
             inFraction = true;
-        } else if (!group.isNull() && c == group && !inFraction) {
-            continue;
+        } else if (grouped && c == u'.' && !inFraction) {
+            // The first group has 1 to 3 digits, every later one exactly 3.
+            if (groupLen == 0 || groupLen > 3 || (sawGroup && groupLen != 3)) return {};
+            sawGroup = true;
+            groupLen = 0;
         } else {
             return {};
         }
     }
     if (digits == 0) return {};
+    if (sawGroup && !inFraction && groupLen != 3) return {};
     if (extraDigit >= 5) ++units;
     if (units > i128(std::numeric_limits<qint64>::max())) return {};
     if (ok) *ok = true;
@@ -100,17 +113,24 @@ Decimal Decimal::fromInt(qint64 value, int scale)
 
 Decimal Decimal::fromString(QStringView text, bool *ok)
 {
-    return parse(text, u'.', QChar(), ok);
+    return parse(text, u'.', false, ok);
 }
 
 Decimal Decimal::fromBrString(QStringView text, bool *ok)
 {
-    return parse(text, u',', u'.', ok);
+    return parse(text, u',', true, ok);
 }
 
-Decimal Decimal::fromDouble(double value, int scale)
+Decimal Decimal::fromDouble(double value, int scale, bool *ok)
 {
-    if (!std::isfinite(value)) return Decimal(0, scale);
+    const int target = qBound(0, scale, MaxScale);
+    auto fail = [&]() -> Decimal {
+        if (!ok) throw DecimalOverflow();
+        *ok = false;
+        return Decimal(0, target);
+    };
+    if (ok) *ok = true;
+    if (!std::isfinite(value)) return fail();
     // Shortest round-trip text, then exact decimal rounding.
     const QString s = QString::number(value, 'f', QLocale::FloatingPointShortest);
     // 'f' with shortest precision never uses an exponent; parse it whole.
@@ -120,17 +140,16 @@ Decimal Decimal::fromDouble(double value, int scale)
     qsizetype i = 0;
     if (!v.isEmpty() && v[0] == u'-') { neg = true; i = 1; }
     int fracDigits = 0;
-    int target = qBound(0, scale, MaxScale);
     int roundDigit = -1;
     bool intPart = true;
     for (; i < v.size(); ++i) {
         const QChar c = v[i];
         if (c == u'.') { intPart = false; continue; }
         const int d = c.unicode() - '0';
-        if (d < 0 || d > 9) return Decimal(0, scale);
+        if (d < 0 || d > 9) return fail();
         if (intPart) {
             units = units * 10 + d;
-            if (units > i128(std::numeric_limits<qint64>::max())) return Decimal(neg ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max(), scale);
+            if (units > i128(std::numeric_limits<qint64>::max())) return fail();
         } else if (fracDigits < target) {
             units = units * 10 + d;
             ++fracDigits;
@@ -140,7 +159,23 @@ Decimal Decimal::fromDouble(double value, int scale)
     }
     while (fracDigits < target) { units *= 10; ++fracDigits; }
     if (roundDigit >= 5) ++units;
-    return Decimal(narrow(neg ? -units : units), target);
+    if (neg) units = -units;
+    if (!fits(units)) return fail();
+    return Decimal(qint64(units), target);
+}
+
+Decimal Decimal::fromDoubleExact(double value, bool *ok)
+{
+    bool fitted = false;
+    for (int scale = MaxScale; scale >= 0; --scale) {
+        const Decimal d = fromDouble(value, scale, &fitted);
+        if (fitted) {
+            if (ok) *ok = true;
+            return d;
+        }
+        if (!std::isfinite(value)) break;
+    }
+    return fromDouble(value, 0, ok);
 }
 
 Decimal Decimal::rescaled(int scale) const
@@ -177,6 +212,12 @@ qint64 Decimal::toInt64() const
     return rescaled(0).units();
 }
 
+Decimal Decimal::operator-() const
+{
+    if (m_units == std::numeric_limits<qint64>::min()) throw DecimalOverflow();
+    return Decimal(-m_units, m_scale);
+}
+
 Decimal operator+(const Decimal &a, const Decimal &b)
 {
     const int s = qMax(a.scale(), b.scale());
@@ -195,6 +236,8 @@ Decimal Decimal::multiplied(const Decimal &o, int scale) const
     const i128 p = i128(m_units) * i128(o.m_units); // at scale m_scale + o.m_scale
     const int ps = m_scale + o.m_scale;
     if (ps >= scale) return Decimal(narrow(divRound(p, pow10i(ps - scale))), scale);
+    // Checked before widening, so the 128-bit product never wraps.
+    if (!fits(p)) throw DecimalOverflow();
     return Decimal(narrow(p * pow10i(scale - ps)), scale);
 }
 

@@ -3,13 +3,27 @@
 // (scale 0..9). Used for every NUMERIC(p,s) value so money and weights never
 // pass through binary floating point. Intermediate products and quotients use
 // 128-bit integers; rounding is always half away from zero.
+//
+// A result that does not fit the 64-bit count (an overflow) is an error,
+// never a clamped value: the arithmetic, rescaled(), fromInt(), abs() and
+// unary minus throw DecimalOverflow. Code that takes values from outside
+// (an edit box, a dataset field, a statement parameter) checks first or
+// catches it and refuses the value with a message.
 
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
+#include <stdexcept>
+
 namespace tramel {
+
+class DecimalOverflow : public std::overflow_error
+{
+public:
+    DecimalOverflow() : std::overflow_error("valor fora do limite") {}
+};
 
 class Decimal
 {
@@ -27,12 +41,21 @@ public:
     // is the number of fraction digits given (more than 9 are rounded to 9).
     // Anything else (letters, ',', empty text) gives ok=false and zero.
     static Decimal fromString(QStringView text, bool *ok = nullptr);
-    // Brazilian notation as typed by users: '.' groups thousands and is
-    // ignored, ',' is the decimal separator ("1.234,56", "-0,5", "12").
+    // Brazilian notation, the one rule for text typed or given in pt-BR:
+    // optional sign, digits, optional '.' thousands groups that must be
+    // complete ("1.234", "12.345.678", never "1.5" or "12.34.56"), optional
+    // ',' and decimals ("1.234,56", "-0,5", "12", ",5"). Anything else, or a
+    // value beyond the 64-bit count, gives ok=false and zero.
     static Decimal fromBrString(QStringView text, bool *ok = nullptr);
     // The shortest decimal text that reads back as `value`, rounded half
-    // away from zero to `scale` (so 2.675 gives 2.68, not 2.67).
-    static Decimal fromDouble(double value, int scale);
+    // away from zero to `scale` (so 2.675 gives 2.68, not 2.67). NaN,
+    // infinities and values beyond the 64-bit count at that scale are
+    // errors: ok=false and zero, or DecimalOverflow when `ok` is null.
+    static Decimal fromDouble(double value, int scale, bool *ok = nullptr);
+    // The double's shortest decimal text with all its decimals (at most 9,
+    // fewer when the integer part needs the room). NaN and infinities, or a
+    // magnitude beyond the 64-bit count, as fromDouble().
+    static Decimal fromDoubleExact(double value, bool *ok = nullptr);
 
     qint64 units() const { return m_units; }
     int scale() const { return m_scale; }
@@ -42,7 +65,7 @@ public:
 
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }
-    Decimal abs() const { return m_units < 0 ? Decimal(-m_units, m_scale) : *this; }
+    Decimal abs() const { return m_units < 0 ? -*this : *this; }
 
     // "1234.50", "-0.05", "12" (scale digits always shown, '.' separator).
     QString toString() const;
@@ -56,12 +79,13 @@ public:
     friend Decimal operator-(const Decimal &a, const Decimal &b);
     friend Decimal operator*(const Decimal &a, const Decimal &b);
     friend Decimal operator/(const Decimal &a, const Decimal &b);
-    Decimal operator-() const { return Decimal(-m_units, m_scale); }
+    Decimal operator-() const;
     Decimal &operator+=(const Decimal &o) { return *this = *this + o; }
     Decimal &operator-=(const Decimal &o) { return *this = *this - o; }
     // Product at an explicit scale (full precision before rounding).
     Decimal multiplied(const Decimal &o, int scale) const;
-    // Quotient at an explicit scale; division by zero gives zero and ok=false.
+    // Quotient at an explicit scale; division by zero gives zero and ok=false
+    // (an overflowing quotient throws, as every result does).
     Decimal divided(const Decimal &o, int scale, bool *ok = nullptr) const;
 
     // Value comparison across scales: 1.5 == 1.50.

@@ -120,11 +120,25 @@ QString plain(const Decimal &v)
     return s;
 }
 
+QString formatPicture(const QString &displayFormat, const Decimal &value);
+
 } // namespace
 
 QString formatFloat(const QString &displayFormat, const Decimal &value)
 {
     if (displayFormat.isEmpty()) return plain(value);
+    try {
+        return formatPicture(displayFormat, value);
+    } catch (const DecimalOverflow &) {
+        // Too many digits to pad to the picture's decimals: shown plain.
+        return plain(value);
+    }
+}
+
+namespace {
+
+QString formatPicture(const QString &displayFormat, const Decimal &value)
+{
     const QStringList secs = sections(displayFormat);
     const Picture pos = parsePicture(secs.value(0));
     if (!pos.hasDigits) return displayFormat;
@@ -144,10 +158,13 @@ QString formatFloat(const QString &displayFormat, const Decimal &value)
     return render(pos, value.abs());
 }
 
+} // namespace
+
 QString formatFloat(const QString &displayFormat, double value)
 {
-    const Decimal d = Decimal::fromDouble(value, Decimal::MaxScale);
-    return formatFloat(displayFormat, d);
+    bool ok = false;
+    const Decimal d = Decimal::fromDoubleExact(value, &ok);
+    return ok ? formatFloat(displayFormat, d) : QString();
 }
 
 QString formatDate(const QDate &date)

@@ -28,4 +28,16 @@ struct Chain
 Chain makeChain(QObject *owner, const QString &connectionName, const QString &stem,
                 const QString &selectSql, const FieldDefs &fields = {}, const ChainOptions &options = {});
 
+// A chain's dataset is shared: searches replace its select for a while
+// (see data/uPesquisa). The select it was declared with is kept on it, and
+// lookups, lists and windows run on that one.
+QString declaredSelect(const ClientDataSet *cds);
+void setDeclaredSelect(ClientDataSet *cds, const QString &sql);
+// Puts the declared select back when another one is in place (closing the
+// dataset); true when it changed something.
+bool restoreDeclaredSelect(ClientDataSet *cds);
+// The dataset open on its declared select: reopened when a search left
+// another select (or it is closed), left as it is otherwise.
+bool openDeclared(ClientDataSet *cds);
+
 } // namespace tramel::dataset

@@ -59,6 +59,16 @@ QDateTime parseDateTimeText(const QString &t)
     return dt;
 }
 
+// A NUMERIC(p,s) holds at most p digits: |units| < 10^p.
+bool fitsPrecision(const Decimal &d, int precision)
+{
+    if (precision <= 0 || precision >= 19) return true;
+    qint64 limit = 1;
+    for (int i = 0; i < precision; ++i) limit *= 10;
+    const qint64 u = d.units();
+    return u < limit && u > -limit;
+}
+
 } // namespace
 
 Field::Field(ClientDataSet *owner, int index, const FieldDef &def, bool persistent)
@@ -119,7 +129,11 @@ Decimal Field::asDecimal() const
     const QVariant v = value();
     if (v.isNull()) return Decimal(0, m_def.scale);
     if (isDecimal(v)) return v.value<Decimal>();
-    if (v.typeId() == QMetaType::Double) return Decimal::fromDouble(v.toDouble(), Decimal::MaxScale);
+    if (v.typeId() == QMetaType::Double) {
+        bool ok = false;
+        const Decimal d = Decimal::fromDoubleExact(v.toDouble(), &ok);
+        return ok ? d : Decimal();
+    }
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
         Decimal d = Decimal::fromBrString(v.toString(), &ok);
@@ -209,8 +223,12 @@ QVariant Field::normalized(const QVariant &v, bool *ok) const
     case FieldType::SmallInt:
     case FieldType::BigInt: {
         qint64 x = 0;
-        if (isText) x = s.trimmed().toLongLong(ok);
-        else if (isDecimal(v)) x = v.value<Decimal>().toInt64();
+        if (isText) {
+            // pt-BR: "1.234" is one thousand two hundred and thirty-four.
+            const Decimal d = Decimal::fromBrString(s, ok);
+            *ok = *ok && d.rescaled(0) == d;
+            x = *ok ? d.toInt64() : 0;
+        } else if (isDecimal(v)) x = v.value<Decimal>().toInt64();
         else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
             const double d = v.toDouble();
             *ok = std::isfinite(d) && std::fabs(d) < 9.2e18;
@@ -224,17 +242,26 @@ QVariant Field::normalized(const QVariant &v, bool *ok) const
         return QVariant(int(x));
     }
     case FieldType::Numeric: {
+        // Overflow and non-finite values are refused, never clamped.
         Decimal d;
-        if (isDecimal(v)) d = v.value<Decimal>();
-        else if (isText) d = Decimal::fromBrString(s, ok);
-        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-            *ok = std::isfinite(v.toDouble());
-            d = Decimal::fromDouble(v.toDouble(), m_def.scale);
-        } else {
-            d = Decimal::fromInt(v.toLongLong(ok));
+        try {
+            if (isDecimal(v)) d = v.value<Decimal>();
+            else if (isText) d = Decimal::fromBrString(s, ok);
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+                d = Decimal::fromDouble(v.toDouble(), m_def.scale, ok);
+            else
+                d = Decimal::fromInt(v.toLongLong(ok));
+            if (!*ok) return QVariant();
+            d = d.rescaled(m_def.scale);
+        } catch (const DecimalOverflow &) {
+            *ok = false;
+            return QVariant();
         }
-        if (!*ok) return QVariant();
-        return QVariant::fromValue(d.rescaled(m_def.scale));
+        if (!fitsPrecision(d, m_def.precision)) {
+            *ok = false;
+            return QVariant();
+        }
+        return QVariant::fromValue(d);
     }
     case FieldType::Double:
     case FieldType::Float: {
@@ -242,18 +269,29 @@ QVariant Field::normalized(const QVariant &v, bool *ok) const
         if (isDecimal(v)) d = v.value<Decimal>().toDouble();
         else if (isText) d = Decimal::fromBrString(s, ok).toDouble();
         else d = v.toDouble(ok);
+        if (*ok && m_def.type == FieldType::Float) {
+            *ok = std::fabs(d) <= double(std::numeric_limits<float>::max());
+            d = double(float(d));
+        }
+        *ok = *ok && std::isfinite(d);
         if (!*ok) return QVariant();
-        if (m_def.type == FieldType::Float) d = double(float(d));
         return QVariant(d);
     }
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::Memo: {
-        if (isText) return v;
-        if (isDecimal(v)) return formatFloat(QString(), v.value<Decimal>());
-        if (v.typeId() == QMetaType::QDate) return formatDate(v.toDate());
-        if (v.typeId() == QMetaType::Double) return doubleText(v.toDouble());
-        return v.toString();
+        QString t;
+        if (isText) t = s;
+        else if (isDecimal(v)) t = formatFloat(QString(), v.value<Decimal>());
+        else if (v.typeId() == QMetaType::QDate) t = formatDate(v.toDate());
+        else if (v.typeId() == QMetaType::Double) t = doubleText(v.toDouble());
+        else t = v.toString();
+        // Code (a web lookup, a copy) may hand over more than the column
+        // holds: it is cut as the edit boxes cut typing, so the save never
+        // fails for it.
+        const int width = textWidth();
+        if (m_def.type != FieldType::Memo && width > 0 && t.size() > width) t.truncate(width);
+        return t;
     }
     case FieldType::Date: {
         if (v.typeId() == QMetaType::QDate) return v.toDate().isValid() ? v : QVariant();

@@ -77,8 +77,14 @@ public:
     void setReadOnly(bool b) { m_def.readOnly = b; }
     void setRequired(bool b) { m_def.required = b; }
 
-    // Converts a value to the representation this field holds; ok=false when impossible.
+    // Converts a value to the representation this field holds; ok=false when
+    // impossible: a text not in pt-BR notation for a number, a number beyond
+    // the column's precision or the 64-bit range, NaN or an infinity.
+    // Texts longer than the column are cut to it.
     QVariant normalized(const QVariant &v, bool *ok) const;
+    // Characters the column holds (as the server describes it, else as
+    // declared); 0 when unknown.
+    int textWidth() const { return m_columnSize > 0 ? m_columnSize : m_def.size; }
 
 private:
     friend class ClientDataSet;
@@ -88,6 +94,7 @@ private:
     bool m_persistent;
     QString m_relation;
     QString m_origin;
+    int m_columnSize = 0;
 };
 
 } // namespace tramel::dataset

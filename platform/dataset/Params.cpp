@@ -7,13 +7,12 @@ namespace tramel::dataset {
 Decimal Param::asDecimal() const
 {
     if (m_value.metaType() == QMetaType::fromType<Decimal>()) return m_value.value<Decimal>();
-    if (m_value.typeId() == QMetaType::Double) return Decimal::fromDouble(m_value.toDouble(), Decimal::MaxScale);
-    if (m_value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        Decimal d = Decimal::fromString(m_value.toString(), &ok);
-        if (!ok) d = Decimal::fromBrString(m_value.toString(), &ok);
-        return d;
+    bool ok = false;
+    if (m_value.typeId() == QMetaType::Double) {
+        const Decimal d = Decimal::fromDoubleExact(m_value.toDouble(), &ok);
+        return ok ? d : Decimal();
     }
+    if (m_value.typeId() == QMetaType::QString) return Decimal::fromBrString(m_value.toString(), &ok);
     return Decimal::fromInt(m_value.toLongLong());
 }
 

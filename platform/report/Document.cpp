@@ -1,5 +1,7 @@
 #include "Document.h"
 
+#include "platform/report/Fonts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -14,7 +16,16 @@ namespace tramel::report {
 
 QFont FontSpec::toQFont() const
 {
-    QFont f(family);
+    QFont f;
+    // The family is resolved explicitly (never left to the machine's
+    // substitution), and unhinted so advances scale with the resolution:
+    // what was measured at layout time is what any device paints.
+    f.setFamilies({resolvedFamily(family)});
+    f.setHintingPreference(QFont::PreferNoHinting);
+    // Cells are measured by summing character advances; pairs such as "Va"
+    // must not be drawn closer than measured, or right-aligned text ends
+    // short of its column.
+    f.setKerning(false);
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     f.setItalic(italic);

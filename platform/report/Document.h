@@ -22,6 +22,10 @@ namespace tramel::report {
 
 enum class Align { Left, Center, Right };
 
+// The resolution text is measured at when a report is laid out; the PDF is
+// written at the same one, so text ends where its measured width says.
+inline constexpr int kLayoutDpi = 1200;
+
 struct FontSpec {
     QString family = QStringLiteral("Arial");
     double pointSize = 9.0;
@@ -100,7 +104,7 @@ public:
     QImage renderPage(int page, double dpi) const;
 
     // Outputs. Each returns an empty string on success, else the error.
-    QString writePdf(const QString &path, int resolution = 300) const;
+    QString writePdf(const QString &path, int resolution = kLayoutDpi) const;
     QString print(QPrinter &printer) const;   // honours the printer's page range
 
     // Building (used by the report engine).

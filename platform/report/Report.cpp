@@ -3,6 +3,7 @@
 #include "platform/core/Format.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 #include <memory>
 #include <vector>
@@ -164,8 +165,11 @@ Decimal toDecimal(const QVariant &v)
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
     case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
         return Decimal::fromInt(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float:
-        return Decimal::fromDouble(v.toDouble(), 6);
+    case QMetaType::Double: case QMetaType::Float: {
+        bool ok = false;
+        const Decimal d = Decimal::fromDoubleExact(v.toDouble(), &ok);
+        return !ok ? Decimal() : (d.scale() > 6 ? d.rescaled(6) : d);
+    }
     default: {
         bool ok = false;
         const QString s = v.toString();
@@ -259,6 +263,7 @@ private:
     const QFontMetricsF &fm(int font) { return *info(font).fm; }
     double quickWidthPx(const FontInfo &fi, const QString &s) const;
     QString clip(const QString &s, int font, double maxMm, Align a, double *wMm);
+    QString fitNumber(const QString &s, int *font, double maxMm, bool mayShrink, double *wMm);
     QStringList splitLines(const QString &text, int font, double maxMm, bool wrap);
     Prepared prepare(const Band &b, BandContext &ctx, int bandLevel);
     void place(const Prepared &p, const Band &b, bool odd, double from, double to, double bgHeight);
@@ -423,6 +428,47 @@ QString Runner::clip(const QString &s, int font, double maxMm, Align a, double *
     return out;
 }
 
+// A number too wide for its box is never cut (what is left reads as another,
+// believable number): it is set smaller, down to 60 % of its size, and when
+// even that does not fit the box shows '#' marks instead.
+QString Runner::fitNumber(const QString &s, int *font, double maxMm, bool mayShrink, double *wMm)
+{
+    const double maxPx = maxMm / mmPerPx + 0.01;
+    const QFontMetricsF &m = fm(*font);
+    double w = m.horizontalAdvance(s);
+    if (w <= maxPx) {
+        *wMm = w * mmPerPx;
+        return s;
+    }
+    FontSpec spec = doc.font(*font);
+    const double smallest = spec.pointSize * 0.6 - 1e-9;
+    for (double pt = spec.pointSize - 0.5; mayShrink && pt >= smallest; pt -= 0.5) {
+        spec.pointSize = pt;
+        const int f = doc.addFont(spec);
+        w = fm(f).horizontalAdvance(s);
+        if (w <= maxPx) {
+            *font = f;
+            *wMm = w * mmPerPx;
+            return s;
+        }
+    }
+    const double mark = m.horizontalAdvance(QLatin1Char('#'));
+    const QString marks(qMax(1, int(maxPx / mark)), QLatin1Char('#'));
+    *wMm = m.horizontalAdvance(marks) * mmPerPx;
+    return marks;
+}
+
+namespace {
+
+// Amounts as reports print them: "1.234,56", "-12", "R$ 1,00", "(3,5)", "12 %".
+bool pareceNumero(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(R\\$\\s*)?[-+(]?\\s*(R\\$\\s*)?[0-9][0-9.,]*\\)?\\s*%?\\s*$"));
+    return re.match(s).hasMatch();
+}
+
+} // namespace
+
 QStringList Runner::splitLines(const QString &text, int font, double maxMm, bool wrap)
 {
     if (!wrap && !text.contains(QLatin1Char('\n')))
@@ -500,10 +546,18 @@ Prepared Runner::prepare(const Band &b, BandContext &ctx, int bandLevel)
             while (lines.size() > maxLines)
                 lines.removeLast();
         }
+        const bool numerico = e.kind == Element::Kind::Sum || e.kind == Element::Kind::Count;
         for (QString &l : lines) {
             double w = 0;
-            if (!t.deferred)
+            if (t.deferred) {
+                // the page number, measured when the count is known
+            } else if (numerico || pareceNumero(l)) {
+                // A single line may be set smaller; a line among others keeps
+                // the element's size and, too wide, shows the marks.
+                l = fitNumber(l, &t.font, e.rect.width(), lines.size() == 1, &w);
+            } else {
                 l = clip(l, t.font, e.rect.width(), e.alignment, &w);
+            }
             t.lines.append(l);
             t.widths.append(w);
         }
@@ -771,9 +825,9 @@ RunResult Runner::run()
     doc = Document(rep.page.orientation, paper);
     doc.setTitle(rep.title);
     measureDevice = QImage(1, 1, QImage::Format_RGB32);
-    measureDevice.setDotsPerMeterX(int(1200 / 0.0254 + 0.5));
-    measureDevice.setDotsPerMeterY(int(1200 / 0.0254 + 0.5));
-    mmPerPx = 25.4 / 1200;
+    measureDevice.setDotsPerMeterX(int(kLayoutDpi / 0.0254 + 0.5));
+    measureDevice.setDotsPerMeterY(int(kLayoutDpi / 0.0254 + 0.5));
+    mmPerPx = 25.4 / kLayoutDpi;
 
     pageH = paper.height();
     left = rep.page.margins.left();

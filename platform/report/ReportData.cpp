@@ -116,7 +116,7 @@ static int compareValues(const QVariant &a, const QVariant &b)
         case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
             return Decimal::fromInt(v.toLongLong());
         case QMetaType::Double: case QMetaType::Float:
-            return Decimal::fromDouble(v.toDouble(), Decimal::MaxScale);
+            return Decimal::fromDoubleExact(v.toDouble(), ok);
         default:
             *ok = false;
             return {};

@@ -256,8 +256,14 @@ bool DBEdit::convert(QVariant *out, QString *error) const
                                                  "decimais (ex.: 1.234,56).")
                                       .arg(t.trimmed()));
         }
-        if (integer) *out = QVariant(qlonglong(d->toInt64()));
-        else *out = QVariant::fromValue(f->type() == FieldType::Numeric ? d->rescaled(f->scale()) : *d);
+        // A number the column cannot hold is refused here, with its reason,
+        // rather than by the dataset with a generic one.
+        bool fits = false;
+        const QVariant n = f->normalized(integer ? QVariant(qlonglong(d->toInt64())) : QVariant::fromValue(*d), &fits);
+        if (!fits)
+            return fail(QStringLiteral("O valor %1 é grande demais para o campo %2.")
+                            .arg(t.trimmed(), f->displayLabel()));
+        *out = n;
         return true;
     }
     case FieldType::Date: {

@@ -1,6 +1,7 @@
 #include "platform/widgets/DBGrid.h"
 
 #include <QScrollBar>
+#include <algorithm>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -342,7 +343,12 @@ void DBGrid::followCursor()
     if (ds && ds->active() && ds->recNo() > 0 && m_model->columnCount() > 0) {
         const int col = qMax(0, currentIndex().column());
         const QModelIndex i = m_model->index(ds->recNo() - 1, col);
-        selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // In multi-selection the grid's own click already moved the cursor
+        // here: keep the rows the user selected.
+        const bool keep = m_multi && currentIndex().row() == i.row()
+                          && selectionModel()->isRowSelected(i.row(), QModelIndex());
+        if (!keep)
+            selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(i);
     } else if (selectionModel()) {
         selectionModel()->clear();
@@ -359,6 +365,24 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     if (!ds || !ds->active() || ds->recNo() == current.row() + 1) return;
     if (!ds->setRecNo(current.row() + 1) || ds->recNo() != current.row() + 1)
         QMetaObject::invokeMethod(this, &DBGrid::followCursor, Qt::QueuedConnection);
+}
+
+void DBGrid::setMultiSelect(bool enabled)
+{
+    m_multi = enabled;
+    setSelectionMode(enabled ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    followCursor();
+}
+
+QList<int> DBGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void DBGrid::onTitleClicked(int section)

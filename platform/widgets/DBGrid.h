@@ -5,7 +5,10 @@
 //   rowDisplayText): no row is copied, so 100k rows cost nothing to show.
 // - Whole-row, single selection; the selected row follows the dataset's
 //   cursor and clicking a row moves the cursor (a pending edit is posted by
-//   the dataset, as a move always does).
+//   the dataset, as a move always does). setMultiSelect(true) lets Ctrl and
+//   Shift clicks select several rows (selectedRows()); a move of the cursor
+//   made by the grid itself keeps that selection, any other move (code,
+//   navigator, re-read) selects the new current row alone.
 // - Columns: setColumns() with field, title, width in characters (or pixels),
 //   visibility, alignment and a column's own colours/bold; without them the
 //   visible fields are shown with their display labels.
@@ -124,6 +127,10 @@ public:
     void setRowPainter(RowPainter painter);
     const RowPainter &rowPainter() const { return m_painter; }
     void setTitleSort(bool enabled) { m_titleSort = enabled; }
+    void setMultiSelect(bool enabled);
+    bool multiSelect() const { return m_multi; }
+    // The selected rows (0-based, dataset order), ascending.
+    QList<int> selectedRows() const;
     bool titleSort() const { return m_titleSort; }
     // Never lower than the title row and `rows` data rows (a window that is
     // short of room scrolls instead of crushing the grid).
@@ -147,6 +154,7 @@ private:
     DataSetModel *m_model;
     RowPainter m_painter;
     bool m_titleSort = false;
+    bool m_multi = false;
     bool m_syncing = false;
     QList<QMetaObject::Connection> m_connections;
 };

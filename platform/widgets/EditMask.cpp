@@ -87,52 +87,16 @@ QString EditMask::valueFromDisplay(const QString &displayText) const
 
 std::optional<Decimal> parseBrNumber(const QString &text, int maxScale)
 {
+    // The dataset's own rule (Decimal::fromBrString), plus the limit on
+    // decimals the box imposes while typing.
     const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    int i = 0;
-    bool negative = false;
-    if (t.at(0) == u'-' || t.at(0) == u'+') {
-        negative = t.at(0) == u'-';
-        ++i;
-    }
-    QString digits;
-    int groupLen = 0;
-    bool grouped = false;
-    bool firstGroup = true;
-    for (; i < t.size() && t.at(i) != u','; ++i) {
-        const QChar c = t.at(i);
-        if (c.isDigit() && c.unicode() < 128) {
-            digits += c;
-            ++groupLen;
-        } else if (c == u'.') {
-            // A group mark: the group before it has 1-3 digits (first) or 3.
-            if (groupLen == 0 || groupLen > 3 || (!firstGroup && groupLen != 3)) return std::nullopt;
-            grouped = true;
-            firstGroup = false;
-            groupLen = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (grouped && groupLen != 3) return std::nullopt;
-    QString fraction;
-    if (i < t.size()) { // at ','
-        if (maxScale == 0) return std::nullopt;
-        for (++i; i < t.size(); ++i) {
-            const QChar c = t.at(i);
-            if (!c.isDigit() || c.unicode() >= 128) return std::nullopt;
-            fraction += c;
-        }
-        if (maxScale > 0 && fraction.size() > maxScale) return std::nullopt;
-    }
-    if (digits.isEmpty() && fraction.isEmpty()) return std::nullopt;
-    if (fraction.size() > Decimal::MaxScale) return std::nullopt;
-    // Exact: assemble the plain notation and let Decimal read it.
-    QString plain = (negative ? QStringLiteral("-") : QString()) + (digits.isEmpty() ? QStringLiteral("0") : digits);
-    if (!fraction.isEmpty()) plain += u'.' + fraction;
-    if (digits.size() + fraction.size() > 18) return std::nullopt;
+    const qsizetype comma = t.indexOf(u',');
+    const qsizetype decimals = comma < 0 ? 0 : t.size() - comma - 1;
+    if (comma >= 0 && maxScale == 0) return std::nullopt;
+    if (maxScale > 0 && decimals > maxScale) return std::nullopt;
+    if (decimals > Decimal::MaxScale) return std::nullopt;
     bool ok = false;
-    const Decimal d = Decimal::fromString(plain, &ok);
+    const Decimal d = Decimal::fromBrString(t, &ok);
     if (!ok) return std::nullopt;
     return d;
 }

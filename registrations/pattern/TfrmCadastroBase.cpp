@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include "data/uDM.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPlacement.h"
@@ -89,8 +90,8 @@ TfrmCadastroBase::TfrmCadastroBase(const ConfigCadastro &cfg, QWidget *parent) :
     if (m_cfg.campoTitulo.isEmpty())
         m_cfg.campoTitulo = m_cfg.campoChave;
     // The search dialogs replace the dataset's select: keep the declared one.
-    if (m_cfg.cds && !m_cfg.cds->property("tramelSelectPadrao").isValid())
-        m_cfg.cds->setProperty("tramelSelectPadrao", m_cfg.cds->commandText());
+    if (m_cfg.cds && tramel::dataset::declaredSelect(m_cfg.cds).isEmpty())
+        tramel::dataset::setDeclaredSelect(m_cfg.cds, m_cfg.cds->commandText());
     setWindowTitle(m_cfg.caption);
     if (m_cfg.semBorda)
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -267,7 +268,7 @@ void TfrmCadastroBase::GerenciaBotoes()
 
 QString TfrmCadastroBase::selectPadrao() const
 {
-    return m_cfg.cds ? m_cfg.cds->property("tramelSelectPadrao").toString() : QString();
+    return tramel::dataset::declaredSelect(m_cfg.cds);
 }
 
 void TfrmCadastroBase::AbreDados()
@@ -285,6 +286,8 @@ void TfrmCadastroBase::FormShow()
         return;
     m_mostrado = true;
     AbreDados();
+    if (m_cfg.cds)
+        m_selectAberto = m_cfg.cds->commandText();
     GerenciaBotoes();
 }
 
@@ -364,10 +367,26 @@ bool TfrmCadastroBase::Salvar()
         foca(BB_GRAVAR);
         return false;
     }
-    c->refresh();
+    ReleGravado(c->fieldByName(m_cfg.campoChave).value());
     GerenciaBotoes();
     AposGravar(novo);
     return true;
+}
+
+void TfrmCadastroBase::ReleGravado(const QVariant &chave)
+{
+    ClientDataSet *c = m_cfg.cds;
+    if (!c)
+        return;
+    if (!m_selectAberto.isEmpty() && c->commandText() != m_selectAberto) {
+        c->close();
+        c->setCommandText(m_selectAberto);
+        c->open();
+    } else {
+        c->refresh();
+    }
+    if (chave.isValid() && !chave.isNull() && !m_cfg.campoChave.isEmpty())
+        c->locate(m_cfg.campoChave, chave);
 }
 
 void TfrmCadastroBase::Cancelar()
@@ -594,10 +613,15 @@ bool TfrmCadastroBase::BuscaCodigo(const Lookup &l)
         foca(l.proximo);
         return true;
     }
+    ClientDataSet *ref = l.referencia ? l.referencia() : nullptr;
+    // A search may have left the shared reference on its own select: the
+    // code is looked up among all the reference's rows.
+    tramel::dataset::restoreDeclaredSelect(ref);
     if (l.abre && !l.abre())
         return false;
-    ClientDataSet *ref = l.referencia ? l.referencia() : nullptr;
     if (!ref)
+        return false;
+    if (!ref->active() && !ref->open())
         return false;
     bool ok = false;
     const qint64 codigo = texto.toLongLong(&ok);

@@ -176,6 +176,10 @@ protected:
     virtual bool emEdicao(QWidget *w) const { Q_UNUSED(w); return editando(); }
     // The form dataset's own select, as declared (searches replace it).
     QString selectPadrao() const;
+    // After a save: re-reads the rows on the select the form opened with
+    // (a search may have replaced it since) and puts the cursor back on the
+    // record just saved, whose key is `chave`.
+    void ReleGravado(const QVariant &chave);
     // Something is being typed that closing would lose (the close guard).
     virtual bool registroPendente() const { return editando(); }
 
@@ -242,6 +246,7 @@ private:
     QWidget *m_saindo = nullptr;
     bool m_mostrado = false;
     bool m_posicionado = false;
+    QString m_selectAberto; // the select AbreDados left on the dataset
     bool m_checando = false;
     bool m_ignoraSaida = false;
     QWidget *m_focoPendente = nullptr;

@@ -22,6 +22,7 @@ private slots:
     void absentNumbersShowOne();
     void saveRewritesOnlyItsKeys();
     void invalidNumberWritesNothing();
+    void keysNotEditedKeepTheirBytes();
     void declineOnFirstRunEndsTheProgram();
     void closeWhenConfiguredJustCloses();
     void choosers();
@@ -97,6 +98,28 @@ void TestConfig::saveRewritesOnlyItsKeys()
                                "SQLDialect= 3 \r\nVENDEDOR=JOS\xC3\x89\r\nCONFIGURADO=S\r\nBALANCA=COM2;9600\r\n"
                                "CAIXA=3\r\nTABELA_PRECO=1\r\nLOJA=1\r\nLOGO=\r\nIMPRESSORA=\r\nEXPORTA=\r\n[OUTRA]\r\nK=V\r\n"));
     QTRY_VERIFY(guard.isNull());   // closed and freed
+}
+
+void TestConfig::keysNotEditedKeepTheirBytes()
+{
+    // 0x81 and 0x9D have no character in the code page: a decode and encode
+    // would turn them into "?" and change the stored password.
+    const QByteArray usuario = "User_Name=JOS\xC9\x81\r\n";
+    const QByteArray senha = "PASSWORD=se\x9D" "gr\x81o\r\n";
+    write("[SERVIDOR]\r\nDADOS=a.fdb\r\n" + usuario + senha + "CAIXA=2\r\nCONFIGURADO=N\r\n");
+    TfrmConfigParametros f;
+    f.CarregaArquivo();
+    edit(&f, "edtCaixa")->setText("5");
+    ui::MessageScript script;
+    script.answer(ui::Answer::Yes);
+    f.BtnConfirmarClick();
+    QCOMPARE(script.lastText(), QString("Arquivo Gravado com sucesso!"));
+    const QByteArray after = read();
+    QVERIFY(after.contains(usuario));
+    QVERIFY(after.contains(senha));
+    QVERIFY(after.contains("CAIXA=5\r\n"));
+    QVERIFY(after.contains("CONFIGURADO=S\r\n"));
+    QVERIFY(after.startsWith("[SERVIDOR]\r\nDADOS=a.fdb\r\n"));
 }
 
 void TestConfig::invalidNumberWritesNothing()

@@ -38,6 +38,8 @@ private slots:
     void loginRules();
     void attemptsCountAcrossSwitches();
     void menusFollowLevels();
+    void noLevelGrantsNothing();
+    void leavingThePasswordLogsIn();
     void masterAndStoreCaption();
     void closingWithoutName();
     void passwordCapitalsAreSaid();
@@ -202,6 +204,70 @@ void TestLogin::menusFollowLevels()
         QVERIFY2(!menuVisible(m), m);
     QVERIFY(!frmMenu->item("&Cadastros/&Empresa")->isVisible());
     QVERIFY(!frmMenu->item("&Cadastros/&Mesas")->isVisible());
+}
+
+void TestLogin::noLevelGrantsNothing()
+{
+    QVERIFY(test::exec(DM->conexao(), "INSERT INTO TB_USUARIO (ID_USUARIO, NOME_USUARIO, SENHA, NIVEL, CAIXA) "
+                                      "VALUES (1, 'SEMNIVEL', ?, NULL, 'N')",
+                       {senha::gera("A")}));
+    addUser(2, "ADMIN", "A", 0);
+    ui::MessageScript script;
+    login({{"ADMIN", "A"}});
+    QVERIFY(menuVisible("&Cadastros"));
+    login({{"SEMNIVEL", "A"}});
+    QCOMPARE(frmMenu->recInformacoes.Nivel, -1);
+    for (const char *m : {"&Cadastros", "&Relatorios", "Configurações"})
+        QVERIFY2(!menuVisible(m), m);
+    // The registration tiles follow the menu items they stand for.
+    int abertas = 0;
+    ui::FormRegistry::setExecHook([&](QDialog *d) { ++abertas; d->reject(); });
+    for (const char *t : {"Artigo", "Matéria-Prima", "Cliente", "Fornecedor"}) {
+        QFrame *tile = nullptr;
+        for (QFrame *f : frmMenu->findChildren<QFrame *>())
+            for (QLabel *l : f->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+                if (f->objectName().startsWith("tile") && l->text() == QString::fromUtf8(t))
+                    tile = f;
+        QVERIFY2(tile, t);
+        QVERIFY2(tile->isHidden(), t);
+        QTest::mouseClick(tile, Qt::LeftButton);
+    }
+    QCOMPARE(abertas, 0);
+    QVERIFY(frmMenu->itemAcessivel("Produção/Entrada de Nota Fiscal"));
+    QVERIFY(!frmMenu->itemAcessivel("&Cadastros/&Clientes"));
+    ui::FormRegistry::setExecHook({});
+    login({{"ADMIN", "A"}});
+    QVERIFY(frmMenu->itemAcessivel("&Cadastros/&Clientes"));
+}
+
+void TestLogin::leavingThePasswordLogsIn()
+{
+    addUser(1, "ANA", "SENHA", 1);
+    ui::MessageScript script;
+    bool aceito = false;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmSenha *>(d);
+        QVERIFY(dlg);
+        dlg->show();
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        auto *nome = dlg->findChild<QLineEdit *>("valorNome");
+        auto *pw = dlg->findChild<QLineEdit *>("ValorSenha");
+        nome->setFocus();
+        QTest::keyClicks(nome, "ANA");
+        pw->setFocus();
+        QTest::keyClicks(pw, "SENHA");
+        QTest::keyClick(pw, Qt::Key_Tab);   // Tab, not Enter
+        QTRY_VERIFY(dlg->senhaAceita());
+        aceito = true;
+        dlg->hide();
+    });
+    frmMenu->NovoAcesso();
+    QVERIFY(aceito);
+    QVERIFY(frmMenu->bSenha);
+    QCOMPARE(frmMenu->recInformacoes.nm_Usuario, QString("ANA"));
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    QCOMPARE(TfrmMenu::DataExtenso(QDate(2025, 3, 5)), QString("05 de março de 2025"));
 }
 
 void TestLogin::masterAndStoreCaption()

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QtTest>
 
 #include "platform/config/IniFile.h"
@@ -42,6 +43,9 @@ private slots:
     void explicitDatabaseAndSettings();
     void unopenableDatabaseShowsTheMessage_data();
     void unopenableDatabaseShowsTheMessage();
+    void damagedIniNeverMovesTheSeat_data();
+    void damagedIniNeverMovesTheSeat();
+    void adminCreateRefusesAMissingFolder();
     void fiscalConnection();
     void secondCopyRaisesTheFirst();
     void standardDialogsInPortuguese();
@@ -201,14 +205,66 @@ void TestStartup::unopenableDatabaseShowsTheMessage()
     QCOMPARE(script.records().size(), 1);
     QCOMPARE(script.records().at(0).caption, QString("Error Interno"));
     QCOMPARE(script.records().at(0).icon, ui::Icon::Error);
-    QCOMPARE(script.records().at(0).text,
-             QString("Não foi possivel conectar com o banco de dados.\n"
-                     "verifique se o arquivo de configuração está configurado, \n"
-                     "Tente Novamente ou Entre em contato com suporte para esclarecer qualquer dúvida."));
+    // The standard text, then the engine's reason.
+    const QString texto = script.records().at(0).text;
+    QVERIFY2(texto.startsWith(QString("Não foi possivel conectar com o banco de dados.\n"
+                                      "verifique se o arquivo de configuração está configurado, \n"
+                                      "Tente Novamente ou Entre em contato com suporte para esclarecer qualquer dúvida.")),
+             qPrintable(texto));
+    QVERIFY2(texto.contains("\n\nMotivo: "), qPrintable(texto));
     if (what == "missing")
         QVERIFY(!QFile::exists(target));
     if (what == "garbage")
         QCOMPARE(readFile(target), QByteArray(20000, 'x'));
+}
+
+void TestStartup::damagedIniNeverMovesTheSeat_data()
+{
+    QTest::addColumn<QByteArray>("conteudo");
+    QByteArray lixo;
+    for (int i = 0; i < 512; ++i)
+        lixo.append(char((i * 73 + 41) % 256));
+    lixo.replace('=', '#');
+    QTest::newRow("random bytes") << lixo;
+    QTest::newRow("cut before DADOS") << QByteArray("[SERVIDOR]\r\nUser_Na");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestStartup::damagedIniNeverMovesTheSeat()
+{
+    QFETCH(QByteArray, conteudo);
+    writeFile(ini(), conteudo);
+    ui::MessageScript script;
+    QVERIFY(!DM->DataModuleCreate());
+    QVERIFY(!DM->usesBuiltinDatabase());
+    // No new local database, no question about a store name: the message.
+    QVERIFY(!QFile::exists(config::builtinDatabasePath()));
+    QCOMPARE(script.records().size(), 1);
+    QCOMPARE(script.records().at(0).caption, QString("Error Interno"));
+    QVERIFY(script.records().at(0).text.startsWith("Não foi possivel conectar com o banco de dados."));
+    QVERIFY2(script.records().at(0).text.contains("DADOS"), qPrintable(script.records().at(0).text));
+    QCOMPARE(readFile(ini()), conteudo);
+}
+
+void TestStartup::adminCreateRefusesAMissingFolder()
+{
+    QTemporaryDir dir;
+    const QString faltando = QDir(dir.path()).filePath("nao/existe");
+    QProcess p;
+    p.start(QStringLiteral(TRAMEL_ADMIN_PATH), {"create", faltando + "/novo.fdb", "LOJA"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("não existe"), qPrintable(err));
+    QVERIFY2(err.contains("não foi possível criar o banco"), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath("nao")));
+    // An engine failure is explained in the command's words too.
+    p.start(QStringLiteral(TRAMEL_ADMIN_PATH), {"version", "127.0.0.1/1:/nada.fdb"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err2 = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err2.startsWith("erro: não foi possível abrir o banco"), qPrintable(err2));
+    QVERIFY2(err2.contains("servidor"), qPrintable(err2));
 }
 
 void TestStartup::fiscalConnection()

@@ -33,4 +33,14 @@ private:
     std::unique_ptr<Dados> d;
 };
 
+// The official NF-e schema folder: TRAMEL_NFE_SCHEMAS, else the one kept in
+// the shared folder beside the source tree.
+inline QString pastaSchemas()
+{
+    const QString env = qEnvironmentVariable("TRAMEL_NFE_SCHEMAS");
+    if (!env.isEmpty())
+        return env;
+    return qEnvironmentVariable("TRAMEL_SOURCE_DIR") + QStringLiteral("/../shared/nfe-schemas/PL_009_V4");
+}
+
 } // namespace tramel::testsupport

@@ -25,6 +25,7 @@ private slots:
     void levelSetsCaixa_data();
     void levelSetsCaixa();
     void passwordsMustMatch();
+    void levelIsRequired();
     void editingNeedsThePasswordAgain();
     void savedOperatorCanLogIn();
     void storeLookup();
@@ -122,6 +123,24 @@ void TestLoginForm::passwordsMustMatch()
     cadtest::digita(m_form->ME_SENHA, "ABC");
     QVERIFY(m_form->Salvar());
     QCOMPARE(contaUsuarios(), antes + 1);
+}
+
+void TestLoginForm::levelIsRequired()
+{
+    abre();
+    const int antes = contaUsuarios();
+    ui::MessageScript ms;
+    novo("SEMNIVEL", "ABC", "ABC", -1);   // no level chosen
+    QCOMPARE(m_form->RG_NIVEL->itemIndex(), -1);   // nothing shown as chosen
+    QVERIFY(!m_form->Salvar());
+    QCOMPARE(ms.texts(), QStringList({QStringLiteral("Favor Informar o Nível de Acesso.")}));
+    QCOMPARE(contaUsuarios(), antes);
+    DM->cdsUsuario->fieldByName("NIVEL").setValue(2);
+    QCOMPARE(m_form->RG_NIVEL->itemIndex(), 2);
+    cadtest::digita(m_form->DBE_SENHA, "ABC");
+    cadtest::digita(m_form->ME_SENHA, "ABC");
+    QVERIFY(m_form->Salvar());
+    QCOMPARE(m_amb.valor("SELECT NIVEL FROM TB_USUARIO WHERE NOME_USUARIO = 'SEMNIVEL'").toInt(), 2);
 }
 
 void TestLoginForm::editingNeedsThePasswordAgain()

@@ -15,6 +15,7 @@
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -69,6 +70,7 @@ private slots:
     void padraoFornecedorNaoAbreEBuscaAoDigitar();
     void padraoSemAcentosEDocumentoSoComDigitos();
     void padraoTeclas();
+    void padraoEscRestauraOQueEraMostrado();
     void padraoTextoComAspasELongo();
     void padraoNfMalhariaPeloGrupoDoCliente();
     void padraoArtigoMalhariaSemPrecoNaTabela();
@@ -649,6 +651,39 @@ void TestPesquisa::padraoTeclas()
     mostra(f);
     QTest::keyClick(f.edtPesquisa(), Qt::Key_Escape);
     QVERIFY(!f.isVisible());
+}
+
+void TestPesquisa::padraoEscRestauraOQueEraMostrado()
+{
+    ClientDataSet *cds = DM->cdsCategoria;
+    const QString declarado = tramel::dataset::declaredSelect(cds);
+    QVERIFY(!declarado.isEmpty());
+    QVERIFY(cds->open());
+    const int todas = cds->recordCount();
+    QVERIFY(cds->locate("NOME_CATEGORIA", "BETA"));
+    TfrmPesquisaPadrao f;
+    configuraCategoria(f);
+    mostra(f);
+    QTest::keyClicks(f.edtPesquisa(), "fox");
+    QCOMPARE(cds->recordCount(), 1);
+    QTest::keyClick(f.edtPesquisa(), Qt::Key_Escape);
+    QVERIFY(!f.isVisible());
+    // Select, rows and current row as before the form opened.
+    QCOMPARE(cds->commandText(), declarado);
+    QVERIFY(cds->active());
+    QCOMPARE(cds->recordCount(), todas);
+    QCOMPARE(atual(cds, "NOME_CATEGORIA"), QString("BETA"));
+    // A choice leaves the chosen row; the declared select comes back on demand.
+    TfrmPesquisaPadrao g;
+    configuraCategoria(g);
+    mostra(g);
+    QTest::keyClicks(g.edtPesquisa(), "fox");
+    QTest::keyClick(g.edtPesquisa(), Qt::Key_Return);
+    QTest::keyClick(g.grid(), Qt::Key_Return);
+    QCOMPARE(g.result(), int(QDialog::Accepted));
+    QCOMPARE(cds->recordCount(), 1);
+    QVERIFY(tramel::dataset::openDeclared(cds));
+    QCOMPARE(cds->recordCount(), todas);
 }
 
 void TestPesquisa::padraoTextoComAspasELongo()

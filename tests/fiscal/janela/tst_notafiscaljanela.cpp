@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
+#include "platform/dataset/ClientDataSet.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,11 +32,7 @@ namespace ui = tramel::ui;
 
 namespace {
 
-QString pastaSchemas()
-{
-    const QString env = qEnvironmentVariable("TRAMEL_NFE_SCHEMAS");
-    return env.isEmpty() ? QStringLiteral("/work/shared/nfe-schemas/PL_009_V4") : env;
-}
+using tramel::testsupport::pastaSchemas;
 
 } // namespace
 
@@ -125,15 +123,44 @@ private slots:
         f.btnIncluir->click();
         f.btnSalvar->click();
         QCOMPARE(msgs.lastText(), QStringLiteral("    A T E N Ç Ã O  !!!!!! \n%1\n  Favor Informar Pedido").arg(QString(26, QLatin1Char(' '))));
+        // The miss opens the order search, which offers finished orders only.
+        QStringList buscas;
+        int linhas = -1;
+        ui::FormRegistry::setExecHook([&](QDialog *d) {
+            buscas << QString::fromLatin1(d->metaObject()->className());
+            if (auto *t = d->findChild<QTableView *>()) linhas = t->model()->rowCount();
+            d->done(QDialog::Rejected);
+        });
         f.edtOrcamento->setText(QStringLiteral("11"));
         emit f.edtOrcamento->editingFinished();
         QVERIFY(msgs.lastText().contains(QStringLiteral("   Pedido não Encontrado             \n   Ou não Faturado")));
         QVERIFY(f.edtOrcamento->text().isEmpty());
+        QCOMPARE(buscas, QStringList{QStringLiteral("TFD_PESQUISA")});
+        QCOMPARE(linhas, 1);
+        // Space picks an order there (the only one) and brings its client.
+        ui::FormRegistry::setExecHook([](QDialog *d) { d->done(QDialog::Accepted); });
+        QTest::keyClick(f.edtOrcamento, Qt::Key_Space);
+        QCOMPARE(f.edtOrcamento->text(), QStringLiteral("10"));
+        QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES ARAUJO SA"));
+        ui::FormRegistry::setExecHook([](QDialog *d) {
+            d->done(DM->cdsCfop->locate(QStringLiteral("CFCOD"), 6102) ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QTest::keyClick(f.edtCfop, Qt::Key_Space);
+        QCOMPARE(f.edtCfop->text(), QStringLiteral("6102"));
+        QVERIFY(f.edtNaturezaOperacao->text().startsWith(QStringLiteral("6102 - ")));
+        ui::FormRegistry::setExecHook({});
         f.btnCancelar->click();
 
         compor(f, msgs);
         QCOMPARE(f.edtNrNota->text(), QStringLiteral("1"));
         QCOMPARE(f.grdNotas->rowCount(), 1);
+        // "&Pesquisar" finds it again.
+        const qint64 nota = f.notaAtual();
+        f.selecionarNota(0);
+        ui::FormRegistry::setExecHook([](QDialog *d) { d->done(QDialog::Accepted); });
+        f.btnPesquisar->click();
+        ui::FormRegistry::setExecHook({});
+        QCOMPARE(f.notaAtual(), nota);
         QCOMPARE(f.grdNotas->item(0, 8)->text(), QStringLiteral("Em Digitacao"));
         QCOMPARE(f.grdNotas->item(0, 8)->foreground().color(), QColor(Qt::lightGray));
         QVERIFY(f.btnGerarNFe->isEnabled());

@@ -24,11 +24,7 @@ using tramel::test::scalar;
 
 namespace {
 
-QString pastaSchemas()
-{
-    const QString env = qEnvironmentVariable("TRAMEL_NFE_SCHEMAS");
-    return env.isEmpty() ? QStringLiteral("/work/shared/nfe-schemas/PL_009_V4") : env;
-}
+using tramel::testsupport::pastaSchemas;
 
 Decimal valor(QSqlDatabase db, const QString &sql, const QVariantList &b = {})
 {

@@ -2,9 +2,12 @@
 #include "platform/core/Format.h"
 
 #include <QTest>
+
+#include <limits>
 #include <QVariant>
 
 using tramel::Decimal;
+using tramel::DecimalOverflow;
 
 class TestCore : public QObject
 {
@@ -18,6 +21,7 @@ private slots:
     void rounding();
     void arithmetic();
     void bigValuesStayExact();
+    void overflowIsAnError();
     void variantRoundTrip();
     void format_data();
     void format();
@@ -64,6 +68,13 @@ void TestCore::parseBr_data()
     QTest::newRow("integer") << "12" << true << "12";
     QTest::newRow("millions") << "1.234.567,89" << true << "1234567.89";
     QTest::newRow("letters") << "1,2x" << false << "0";
+    QTest::newRow("thousands without decimals") << "1.234" << true << "1234";
+    QTest::newRow("fraction only") << ",5" << true << "0.5";
+    QTest::newRow("short group") << "1.5" << false << "0";
+    QTest::newRow("groups of two") << "12.34.56" << false << "0";
+    QTest::newRow("dot as decimal") << "1234.56" << false << "0";
+    QTest::newRow("group after comma") << "1,234.5" << false << "0";
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << false << "0";
     QTest::newRow("empty") << "  " << false << "0";
 }
 
@@ -134,6 +145,39 @@ void TestCore::bigValuesStayExact()
     const Decimal m = Decimal::fromString(u"123456789012.34");
     QCOMPARE(m.multiplied(Decimal::fromString(u"1.0001"), 2).toString(),
              QStringLiteral("123469134691.24"));
+}
+
+void TestCore::overflowIsAnError()
+{
+    const Decimal max(std::numeric_limits<qint64>::max(), 2);
+    const Decimal min(std::numeric_limits<qint64>::min(), 2);
+    const Decimal one = Decimal::fromInt(1, 2);
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, max + one);
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, min - one);
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, max * Decimal::fromInt(2));
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, max.multiplied(max, 9));
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, max.divided(Decimal::fromString(u"0.5"), 2));
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, -min);
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, min.abs());
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, Decimal::fromInt(99999999999LL).rescaled(9));
+    QVERIFY_THROWS_EXCEPTION(DecimalOverflow, Decimal::fromDouble(1e17, 2));
+    // Doubles: non-finite and too large are errors, never zero or a clamp.
+    for (double d : {1e17, 1e300, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        bool ok = true;
+        QVERIFY(Decimal::fromDouble(d, 2, &ok).isZero());
+        QVERIFY(!ok);
+        ok = true;
+        Decimal::fromDoubleExact(d == 1e17 ? 1e20 : d, &ok);
+        QVERIFY(!ok);
+    }
+    bool ok = false;
+    QCOMPARE(Decimal::fromDoubleExact(1e10, &ok).toString(), QStringLiteral("10000000000.00000000"));
+    QVERIFY(ok);
+    QCOMPARE(Decimal::fromDoubleExact(0.1, &ok).toString(), QStringLiteral("0.100000000"));
+    // The largest values still work where they fit.
+    QCOMPARE((max - one).units(), std::numeric_limits<qint64>::max() - 100);
+    QCOMPARE(tramel::formatFloat(QStringLiteral("###,###0.00"), Decimal(std::numeric_limits<qint64>::max(), 0)),
+             QStringLiteral("9223372036854775807"));
 }
 
 void TestCore::variantRoundTrip()

@@ -2,10 +2,14 @@
 
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Consulta.h"
+#include "platform/dataset/Transacao.h"
 #include "platform/ui/Messages.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <limits>
 
 using namespace tramel::dataset;
 using tramel::Decimal;
@@ -71,6 +75,8 @@ private slots:
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
     }
     void exactNumerics();
+    void valuesThatDoNotFitAreRefused();
+    void parametersThatDoNotFitAreRefused();
     void typesRoundTrip();
     void changeLogRules();
     void applyIsAtomic();
@@ -78,12 +84,15 @@ private slots:
     void editOfRowChangedByOtherSeat();
     void keyOnlyModeIgnoresOtherColumns();
     void nullsSurviveEdit();
+    void transacaoAllOrNothing();
+    void transacaoFailedApplyUndoesOnlyItself();
     void joinedColumnsNeverWritten();
     void deleteOfVanishedRowFails();
     void serverValuesReadBackAfterApply();
     void masterDetail();
     void sortAndLocate_data();
     void sortAndLocate();
+    void repeatedLocateFollowsChanges();
     void sortSurvivesReopenAndEdits();
     void commandTextAndParams();
     void selectErrorShowsBoxAndKeepsState();
@@ -93,6 +102,79 @@ private slots:
     void displayFormats();
     void signalsForControls();
 };
+
+void TestDataSet::valuesThatDoNotFitAreRefused()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QObject owner;
+    Chain c = clienteChain(&owner, db.seatA);
+    QVERIFY(c.cds->open());
+    QVERIFY(addCliente(c.cds, 1, "A"));
+    QVERIFY(c.cds->edit());
+    Field &limite = c.cds->fieldByName("VL_LIMITE");
+    QVERIFY(limite.setValue(QStringLiteral("1.234,56")));
+    // Overflow, non-finite and non-pt-BR values: refused, the value stays.
+    const QList<QVariant> recusados = {QStringLiteral("99999999999999999"), QStringLiteral("1.5"),
+                                       QStringLiteral("12.34.56"), QStringLiteral("1234.56"), 1e17, 1e300,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       QVariant::fromValue(Decimal(std::numeric_limits<qint64>::max(), 0))};
+    for (const QVariant &v : recusados) {
+        QVERIFY2(!limite.setValue(v), qPrintable(v.toString()));
+        QCOMPARE(limite.asDecimal().toString(), QStringLiteral("1234.56"));
+    }
+    QVERIFY(!c.cds->lastError().isEmpty());
+    Field &taxa = c.cds->fieldByName("TAXA");
+    QVERIFY(taxa.setValue(2.5));
+    for (double d : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()})
+        QVERIFY(!taxa.setValue(d));
+    QVERIFY(!c.cds->fieldByName("ALIQ").setValue(1e300));
+    QCOMPARE(taxa.asFloat(), 2.5);
+    // Integers read pt-BR too.
+    QVERIFY(c.cds->fieldByName("GRANDE").setValue(QStringLiteral("1.234")));
+    QCOMPARE(c.cds->fieldByName("GRANDE").asInteger(), qint64(1234));
+    QVERIFY(!c.cds->fieldByName("PEQ").setValue(QStringLiteral("12,5")));
+    // A text longer than its column, assigned by code, is cut to it and saves.
+    QVERIFY(c.cds->fieldByName("OBS").setValue(QStringLiteral("0123456789ABCDEF")));
+    QCOMPARE(c.cds->fieldByName("OBS").asString(), QStringLiteral("0123456789"));
+    QVERIFY(c.cds->post());
+    QCOMPARE(c.cds->applyUpdates(0), 0);
+    QCOMPARE(readOne(db.seatB, "SELECT OBS FROM TB_CLIENTE WHERE ID_CLIENTE = 1").toString(), QStringLiteral("0123456789"));
+}
+
+void TestDataSet::parametersThatDoNotFitAreRefused()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME) VALUES (1, 'A')"));
+    QObject owner;
+    Chain din = makeChain(&owner, db.seatA, "Dinamica", QString());
+    din.cds->setShowErrors(false);
+    din.cds->setCommandText("UPDATE TB_CLIENTE SET VL_LIMITE = :V, TAXA = :T WHERE ID_CLIENTE = 1");
+    auto roda = [&](const QVariant &v, const QVariant &t) {
+        din.cds->paramByName("V").setValue(v);
+        din.cds->paramByName("T").setValue(t);
+        return din.cds->execute();
+    };
+    // A double is taken exactly, not through nine decimals of room.
+    QVERIFY(roda(1e10, 0.5));
+    QCOMPARE(readOne(db.seatB, "SELECT CAST(VL_LIMITE AS VARCHAR(40)) FROM TB_CLIENTE").toString(),
+             QStringLiteral("10000000000.00"));
+    // pt-BR text: "1.234" is a thousand and more.
+    QVERIFY(roda(QStringLiteral("1.234"), 0.5));
+    QCOMPARE(readOne(db.seatB, "SELECT CAST(VL_LIMITE AS VARCHAR(40)) FROM TB_CLIENTE").toString(),
+             QStringLiteral("1234.00"));
+    const QList<QVariant> recusados = {1e17, 1e300, std::numeric_limits<double>::quiet_NaN(), QStringLiteral("1.5"),
+                                       QStringLiteral("abc")};
+    for (const QVariant &v : recusados) {
+        QVERIFY2(!roda(v, 0.5), qPrintable(v.toString()));
+        QVERIFY(!din.cds->lastError().isEmpty());
+    }
+    QVERIFY(!roda(QStringLiteral("1,00"), std::numeric_limits<double>::infinity()));
+    QCOMPARE(readOne(db.seatB, "SELECT CAST(VL_LIMITE AS VARCHAR(40)) FROM TB_CLIENTE").toString(),
+             QStringLiteral("1234.00"));
+}
 
 void TestDataSet::exactNumerics()
 {
@@ -174,6 +256,7 @@ void TestDataSet::typesRoundTrip()
     f.fieldByName("NOTAS").setValue(QString(40000, u'ç'));
     f.fieldByName("PEQ").setValue(-7);
     f.fieldByName("GRANDE").setValue(qlonglong(9000000000000000001LL));
+    f.fieldByName("VL_UNIT").setValue("1,2345");
     QVERIFY(!f.fieldByName("PEQ").setValue(70000)); // out of SMALLINT range
     QVERIFY(!f.fieldByName("ID_GRUPO").setValue("abc"));
     QCOMPARE(f.applyUpdates(0), 0);
@@ -205,6 +288,41 @@ void TestDataSet::typesRoundTrip()
     g.edit();
     g.fieldByName("OBS").setValue("ok");
     QCOMPARE(g.applyUpdates(0), 0);
+    // Values come back as the same kinds whether read, posted or read back.
+    const QList<QPair<const char *, QMetaType>> kinds = {
+        {"ID_CLIENTE", QMetaType::fromType<int>()}, {"PEQ", QMetaType::fromType<int>()},
+        {"GRANDE", QMetaType::fromType<qlonglong>()}, {"NOME", QMetaType::fromType<QString>()},
+        {"FLAG", QMetaType::fromType<QString>()}, {"VL_UNIT", QMetaType::fromType<Decimal>()},
+        {"TAXA", QMetaType::fromType<double>()}, {"ALIQ", QMetaType::fromType<double>()},
+        {"DT_CADASTRO", QMetaType::fromType<QDate>()}, {"HORA", QMetaType::fromType<QTime>()},
+        {"ALTERADO", QMetaType::fromType<QDateTime>()}, {"NOTAS", QMetaType::fromType<QString>()}};
+    auto sameKinds = [&] {
+        for (const auto &[name, type] : kinds)
+            if (g.fieldByName(name).value().metaType() != type) return QString::fromLatin1(name);
+        return QString();
+    };
+    QCOMPARE(sameKinds(), QString());
+    g.edit();
+    QVERIFY(g.fieldByName("OBS").setValue("ok 2"));
+    QVERIFY(g.post());
+    QCOMPARE(sameKinds(), QString());
+    QCOMPARE(g.applyUpdates(0), 0);
+    QCOMPARE(sameKinds(), QString());
+    QCOMPARE(g.fieldByName("VL_UNIT").asDecimal(), Decimal(12345, 4));
+
+    // Raw bytes stay bytes, blanks and zeros included.
+    QVERIFY(db.exec("CREATE TABLE TB_BYTES (ID INTEGER NOT NULL PRIMARY KEY, B CHAR(4) CHARACTER SET OCTETS, V BLOB)"));
+    Chain r = makeChain(&owner, db.seatA, "Bytes", "SELECT * FROM TB_BYTES");
+    QVERIFY(r.cds->open());
+    QVERIFY(r.cds->append());
+    r.cds->fieldByName("ID").setValue(1);
+    r.cds->fieldByName("B").setValue(QVariant(QByteArray("a\0 ", 4)));
+    r.cds->fieldByName("V").setValue(QVariant(QByteArray("\x01\x00\xff", 3)));
+    QCOMPARE(r.cds->applyUpdates(0), 0);
+    r.cds->close();
+    QVERIFY(r.cds->open());
+    QCOMPARE(r.cds->fieldByName("B").value(), QVariant(QByteArray("a\0 ", 4)));
+    QCOMPARE(r.cds->fieldByName("V").value(), QVariant(QByteArray("\x01\x00\xff", 3)));
 }
 
 void TestDataSet::changeLogRules()
@@ -333,12 +451,14 @@ void TestDataSet::applyIsAtomic()
             || d.applyErrors().first().contains("unique", Qt::CaseInsensitive));
     QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
 
-    // A truncated text is a failed row too, never an exception.
+    // A text longer than its column, assigned by code, is cut to it and the
+    // row that failed before now saves under its new key.
     QVERIFY(d.locate("ID_CLIENTE", 2));
     d.edit();
     d.fieldByName("NOME").setValue(QString(61, u'x'));
+    QCOMPARE(d.fieldByName("NOME").asString(), QString(60, u'x'));
     d.fieldByName("ID_CLIENTE").setValue(5);
-    QCOMPARE(d.applyUpdates(0), 1);
+    QCOMPARE(d.applyUpdates(0), 0);
     d.edit();
     d.fieldByName("NOME").setValue("CINCO");
     QCOMPARE(d.applyUpdates(0), 0);
@@ -553,6 +673,38 @@ void TestDataSet::serverValuesReadBackAfterApply()
     QVERIFY(a.cds->fieldByName("FLAG").isNull());
     QCOMPARE(a.cds->applyUpdates(0), 0);
     QCOMPARE(a.cds->fieldByName("FLAG").asString(), QStringLiteral("N")); // column default
+
+    // A key and a text set by a trigger come back, and the next edit finds the row by that key.
+    QVERIFY(db.exec("CREATE SEQUENCE SEQ_ITEM"));
+    QVERIFY(db.exec("CREATE TRIGGER TG_ITEM FOR TB_ITEM BEFORE INSERT AS BEGIN"
+                    " IF (NEW.ID_ITEM IS NULL) THEN NEW.ID_ITEM = NEXT VALUE FOR SEQ_ITEM;"
+                    " NEW.DESCRICAO = UPPER(NEW.DESCRICAO); END"));
+    Chain i = makeChain(&owner, db.seatA, "Item", "SELECT * FROM TB_ITEM",
+                        {fd::integer("ID_ITEM").key(), fd::integer("ID_CLIENTE"), fd::string("DESCRICAO", 30), fd::money("VALOR")});
+    QVERIFY(i.cds->open());
+    for (const char *d : {"um", "dois"}) {
+        QVERIFY(i.cds->append());
+        i.cds->fieldByName("ID_CLIENTE").setValue(1);
+        i.cds->fieldByName("DESCRICAO").setValue(d);
+        QVERIFY(i.cds->post());
+    }
+    QCOMPARE(i.cds->applyUpdates(0), 0);
+    QCOMPARE(i.cds->fieldByName("ID_ITEM").asInteger(), 2);
+    QCOMPARE(i.cds->fieldByName("DESCRICAO").asString(), QStringLiteral("DOIS"));
+    i.cds->edit();
+    i.cds->fieldByName("VALOR").setValue("7,50");
+    QCOMPARE(i.cds->applyUpdates(0), 0);
+    QCOMPARE(readOne(db.seatA, "SELECT VALOR FROM TB_ITEM WHERE ID_ITEM = 2").value<Decimal>(), Decimal(750, 2));
+
+    // A change that would reach two rows writes neither.
+    Chain k = makeChain(&owner, db.seatA, "ItemPorCliente", "SELECT ID_CLIENTE, VALOR FROM TB_ITEM WHERE ID_ITEM = 1",
+                        {fd::integer("ID_CLIENTE").key(), fd::money("VALOR")}, {.tableName = "TB_ITEM", .updateMode = UpdateMode::WhereKeyOnly});
+    QVERIFY(k.cds->open());
+    k.cds->edit();
+    k.cds->fieldByName("VALOR").setValue(9);
+    QCOMPARE(k.cds->applyUpdates(0), 1);
+    QCOMPARE(k.cds->applyErrors(), QStringList{QStringLiteral("Mais de um registro encontrado para a alteração.")});
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM WHERE VALOR = 9").toInt(), 0);
 }
 
 void TestDataSet::masterDetail()
@@ -644,6 +796,53 @@ void TestDataSet::sortAndLocate()
     const bool found = c.cds->locate(field, key, o);
     QCOMPARE(found, expectedId != 0);
     QCOMPARE(int(c.cds->fieldByName("ID_CLIENTE").asInteger()), expectedId ? expectedId : before);
+}
+
+void TestDataSet::repeatedLocateFollowsChanges()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    for (auto r : {"(1, 'maria', 3)", "(2, 'Mario', 1)", "(3, 'ana', 3)", "(4, 'MARIA', 2)"})
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME, ID_GRUPO) VALUES %1").arg(r)));
+    QObject owner;
+    Chain c = makeChain(&owner, db.seatA, "Cliente", "SELECT ID_CLIENTE, NOME, ID_GRUPO FROM TB_CLIENTE ORDER BY ID_CLIENTE DESC",
+                        {fd::integer("ID_CLIENTE").key(), fd::string("NOME", 60), fd::integer("ID_GRUPO")});
+    QVERIFY(c.cds->open());
+    LocateOptions ci;
+    ci.caseInsensitive = true;
+    ci.partialKey = true;
+    LocateOptions cs;
+    cs.partialKey = true;
+    // The first match in the current order (4, 3, 2, 1), asked several
+    // times in a row as a search box does, and again after each change.
+    auto found = [&](const QString &field, const QVariant &key, LocateOptions o) {
+        return c.cds->locate(field, key, o) ? int(c.cds->fieldByName("ID_CLIENTE").asInteger()) : 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(found("NOME", "mar", ci), 4);
+        QCOMPARE(found("NOME", "mar", cs), 1);
+        QCOMPARE(found("NOME", "Mari", cs), 2);
+        QCOMPARE(found("NOME", "x", ci), 0);
+        QCOMPARE(found("ID_GRUPO", 3, {}), 3);
+    }
+    QVERIFY(c.cds->locate("ID_CLIENTE", 3));
+    c.cds->edit();
+    c.cds->fieldByName("NOME").setValue("marta");
+    c.cds->fieldByName("ID_GRUPO").setValue(1);
+    QVERIFY(c.cds->post());
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(found("NOME", "mar", cs), 3);
+        QCOMPARE(found("ID_GRUPO", 3, {}), 1);
+    }
+    QVERIFY(c.cds->locate("ID_CLIENTE", 4));
+    QVERIFY(c.cds->del());
+    for (int round = 0; round < 2; ++round) QCOMPARE(found("NOME", "MAR", ci), 3);
+    c.cds->first();
+    QVERIFY(c.cds->insert());
+    c.cds->fieldByName("ID_CLIENTE").setValue(9);
+    c.cds->fieldByName("NOME").setValue("Marcos");
+    QVERIFY(c.cds->post());
+    for (int round = 0; round < 2; ++round) QCOMPARE(found("NOME", "mar", ci), 9);
 }
 
 void TestDataSet::sortSurvivesReopenAndEdits()
@@ -904,6 +1103,78 @@ void TestDataSet::signalsForControls()
     QCOMPARE(c.cds->applyUpdates(0), 0);
     QCOMPARE(c.cds->rowDisplayText(1, c.cds->fieldByName("NOME").index()), QStringLiteral("B"));
     QCOMPARE(c.cds->rowValue(0, c.cds->fieldByName("NOME").index()).toString(), QStringLiteral("AA"));
+}
+
+
+// A guard makes applies, executes and reads one transaction: nothing is seen
+// by the other seat before commit, and leaving the scope undoes everything.
+void TestDataSet::transacaoAllOrNothing()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QObject owner;
+    Chain a = clienteChain(&owner, db.seatA);
+    QVERIFY(a.cds->open());
+    {
+        Transacao t(db.seatA);
+        QVERIFY(t.iniciada());
+        QVERIFY(addCliente(a.cds, 1, "UM"));
+        QCOMPARE(a.cds->applyUpdates(0), 0);
+        Consulta c(db.seatA);
+        QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE, VALOR) VALUES (:ID, :CLI, :V)",
+                          {7, 1, QVariant::fromValue(Decimal(1050, 2))}));
+        QCOMPARE(c.linhasAfetadas(), 1);
+        // The seat's own reads see the uncommitted rows, the other seat does not.
+        QVERIFY(c.abre("SELECT SUM(VALOR) FROM TB_ITEM WHERE ID_CLIENTE = :C", {1}));
+        QCOMPARE(c.decimal(0), Decimal(1050, 2));
+        QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 0);
+        // A joined guard that leaves without committing dooms the whole.
+        {
+            Transacao interna(db.seatA);
+            QVERIFY(interna.iniciada());
+        }
+        QVERIFY(!t.commit());
+    }
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 0);
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 0);
+
+    // Committed: both tables written; no guard left behind.
+    a.cds->close();
+    QVERIFY(a.cds->open());
+    {
+        Transacao t(db.seatA);
+        QVERIFY(addCliente(a.cds, 2, "DOIS"));
+        QCOMPARE(a.cds->applyUpdates(0), 0);
+        Consulta c(db.seatA);
+        QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (:ID, :CLI)", {8, 2}));
+        QVERIFY(t.commit());
+    }
+    QVERIFY(!Transacao::ativa(db.seatA));
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 1);
+}
+
+// A failed apply inside a guard undoes its own rows only; what the guard
+// wrote before stays and can still be committed.
+void TestDataSet::transacaoFailedApplyUndoesOnlyItself()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME) VALUES (5, 'CINCO')"));
+    QObject owner;
+    Chain a = clienteChain(&owner, db.seatA);
+    QVERIFY(a.cds->open());
+    Transacao t(db.seatA);
+    Consulta c(db.seatA);
+    QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
+    QVERIFY(addCliente(a.cds, 6, "SEIS"));
+    QVERIFY(addCliente(a.cds, 5, "REPETIDO")); // key taken: the apply fails
+    QVERIFY(a.cds->applyUpdates(0) > 0);
+    QVERIFY(!c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
+    QVERIFY(!c.erro().isEmpty());
+    QVERIFY(t.commit());
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)

@@ -26,11 +26,7 @@ using tramel::testsupport::OpcoesCertificado;
 
 namespace {
 
-QString pastaSchemas()
-{
-    const QString env = qEnvironmentVariable("TRAMEL_NFE_SCHEMAS");
-    return env.isEmpty() ? QStringLiteral("/work/shared/nfe-schemas/PL_009_V4") : env;
-}
+using tramel::testsupport::pastaSchemas;
 
 #define EXIGE_SCHEMAS()                                                                                              \
     if (!ValidadorEsquemas(pastaSchemas()).disponivel())                                                             \

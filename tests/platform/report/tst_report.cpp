@@ -1,9 +1,11 @@
 #include "platform/core/Format.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -85,6 +87,9 @@ private slots:
     void tenThousandRows();
     void progressCanCancel();
     void pdfHasEveryPage();
+    void layoutFamilyIsResolvedExplicitly();
+    void numbersAreNeverCut();
+    void pdfRightAlignedTextEndsAtItsColumn();
     void previewNavigatesAndSaves();
 };
 
@@ -641,3 +646,80 @@ void TestReport::previewNavigatesAndSaves()
 
 QTEST_MAIN(TestReport)
 #include "tst_report.moc"
+
+void TestReport::layoutFamilyIsResolvedExplicitly()
+{
+    // The layouts' Arial is painted with the metric-compatible family the
+    // program loads itself (setup.sh installs it), whatever the machine
+    // would substitute.
+    QVERIFY2(metricFontsLoaded(), qPrintable(fontFolders().join(", ")));
+    QCOMPARE(resolvedFamily(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    QCOMPARE(resolvedFamily(QStringLiteral("arial")), QStringLiteral("Liberation Sans"));
+    QCOMPARE(resolvedFamily(QStringLiteral("Some Other Family")), QStringLiteral("Some Other Family"));
+    FontSpec bold;
+    bold.bold = true;
+    QCOMPARE(QFontInfo(FontSpec().toQFont()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(bold.toQFont()).family(), QStringLiteral("Liberation Sans"));
+}
+
+void TestReport::numbersAreNeverCut()
+{
+    const QString amount = QStringLiteral("1.234.567.890.123.456.789.012,34");
+    MemoryData d({QStringLiteral("V")});
+    d.addRow({amount});
+    auto runOf = [&](double width, Element::Kind kind) {
+        Report r;
+        Section &s = r.addSection(&d);
+        s.detail.height = 5;
+        if (kind == Element::Kind::Field)
+            s.detail.field({0, 0, width, 5}, QStringLiteral("V")).align(Align::Right);
+        else
+            s.detail.text({0, 0, width, 5}, amount).align(Align::Right);
+        const Document doc = r.run().document;
+        return std::make_pair(doc.runs(0).at(0), doc.font(doc.runs(0).at(0).font));
+    };
+    for (Element::Kind kind : {Element::Kind::Field, Element::Kind::Text}) {
+        // Room for it in a smaller size: the whole number, set smaller.
+        const auto [shrunk, font] = runOf(45, kind);
+        QCOMPARE(shrunk.text, amount);
+        QVERIFY(font.pointSize < 9.0);
+        QVERIFY(shrunk.width <= 45 + 1e-6);
+        // No room at all: overflow marks, never a believable tail.
+        const auto [marked, f2] = runOf(12, kind);
+        QVERIFY2(!marked.text.isEmpty() && marked.text.count(QLatin1Char('#')) == marked.text.size(),
+                 qPrintable(marked.text));
+        QVERIFY(marked.width <= 12 + 1e-6);
+        Q_UNUSED(f2);
+    }
+}
+
+void TestReport::pdfRightAlignedTextEndsAtItsColumn()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils, installed by setup.sh) is missing");
+    MemoryData d = rowsOf(3);
+    Report r;
+    Section &s = r.addSection(&d);
+    frame(r, s);
+    const Document doc = r.run().document;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alinhado.pdf"));
+    QCOMPARE(doc.writePdf(path), QString());
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    // The value column ends 10 mm (margin) + 190 mm from the left edge.
+    const double columnEnd = 200.0 * 72.0 / 25.4;
+    static const QRegularExpression word(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>(0,15|0,25|0,35|Valor\\(R\\$\\))<"));
+    int seen = 0;
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        const double xMax = m.captured(1).toDouble();
+        QVERIFY2(qAbs(xMax - columnEnd) < 0.3, qPrintable(QStringLiteral("%1 ends at %2 pt, column at %3 pt")
+                                                              .arg(m.captured(2)).arg(xMax).arg(columnEnd)));
+        ++seen;
+    }
+    QCOMPARE(seen, 4);
+}

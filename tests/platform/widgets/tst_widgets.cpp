@@ -169,6 +169,7 @@ private slots:
         QTest::newRow("letters refused") << "12a3" << "123" << "123.00" << false;
         QTest::newRow("third decimal refused") << "1,239" << "1,23" << "1.23" << false;
         QTest::newRow("broken group") << "1.5" << "1.5" << "" << true;
+        QTest::newRow("beyond the column") << "99999999999999999" << "99999999999999999" << "" << true;
         QTest::newRow("empty clears") << "" << "" << "null" << false;
     }
 
@@ -195,7 +196,7 @@ private slots:
         next->setFocus();
         QCOMPARE(!script.records().isEmpty(), message);
         if (message) {
-            QVERIFY(script.lastText().contains("1.5"));
+            QVERIFY(script.lastText().contains(typed));
             QTRY_VERIFY(valor->hasFocus()); // focus returns to the box
         }
         if (stored == "null") QVERIFY(fx.f("VALOR").isNull());

@@ -34,6 +34,7 @@ private slots:
     void companyDuplicateCnpj();
     void companyContactCpf_data();
     void companyContactCpf();
+    void companyStateAndMunicipality();
     void serviceValueMandatoryAndEsc();
     void productGroupExportedFlag();
     void paymentPlanWithEmptyCounts();
@@ -209,6 +210,37 @@ void TestCadastrosGerais::companyContactCpf()
     cadtest::digita(f->DBE_CPF_CONTATO, cpf);
     QCOMPARE(f->SaiCampo(f->DBE_CPF_CONTATO), aceito);
     QCOMPARE(ms.lastText(), aceito ? QString() : QStringLiteral("CPF Inválido !!"));
+    f->Cancelar();
+}
+
+void TestCadastrosGerais::companyStateAndMunicipality()
+{
+    QVERIFY(m_amb.executa("UPDATE TB_LOJAS SET CNPJ = '11.222.333/0001-81' WHERE ID_LOJA = 1"));
+    auto *f = abre<TfrmCadEmpresa>();
+    ui::MessageScript ms;
+    f->Alterar();
+    // A postal code the service does not know: the state is typed and the
+    // municipality is picked from that state's list.
+    QVERIFY(!static_cast<QLineEdit *>(f->DBE_UF)->isReadOnly());
+    QStringList vistos;
+    cadtest::respondeModais(QDialog::Accepted, [&](QDialog *d) {
+        vistos << d->windowTitle();
+        DM->cdsDinamica->locate("CODIGO_MUNIC", QStringLiteral("2910057"));
+    });
+    cadtest::digita(f->DBE_UF, "ba");
+    QVERIFY(f->SaiCampo(f->DBE_UF));
+    QCOMPARE(vistos.size(), 1);
+    QCOMPARE(DM->cdsEmpresa->fieldByName("UF").asString(), QStringLiteral("BA"));
+    QCOMPARE(DM->cdsEmpresa->fieldByName("CODIGO_MUNIC").asString(), QStringLiteral("2910057"));
+    QVERIFY(!DM->cdsEmpresa->fieldByName("CIDADE").asString().isEmpty());
+    // Leaving again with the municipality of that state asks nothing.
+    QVERIFY(f->SaiCampo(f->DBE_UF));
+    QCOMPARE(vistos.size(), 1);
+    // A state that does not exist is refused.
+    cadtest::digita(f->DBE_UF, "XX");
+    QVERIFY(!f->SaiCampo(f->DBE_UF));
+    QCOMPARE(ms.lastText(), QStringLiteral("Informe o Estado"));
+    cadtest::respondeModaisPadrao();
     f->Cancelar();
 }
 

@@ -22,6 +22,8 @@ private slots:
     void compositionCeiling();
     void compositionEditAndDelete();
     void failedLineKeepsTotal();
+    void failedTotalRevertsTheLine();
+    void searchesLeaveNoListFiltered();
     void linesOnlyForASavedArticle();
     void cancelSkipsTheExitCheck();
     void repeatedRawMaterialRefused();
@@ -154,6 +156,74 @@ void TestCadastrosTexteis::failedLineKeepsTotal()
     m_artigo->CancelarMateria();
     QCOMPARE(DM->cdsMateriaPrimaArtigo->recordCount(), 1);
     QCOMPARE(DM->cdsMateriaPrimaArtigo->changeCount(), 0);
+}
+
+void TestCadastrosTexteis::failedTotalRevertsTheLine()
+{
+    abreArtigo();
+    QVERIFY(linha("1", "30"));
+    ui::MessageScript ms;
+    // A negative percentage is refused.
+    QVERIFY(!linha("2", "-10"));
+    QCOMPARE(ms.lastText(), QStringLiteral("Percentual do Fio não pode ser negativo."));
+    QCOMPARE(linhas(), 1);
+    m_artigo->CancelarMateria();
+    ms.clear();
+    // Another seat changes the article: its total cannot be saved, so the new
+    // line does not stay either.
+    QVERIFY(m_amb.executa("UPDATE TB_ARTIGO SET NOME_ARTIGO = 'MALHA PV 2' WHERE ID_ARTIGO = 1"));
+    QVERIFY(!linha("2", "20"));
+    QVERIFY2(ms.texts() == QStringList({textos::kFalhaGravar}), qPrintable(ms.texts().join(u'|')));
+    QCOMPARE(linhas(), 1);
+    QCOMPARE(total(), 30.0);
+    QCOMPARE(m_amb.valor("SELECT ID_MATERIA_PRIMA FROM TB_MATERIA_PRIMA_ARTIGO").toInt(), 1);
+    m_artigo->CancelarMateria();
+    // The same on delete: the line comes back when the total fails.
+    DM->cdsMateriaPrimaArtigo->first();
+    ms.clear();
+    ms.answer(ui::Answer::Yes);
+    m_artigo->ExcluirMateria();
+    QCOMPARE(ms.lastText(), textos::kFalhaGravar);
+    QCOMPARE(linhas(), 1);
+    QCOMPARE(m_amb.valor("SELECT SUM(PERC_FIO) FROM TB_MATERIA_PRIMA_ARTIGO").toDouble(), total());
+}
+
+void TestCadastrosTexteis::searchesLeaveNoListFiltered()
+{
+    QVERIFY(m_amb.executa("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO, RESPONSAVEL) "
+                          "VALUES (2, 'SUL', 'ANA')"));
+    // Searches elsewhere, chosen on a row: the shared lists hold one row each.
+    auto busca = [](dataset::ClientDataSet *cds, const QString &tipo, const QString &tabela, const QString &campo,
+                    const QString &texto) {
+        TfrmPesquisaPadrao f;
+        f.CDS = cds;
+        f.TB_PESQUISA = tipo;
+        f.Tabela = tabela;
+        f.CampoBusca = campo;
+        f.CampoChave = campo;
+        f.Sql = QStringLiteral("SELECT * ");
+        f.Prepara();
+        f.Pesquisar(texto);
+        return cds->recordCount();
+    };
+    QCOMPARE(busca(DM->cdsGrupoEmpresa, "Grupo Empresa", "TB_GRUPO_EMPRESA", "NOME_DO_GRUPO", "SUL"), 1);
+    QCOMPARE(busca(DM->cdsMatPrima, "Materia-Prima", "TB_MATERIA_PRIMA", "NOME_MATERIA", "VISC"), 1);
+    QCOMPARE(busca(DM->cdsAcabamento, "Acabamento", "TB_ACABAMENTO", "NOME_ACABAMENTO", "ACAB 4"), 1);
+    // Codes typed in the article form are still found among all the rows.
+    abreArtigo();
+    ui::MessageScript ms;
+    m_artigo->Alterar();
+    cadtest::digita(m_artigo->DBE_GRUPO, "1");
+    QVERIFY(m_artigo->SaiCampo(m_artigo->DBE_GRUPO));
+    QCOMPARE(DM->cdsArtigo->fieldByName("NOME_DO_GRUPO").asString(), QStringLiteral("GRUPO A"));
+    m_artigo->Cancelar();
+    QVERIFY(linha("1", "30"));
+    m_artigo->CancelarMateria();
+    m_artigo->IncluirAcabamento();
+    cadtest::digita(m_artigo->DBE_ACABAMENTO, "1");
+    QVERIFY(m_artigo->SaiCampo(m_artigo->DBE_ACABAMENTO));
+    QCOMPARE(DM->cdsAcabamentoArtigo->fieldByName("ID_ACABAMENTO").asInteger(), qint64(1));
+    QVERIFY2(ms.records().isEmpty(), qPrintable(ms.texts().join('|')));
 }
 
 void TestCadastrosTexteis::linesOnlyForASavedArticle()

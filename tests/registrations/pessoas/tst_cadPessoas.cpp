@@ -49,6 +49,8 @@ private slots:
     void cancelarNaoChecaDocumento();
     void clienteGravaEExporta();
     void fornecedorSemCategoria();
+    void clienteExportaOGravado();
+    void telefonesComNoveDigitos();
     void vendedorGravaEEnviaTodos();
     void textoRuimNuncaDaErroDeBanco();
     void cepPeloFormulario();
@@ -327,6 +329,60 @@ void TestCadPessoas::fornecedorSemCategoria()
     c->fieldByName("ID_CATEGORIA").setValue(2);
     QVERIFY(f->Salvar());
     QCOMPARE(test::scalar(DM->conexao(), "SELECT COUNT(*) FROM TB_FORNECEDOR WHERE ID_CATEGORIA = 2").toInt(), 1);
+}
+
+void TestCadPessoas::clienteExportaOGravado()
+{
+    ui::MessageScript script;
+    for (int id : {1, 2})
+        QVERIFY(test::exec(DM->conexao(),
+                           "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, TP_CLIENTE, R_SOCIAL, ID_GRUPO_EMPRESA) "
+                           "VALUES (?, '2910057', 'Juridica', ?, 1)",
+                           {id, id == 1 ? "ZULU" : "BRAVO"}));
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    c->fieldByName("TP_CLIENTE").setValue("Fisica");
+    c->fieldByName("CNPJ_CPF").setValue("111.444.777-35");
+    c->fieldByName("R_SOCIAL").setValue("ALFA");
+    c->fieldByName("CODIGO_MUNIC").setValue("2910057");
+    c->fieldByName("UF").setValue("BA");
+    c->fieldByName("ID_GRUPO_EMPRESA").setValue(1);
+    QVERIFY(f->Salvar());
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    // The file carries the client just saved, whatever row the re-read
+    // would otherwise leave current.
+    QCOMPARE(c->fieldByName("ID_CLIENTE").asInteger(), 3);
+    QFile arq(m_exporta->path() + "/CLIENTE.TXT");
+    QVERIFY(arq.open(QIODevice::ReadOnly));
+    const QByteArray linha = arq.readAll();
+    QCOMPARE(linha.left(20).trimmed(), QByteArray("3"));
+    QCOMPARE(linha.mid(21, 50).trimmed(), QByteArray("ALFA"));
+}
+
+void TestCadPessoas::telefonesComNoveDigitos()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadfor *>(abre("Fornecedor"));
+    f->show();
+    f->Incluir();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    ClientDataSet *c = f->cds();
+    // A mobile keeps its ninth digit; a landline typed in the same kind of
+    // box is written in the landline form on leaving.
+    f->edtCELULAR->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f->edtCELULAR, "19987654321");
+    QVERIFY(f->SaiCampo(f->edtCELULAR));
+    QCOMPARE(c->fieldByName("CELULAR").asString(), QStringLiteral("(19)98765-4321"));
+    f->edtTELFONE->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f->edtTELFONE, "1934567890");
+    QVERIFY(f->SaiCampo(f->edtTELFONE));
+    QCOMPARE(c->fieldByName("TELFONE").asString(), QStringLiteral("(19)3456-7890"));
+    f->edtFAX->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f->edtFAX, "11912345678");
+    QVERIFY(f->SaiCampo(f->edtFAX));
+    QCOMPARE(c->fieldByName("FAX").asString(), QStringLiteral("(11)91234-5678"));
+    f->Cancelar();
 }
 
 void TestCadPessoas::vendedorGravaEEnviaTodos()

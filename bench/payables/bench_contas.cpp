@@ -1,0 +1,138 @@
+// The payables list over 200,000 titles: each filter combination's list
+// (opened into the list's dataset) and its three sums. Prints the median of
+// five runs per combination; asserts nothing.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "database/Database.h"
+#include "payables/FiltroContas.h"
+#include "payables/JanelaContas.h"
+#include "platform/dataset/Chain.h"
+#include "platform/dataset/Connection.h"
+#include "platform/ui/Messages.h"
+
+using namespace tramel::payables;
+
+namespace {
+
+constexpr int kTitulos = 200000;
+constexpr int kClientes = 400;
+constexpr int kFornecedores = 60;
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool exec(const QString &sql)
+{
+    QString err;
+    if (!tramel::dataset::executeSql(QStringLiteral("bench"), sql, &err)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(err));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tramel::ui::MessageScript boxes;
+    QTemporaryDir dir;
+    tramel::db::ConnectionParams p;
+    p.database = dir.filePath(QStringLiteral("bench.fdb"));
+    p.user = QStringLiteral("SYSDBA");
+    p.password = QStringLiteral("masterkey");
+    QString err;
+    if (!tramel::db::createDatabase(p, QStringLiteral("LOJA"), &err)) {
+        std::fprintf(stderr, "create: %s\n", qPrintable(err));
+        return 1;
+    }
+    QSqlDatabase db = tramel::dataset::addFirebirdConnection(QStringLiteral("bench"), p.database, p.user, p.password);
+    if (!db.open())
+        return 1;
+    QElapsedTimer carga;
+    carga.start();
+    bool ok = exec(QStringLiteral("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES ('9999901', 'SP', 'X')"))
+              && exec(QStringLiteral("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'G')"))
+              && exec(QStringLiteral("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'P')"))
+              && exec(QStringLiteral("INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'U')"))
+              && exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
+                                     " INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA)"
+                                     " VALUES (:I, '9999901', 'CLIENTE ' || :I, 1); I = I + 1; END END")
+                          .arg(kClientes))
+              && exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
+                                     " INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA)"
+                                     " VALUES (:I, '9999901', 'FORNECEDOR ' || :I, MOD(:I, 3) + 1); I = I + 1; END END")
+                          .arg(kFornecedores))
+              && exec(QStringLiteral(
+                  "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
+                  " INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO,"
+                  " ID_USUARIO, ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, DT_VENCIMENTO, QT_DIAS, QT_PARCELA,"
+                  " NR_DOC, VL_COMPRA, VL_PARCELA, NR_PARCELA, STATUS, NR_NOTA_FISCAL, NR_NF_REMESSA, TP_MOV, ORIGEM)"
+                  " VALUES (:I, :I / 3, MOD(:I, %2) + 1, 1, 1, 1, MOD(:I, %3) + 1, MOD(:I * 7, %3) + 1,"
+                  " DATEADD(-MOD(:I, 700) DAY TO CURRENT_DATE), DATEADD(MOD(:I * 13, 730) - 365 DAY TO CURRENT_DATE),"
+                  " 30, 3, :I || '/1-3', 300, MOD(:I * 37, 100000) / 100.0, '1/3', IIF(MOD(:I, 4) = 0, 'B', 'A'),"
+                  " :I, :I, 'D', 'TECELAGEM'); I = I + 1; END END")
+                             .arg(kTitulos)
+                             .arg(kClientes)
+                             .arg(kFornecedores));
+    if (!ok)
+        return 1;
+    std::printf("load %d titles: %.0f ms\n", kTitulos, carga.nsecsElapsed() / 1e6);
+
+    QObject dono;
+    auto chain = tramel::dataset::makeChain(&dono, QStringLiteral("bench"), QStringLiteral("ContasPagar"),
+                                            sqlBaseContas(), camposContas(),
+                                            {.tableName = QStringLiteral("TB_CONTAS_PAGAR")});
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        const char *nome;
+        FiltroContas f;
+        bool ordenado;
+    };
+    const Caso casos[] = {
+        {"client", {18, 0, {}, {}, false}, true},
+        {"client+supplier", {18, 18, {}, {}, false}, true},
+        {"client+supplier+period", {18, 18, hoje.addDays(-90), hoje.addDays(90), false}, true},
+        {"client+period", {18, 0, hoje.addDays(-30), hoje.addDays(30), false}, true},
+        {"sums only, all titles", {}, false},
+        {"all titles (list + sums)", {}, false},
+    };
+    for (const Caso &c : casos) {
+        std::vector<double> tempos;
+        int linhas = 0;
+        SomasContas s;
+        const Combinacao comb = combinacao(c.f);
+        const bool soSomas = QByteArray(c.nome).startsWith("sums");
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (!soSomas) {
+                QVariantList valores;
+                abreComValores(chain.cds, sqlListaContas(comb, c.f, &valores, c.ordenado), valores);
+                linhas = chain.cds->recordCount();
+            }
+            somasContas(QStringLiteral("bench"), comb, c.f, hoje, &s);
+            tempos.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-28s rows %6d  %8.1f ms  (due %s / overdue %s / today %s)\n", c.nome, linhas, mediana(tempos),
+                    qPrintable(s.aVencer.toString()), qPrintable(s.vencidos.toString()),
+                    qPrintable(s.venceHoje.toString()));
+    }
+    chain.cds->close();
+    db.close();
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "payables/JanelaContas.h"
+
+#include "payables/Sql.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "platform/core/Format.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "registrations/pattern/TfrmCadastroBase.h"
+
+namespace tramel::payables {
+
+using namespace tramel::dataset::fd;
+using tramel::dataset::ClientDataSet;
+
+tramel::dataset::FieldDefs camposContas()
+{
+    const QString dm = QStringLiteral("##/##/####");
+    return {integer("ID_CONTAS_PAGAR").key().label("Código"),
+            integer("ID_PRODUCAO"),
+            integer("ID_CLIENTE").label("Cód.Cli"),
+            integer("ID_PLANO_PAGAMENTO"),
+            integer("ID_USUARIO"),
+            integer("ID_LOJA"),
+            integer("ID_FORNECEDOR").label("Cód.For"),
+            integer("ID_FORN_REM").label("Cód.For Rem"),
+            date("DT_EMISSAO").label("Data Emissão").mask(dm),
+            date("DT_VENCIMENTO").label("Data Venc").mask(dm),
+            date("DT_PAGAMENTO").label("Data Pag").mask(dm),
+            integer("QT_DIAS").label("Qt. Dias"),
+            integer("QT_DIAS_ATRAZO").label("Dias Atrazo"),
+            integer("QT_PARCELA").label("Qt. Parc"),
+            string("NR_DOC", 15).label("Nº Doc"),
+            money("VL_COMPRA").label("Vl.Compra"),
+            money("VL_PARCELA").label("Vl.Parcela"),
+            string("NR_PARCELA", 10).label("Nº Parcela"),
+            fixedChar("STATUS", 1).label("Status"),
+            integer("NR_NOTA_FISCAL").label("Nº NF"),
+            integer("NR_NF_REMESSA").label("Nº NF Remessa"),
+            fixedChar("TP_MOV", 1).label("Tipo Mov"),
+            string("ORIGEM", 20).label("ORIGEM"),
+            numeric("VL_PAGO", 18, 3).format(QStringLiteral("###,###0.00")).label("Vl. Pago"),
+            string("OBS", 255).label("Observação"),
+            string("DESCRICAO_PAGAMENTO", 50).joined().label("Forma Pagamento"),
+            string("CLIENTE", 50).joined().label("Cliente"),
+            string("FORNECEDOR", 50).joined().label("Fornecedor"),
+            string("FORN_REMESSA", 50).joined().label("Fornecedor Remessa"),
+            string("NOME_USUARIO", 50).joined().label("Usuário"),
+            string("EMPRESA", 35).joined().label("Empresa"),
+            bigint("DIAS_ATRASO").joined().label("Dias Atraso")};
+}
+
+bool abreComValores(ClientDataSet *cds, const QString &sql, const QVariantList &valores)
+{
+    cds->close();
+    cds->setCommandText(nomeados(sql));
+    for (int i = 0; i < valores.size() && i < cds->params().count(); ++i)
+        cds->params().at(i).setValue(valores.at(i));
+    return cds->open();
+}
+
+QLineEdit *novaCaixaData(QWidget *parent, const QString &nome)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(nome);
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    return e;
+}
+
+EstadoData leData(const QLineEdit *caixa, QDate *data)
+{
+    const QString t = caixa->text();
+    QString digitos = t;
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (digitos.isEmpty())
+        return EstadoData::Vazia;
+    bool ok = false;
+    const QDate d = tramel::parseDate(t, &ok);
+    if (!ok || !d.isValid() || digitos.size() != 8)
+        return EstadoData::Invalida;
+    if (data)
+        *data = d;
+    return EstadoData::Valida;
+}
+
+qint64 codigoDigitado(const QString &texto, bool *ok)
+{
+    const QString t = texto.trimmed();
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,9}$"));
+    const bool valido = digitos.match(t).hasMatch();
+    if (ok)
+        *ok = t.isEmpty() || valido;
+    return valido ? t.toLongLong() : 0;
+}
+
+namespace {
+
+bool achaEm(ClientDataSet *cds, const QString &chave, qint64 codigo)
+{
+    if (!cds->active() && !cds->open())
+        return false;
+    return codigo != 0 && cds->locate(chave, codigo);
+}
+
+} // namespace
+
+bool pesquisaCliente(QLineEdit *codigo, QLabel *nome)
+{
+    ClientDataSet *cds = DM->cdsCliente;
+    cds->close();
+    cds->open();
+    if (!Pesquisa(cds, {QStringLiteral("R_SOCIAL"), QStringLiteral("ID_CLIENTE")},
+                  {QStringLiteral("Nome do Cliente"), QStringLiteral("Código")}, {40, 10}, {}, {}, {}, {},
+                  QStringLiteral("Cliente"), QStringLiteral("Cliente"))
+        || cds->isEmpty())
+        return false;
+    codigo->setText(cds->fieldByName(QStringLiteral("ID_CLIENTE")).asString());
+    nome->setText(cds->fieldByName(QStringLiteral("R_SOCIAL")).asString());
+    return true;
+}
+
+bool localizaCliente(QLineEdit *codigo, QLabel *nome)
+{
+    ClientDataSet *cds = DM->cdsCliente;
+    if (achaEm(cds, QStringLiteral("ID_CLIENTE"), codigoDigitado(codigo->text()))) {
+        codigo->setText(cds->fieldByName(QStringLiteral("ID_CLIENTE")).asString());
+        nome->setText(cds->fieldByName(QStringLiteral("R_SOCIAL")).asString());
+        return true;
+    }
+    tramel::registrations::AvisoAtencao(QStringLiteral("   Cliente Não Encontrado         "));
+    if (!pesquisaCliente(codigo, nome)) {
+        codigo->clear();
+        return false;
+    }
+    return true;
+}
+
+bool pesquisaGrupo(QLineEdit *codigo, QLabel *nome, const QString &titulo, const QString &colunaNome)
+{
+    ClientDataSet *cds = DM->cdsGrupoEmpresa;
+    cds->close();
+    cds->open();
+    const bool ok = Pesquisa(cds, {QStringLiteral("NOME_DO_GRUPO"), QStringLiteral("ID_GRUPO_EMPRESA")},
+                             {colunaNome, QStringLiteral("Código")}, {40, 10}, {}, {}, {}, {}, titulo,
+                             QStringLiteral("GrupoEmpresa"));
+    if (!ok || cds->isEmpty())
+        return false;
+    codigo->setText(cds->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asString());
+    nome->setText(cds->fieldByName(QStringLiteral("NOME_DO_GRUPO")).asString());
+    return true;
+}
+
+bool localizaGrupo(QLineEdit *codigo, QLabel *nome, const QString &naoEncontrado, const QString &titulo,
+                   const QString &colunaNome)
+{
+    ClientDataSet *cds = DM->cdsGrupoEmpresa;
+    if (achaEm(cds, QStringLiteral("ID_GRUPO_EMPRESA"), codigoDigitado(codigo->text()))) {
+        codigo->setText(cds->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asString());
+        nome->setText(cds->fieldByName(QStringLiteral("NOME_DO_GRUPO")).asString());
+        return true;
+    }
+    tramel::registrations::AvisoAtencao(naoEncontrado);
+    if (!pesquisaGrupo(codigo, nome, titulo, colunaNome)) {
+        codigo->clear();
+        return false;
+    }
+    return true;
+}
+
+void marcaFaltando(QWidget *w)
+{
+    w->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    w->setFocus();
+}
+
+} // namespace tramel::payables

@@ -1,0 +1,54 @@
+#pragma once
+// Pieces the payables windows share: the field list of a title row, the
+// period date boxes, the client and group code boxes with their lookups,
+// and opening a dataset on a statement with '?' values.
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include "platform/dataset/FieldDef.h"
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace tramel::dataset { class ClientDataSet; }
+
+namespace tramel::payables {
+
+// The columns of sqlBaseContas() with their captions and formats.
+tramel::dataset::FieldDefs camposContas();
+
+// Replaces each '?' of `sql` by a named parameter, sets the values in order
+// and opens the dataset (false when the database refused).
+bool abreComValores(tramel::dataset::ClientDataSet *cds, const QString &sql, const QVariantList &valores);
+
+// A date box with the mask "!99/99/0000;1;_".
+QLineEdit *novaCaixaData(QWidget *parent, const QString &nome);
+enum class EstadoData { Vazia, Valida, Invalida };
+// What a date box holds; *data gets the date when valid.
+EstadoData leData(const QLineEdit *caixa, QDate *data = nullptr);
+inline const QString kDataInvalida = QStringLiteral("Data Inválida.");
+
+// A code typed in a box: digits only, else 0 (ok=false when not blank).
+qint64 codigoDigitado(const QString &texto, bool *ok = nullptr);
+
+// Client code box: looks the code up in DM->cdsCliente; found: the box gets
+// the code, `nome` the client's name; not found (or not a number): the
+// attention box "Cliente Não Encontrado" and the client search. True when a
+// client was set.
+bool localizaCliente(QLineEdit *codigo, QLabel *nome);
+bool pesquisaCliente(QLineEdit *codigo, QLabel *nome);
+
+// Group code box, the same over DM->cdsGrupoEmpresa; `naoEncontrado` is the
+// attention box's text and `titulo` the search's title.
+bool localizaGrupo(QLineEdit *codigo, QLabel *nome, const QString &naoEncontrado, const QString &titulo,
+                   const QString &colunaNome = QStringLiteral("Grupo Cliente"));
+bool pesquisaGrupo(QLineEdit *codigo, QLabel *nome, const QString &titulo,
+                   const QString &colunaNome = QStringLiteral("Grupo Cliente"));
+
+// Marks a box as missing (yellow) and focuses it.
+void marcaFaltando(QWidget *w);
+
+} // namespace tramel::payables

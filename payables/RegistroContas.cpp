@@ -1,0 +1,26 @@
+#include "payables/RegistroContas.h"
+
+#include "payables/uContasPagarLista.h"
+#include "payables/uManutencaoContasPagar.h"
+#include "payables/uRelatorioConPag.h"
+#include "platform/ui/FormRegistry.h"
+
+namespace tramel::payables {
+
+namespace {
+template <class T> void registra(const char *className)
+{
+    tramel::ui::FormRegistry::add(QString::fromLatin1(className), [](QWidget *parent) -> QDialog * {
+        return new T(parent);
+    });
+}
+} // namespace
+
+void registerContasForms()
+{
+    registra<TfrmContasPagarLista>("TfrmContasPagarLista");
+    registra<TfrmManutencaoContasPagar>("TfrmManutencaoContasPagar");
+    registra<TfrmRelatorioConPag>("TfrmRelatorioConPag");
+}
+
+} // namespace tramel::payables

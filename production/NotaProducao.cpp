@@ -1,0 +1,101 @@
+#include "production/NotaProducao.h"
+
+#include "payables/PlanoParcelas.h"
+#include "platform/dataset/Consulta.h"
+#include "platform/dataset/Transacao.h"
+
+namespace tramel::production {
+
+using tramel::Decimal;
+using tramel::dataset::Consulta;
+
+bool SomaTotalProducao(const QString &conexao, qint64 idProducao, QString *erro)
+{
+    Consulta c(conexao);
+    const bool ok = c.executa(
+        QStringLiteral("UPDATE TB_PRODUCAO P SET "
+                       " P.VL_NOTA = COALESCE((SELECT SUM(IP.VL_TOTAL) FROM TB_ITEM_PRODUCAO IP"
+                       "   WHERE IP.ID_PRODUCAO = P.ID_PRODUCAO), 0),"
+                       " P.QUANT = COALESCE((SELECT SUM(IP.QUANT_FATURADO) FROM TB_ITEM_PRODUCAO IP"
+                       "   WHERE IP.ID_PRODUCAO = P.ID_PRODUCAO), 0),"
+                       " P.VL_TOTAL = COALESCE(P.VL_POR_FORA, 0) + COALESCE((SELECT SUM(IP.VL_TOTAL)"
+                       "   FROM TB_ITEM_PRODUCAO IP WHERE IP.ID_PRODUCAO = P.ID_PRODUCAO), 0)"
+                       " WHERE P.ID_PRODUCAO = :ID"),
+        {idProducao});
+    if (!ok && erro) *erro = c.erro();
+    return ok;
+}
+
+bool NotaJaLancada(const QString &conexao, qint64 nrNotaFiscal, qint64 idFornecedor, qint64 idProducao)
+{
+    Consulta c(conexao);
+    return c.abre(QStringLiteral(" SELECT P.nr_nota_fiscal, P.id_forncedor FROM tb_producao P"
+                                 " WHERE P.nr_nota_fiscal = :NR AND P.id_forncedor = :FORN AND P.ID_PRODUCAO <> :ID"),
+                  {nrNotaFiscal, idFornecedor, idProducao})
+           && !c.vazia();
+}
+
+Decimal ConsumoItem(const QString &conexao, qint64 idItemProducao, bool *ok)
+{
+    Consulta c(conexao);
+    const bool lido = c.abre(QStringLiteral("SELECT IP.QUANT_PROD FROM TB_ITEM_PRODUCAO IP"
+                                            " WHERE IP.ID_ITEM_PRODUCAO = :ID"),
+                             {idItemProducao});
+    if (ok) *ok = lido;
+    return lido ? c.decimal(0) : Decimal(0, 3);
+}
+
+namespace {
+Finalizacao verifica(const QString &conexao, qint64 idProducao, bool trava)
+{
+    Consulta c(conexao);
+    if (!c.abre(QStringLiteral("SELECT P.VL_NOTA, P.ID_CLIENTE, P.STATUS, (SELECT COUNT(*) FROM TB_ITEM_PRODUCAO IP"
+                               " WHERE IP.ID_PRODUCAO = P.ID_PRODUCAO) FROM TB_PRODUCAO P WHERE P.ID_PRODUCAO = :ID")
+                    + (trava ? QStringLiteral(" WITH LOCK") : QString()),
+                {idProducao})
+        || c.vazia())
+        return Finalizacao::Erro;
+    if (c.inteiro(3) == 0)
+        return Finalizacao::SemItens;
+    tramel::payables::NotaPagavel nota;
+    nota.origem = tramel::payables::Origem::Tecelagem;
+    nota.idNota = idProducao;
+    nota.idCliente = c.inteiro(1);
+    nota.vlNota = c.decimal(0);
+    tramel::payables::ResumoParcelas r;
+    if (!tramel::payables::Resumo(conexao, nota, &r))
+        return Finalizacao::Erro;
+    if (r.quantidade == 0)
+        return Finalizacao::SemPagamentos;
+    if (nota.vlNota > r.soma)
+        return Finalizacao::PagamentosMenor;
+    return Finalizacao::Ok;
+}
+} // namespace
+
+Finalizacao VerificaFinalizar(const QString &conexao, qint64 idProducao)
+{
+    return verifica(conexao, idProducao, false);
+}
+
+Finalizacao FinalizaProducao(const QString &conexao, qint64 idProducao, QString *erro)
+{
+    tramel::dataset::Transacao t(conexao);
+    if (!t.iniciada()) {
+        if (erro) *erro = t.erro();
+        return Finalizacao::Erro;
+    }
+    const Finalizacao f = verifica(conexao, idProducao, true);
+    if (f != Finalizacao::Ok)
+        return f;
+    Consulta c(conexao);
+    if (!c.executa(QStringLiteral("UPDATE TB_PRODUCAO SET STATUS = 'F' WHERE ID_PRODUCAO = :ID AND STATUS = 'A'"),
+                   {idProducao})
+        || c.linhasAfetadas() != 1 || !t.commit()) {
+        if (erro) *erro = c.erro().isEmpty() ? t.erro() : c.erro();
+        return Finalizacao::Erro;
+    }
+    return Finalizacao::Ok;
+}
+
+} // namespace tramel::production

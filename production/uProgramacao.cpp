@@ -1,0 +1,828 @@
+#include "production/uProgramacao.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "platform/core/Format.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBGrid.h"
+#include "production/RelTinturaria.h"
+#include "production/Transacoes.h"
+#include "registrations/pattern/TfrmCadastroBase.h"
+
+using namespace tramel;
+using namespace tramel::production;
+namespace tx = tramel::production::textosPrg;
+
+TfrmProgramacao *frmProgramacao = nullptr;
+
+namespace {
+
+QLineEdit *campo(QFormLayout *f, const QString &rotulo, const QString &nome, bool somenteLeitura = false)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(nome);
+    e->setReadOnly(somenteLeitura);
+    f->addRow(rotulo, e);
+    return e;
+}
+
+QPushButton *botao(QHBoxLayout *l, const QString &texto, const QString &nome)
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    l->addWidget(b);
+    return b;
+}
+
+qint64 inteiro(const QLineEdit *e, bool *ok = nullptr)
+{
+    bool k = false;
+    const qint64 v = e->text().trimmed().toLongLong(&k);
+    if (ok)
+        *ok = k;
+    return k ? v : 0;
+}
+
+// Amounts are shown and read in the one Brazilian notation ("6,500").
+QString br(const Decimal &d) { return d.toString().replace(u'.', u','); }
+
+Decimal numero(const QLineEdit *e, bool *ok = nullptr)
+{
+    bool k = false;
+    const Decimal d = Decimal::fromBrString(e->text().trimmed(), &k);
+    if (ok)
+        *ok = k;
+    return d;
+}
+
+void mensagem(const QString &t) { tramel::ui::showMessage(t); }
+
+// One row of a read: client's name and group, dye-house name, carrier.
+QList<QVector<QVariant>> le(const QString &sql, const QVariantList &v)
+{
+    return EmLeitura([&](tramel::dataset::Instrucoes &t) { return t.linhas(sql, v); });
+}
+
+} // namespace
+
+TfrmProgramacao::TfrmProgramacao(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmProgramacao"));
+    setWindowTitle(QStringLiteral("PROGRAMAÇÃO TINTURARIA"));
+    auto *raiz = new QVBoxLayout(this);
+
+    auto *titulo = new QHBoxLayout;
+    auto *band = new QLabel(QStringLiteral("PROGRAMAÇÃO TINTURARIA"));
+    band->setObjectName(QStringLiteral("lblTitulo"));
+    titulo->addWidget(band);
+    titulo->addStretch();
+    titulo->addWidget(new QLabel(QStringLiteral("Nº Nota Fiscal")));
+    lblNota = new QLabel;
+    lblNota->setObjectName(QStringLiteral("lblNrNota"));
+    titulo->addWidget(lblNota);
+    raiz->addLayout(titulo);
+
+    auto *barra = new QHBoxLayout;
+    BB_NOVO = botao(barra, QStringLiteral("&Incluir"), QStringLiteral("BB_NOVO"));
+    BB_EDITAR = botao(barra, QStringLiteral("&Alterar"), QStringLiteral("BB_EDITAR"));
+    BB_GRAVAR = botao(barra, QStringLiteral("&Salvar"), QStringLiteral("BB_GRAVAR"));
+    BB_CANCELAR = botao(barra, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANCELAR"));
+    BB_EXCLUIR = botao(barra, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR"));
+    BB_PESQUISAR = botao(barra, QStringLiteral("&Pesquisar"), QStringLiteral("BB_PESQUISAR"));
+    BB_IMPRIMIR = botao(barra, QStringLiteral("&Imprimir"), QStringLiteral("BB_IMPRIMIR"));
+    BB_FINALIZAR = botao(barra, QStringLiteral("&Finalizar"), QStringLiteral("BB_FINALIZAR"));
+    BB_NOTAS = botao(barra, QStringLiteral("+ Notas"), QStringLiteral("BB_NOTAS"));
+    BB_SAIR = botao(barra, QStringLiteral("Sai&r"), QStringLiteral("BB_SAIR"));
+    raiz->addLayout(barra);
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PCUPOM = new QFrame;
+    PCUPOM->setObjectName(QStringLiteral("PCUPOM"));
+    auto *f = new QFormLayout(PCUPOM);
+    edtCodigo = campo(f, QStringLiteral("Código"), QStringLiteral("edtCodigo"), true);
+    edtTinturaria = campo(f, QStringLiteral("Cód.Tinturairia"), QStringLiteral("ID_FOR_TINTURARIA"));
+    edtNomeTinturaria = campo(f, QStringLiteral("Tinturaria"), QStringLiteral("TITURARIA"), true);
+    edtNrNota = campo(f, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA"));
+    edtEmissao = campo(f, QStringLiteral("Data Emissão"), QStringLiteral("DT_EMISSAO"));
+    edtEstampado = campo(f, QStringLiteral("Estampado"), QStringLiteral("ESTAMPADO"));
+    edtTipoEstampa = campo(f, QStringLiteral("Tipo Estampa"), QStringLiteral("TIPO_ESTAMPA"));
+    edtCliente = campo(f, QStringLiteral("Cód.Cliente"), QStringLiteral("ID_CLIENTE"));
+    edtNomeCliente = campo(f, QStringLiteral("Nome Cliente"), QStringLiteral("CLIENTE"), true);
+    edtRemessa = campo(f, QStringLiteral("Nº NF Remessa"), QStringLiteral("NR_NOTA_REMESSA"), true);
+    edtTotalRolos = campo(f, QStringLiteral("Total Rolos"), QStringLiteral("QT_ROLOS"), true);
+    edtVlNota = campo(f, QStringLiteral("Vl. Nota Fiscal"), QStringLiteral("VL_NOTA"), true);
+    edtLote = campo(f, QStringLiteral("Lote"), QStringLiteral("ID_LOTE"), true);
+    edtTransportadora = campo(f, QStringLiteral("Cód.Transp"), QStringLiteral("ID_TRANSPORTADORA"));
+    edtNomeTransportadora = campo(f, QStringLiteral("Transportadora"), QStringLiteral("NOME_TRANSPORTADORA"), true);
+    PageControl1->addTab(PCUPOM, QStringLiteral("Nota Fiscal"));
+    gridLancadas = new tramel::widgets::DBGrid;
+    gridLancadas->setObjectName(QStringLiteral("gridLancadas"));
+    PageControl1->addTab(gridLancadas, QStringLiteral("Lançadas"));
+    raiz->addWidget(PageControl1);
+
+    auto *itens = new QLabel(QStringLiteral("Artigos / Cores"));
+    raiz->addWidget(itens);
+    gridItens = new tramel::widgets::DBGrid;
+    gridItens->setObjectName(QStringLiteral("gridItens"));
+    raiz->addWidget(gridItens);
+    p_item = new QFrame;
+    p_item->setObjectName(QStringLiteral("p_item"));
+    auto *fi = new QFormLayout(p_item);
+    edtArtigo = campo(fi, QStringLiteral("Cód. Artigo"), QStringLiteral("ID_ARTIGO"));
+    edtCodCor = campo(fi, QStringLiteral("Cód. Cor"), QStringLiteral("CODIGO"));
+    edtDescCor = campo(fi, QStringLiteral("Descrição Cor"), QStringLiteral("COR"), true);
+    edtEstampa = campo(fi, QStringLiteral("Estampa"), QStringLiteral("COD_ESTAMPA"));
+    edtVariante = campo(fi, QStringLiteral("Variante"), QStringLiteral("COD_VARIANTE"));
+    edtVlUnit = campo(fi, QStringLiteral("Vl.Unit"), QStringLiteral("VL_UNIT"));
+    edtRolos = campo(fi, QStringLiteral("Rolos"), QStringLiteral("QUANT"));
+    edtPeso = campo(fi, QStringLiteral("Peso"), QStringLiteral("PESO"));
+    edtNomeArtigo = campo(fi, QStringLiteral("Nome Artigo"), QStringLiteral("NOME_ARTIGO"), true);
+    raiz->addWidget(p_item);
+    auto *barraItem = new QHBoxLayout;
+    BB_INCLUIR = botao(barraItem, QStringLiteral("&Incluir"), QStringLiteral("BB_INCLUIR"));
+    BB_ALTERAR = botao(barraItem, QStringLiteral("&Alterar"), QStringLiteral("BB_ALTERAR"));
+    BB_EXC = botao(barraItem, QStringLiteral("&Excluir"), QStringLiteral("BB_EXC"));
+    BB_CANC = botao(barraItem, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANC"));
+    raiz->addLayout(barraItem);
+
+    P_NOTAS_LANCADAS = new QFrame(this);
+    P_NOTAS_LANCADAS->setObjectName(QStringLiteral("P_NOTAS_LANCADAS"));
+    auto *pn = new QVBoxLayout(P_NOTAS_LANCADAS);
+    pn->addWidget(new QLabel(QStringLiteral("Notas Lançadas Para Essa Tinturaria")));
+    gridNotas = new QTableWidget;
+    gridNotas->setObjectName(QStringLiteral("gridNotas"));
+    gridNotas->setColumnCount(12);
+    gridNotas->setHorizontalHeaderLabels(
+        {QStringLiteral("Nº Nota Fiscal"), QStringLiteral("Nº NF Remessa"), QStringLiteral("Total Rolos"),
+         QStringLiteral("Qt Prog"), QStringLiteral("Qt Saldo Prog"), QStringLiteral("Cód.Cli"), QStringLiteral("Cliente"),
+         QStringLiteral("Cód.Tint"), QStringLiteral("Tinturaria"), QStringLiteral("Vl.Nota"),
+         QStringLiteral("Cód.Malharia"), QStringLiteral("Malharia")});
+    gridNotas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pn->addWidget(gridNotas);
+    auto *bn = new QHBoxLayout;
+    QPushButton *confirmaNota = botao(bn, QStringLiteral("&Confirmar"), QStringLiteral("BB_CONFIRMA_NOTA"));
+    QPushButton *cancelaNota = botao(bn, QStringLiteral("Cancela&r"), QStringLiteral("BB_CANCELA_NOTA"));
+    pn->addLayout(bn);
+    raiz->addWidget(P_NOTAS_LANCADAS);
+    P_NOTAS_LANCADAS->hide();
+
+    P_OBSERVACAO = new QFrame(this);
+    P_OBSERVACAO->setObjectName(QStringLiteral("P_OBSERVACAO"));
+    auto *po = new QVBoxLayout(P_OBSERVACAO);
+    po->addWidget(new QLabel(QStringLiteral("OBESERVAÇÃO")));
+    memoObs = new QPlainTextEdit;
+    memoObs->setObjectName(QStringLiteral("OBS"));
+    po->addWidget(memoObs);
+    auto *bo = new QHBoxLayout;
+    QPushButton *confirmaObs = botao(bo, QStringLiteral("&Confirmar"), QStringLiteral("BB_CONFIRMA_OBS"));
+    po->addLayout(bo);
+    raiz->addWidget(P_OBSERVACAO);
+    P_OBSERVACAO->hide();
+
+    if (DM) {
+        gridLancadas->setDataSource(DM->dsPrgProgramacao);
+        gridLancadas->setColumns({{"ID_CLIENTE"}, {"CLIENTE"}, {"STATUS"}, {"ID_FOR_TINTURARIA"}, {"TITURARIA"},
+                                  {"DT_EMISSAO"}, {"NR_NOTA_REMESSA"}, {"NR_NOTA"}, {"QT_ROLOS"}, {"VL_NOTA"},
+                                  {"NR_NOTA_MALHARIA"}});
+        gridItens->setDataSource(DM->dsItemprg);
+        gridItens->setColumns({{"ID_ARTIGO"}, {"NOME_ARTIGO"}, {"COMPOSICAO"}, {"LARGURA"}, {"GRAMATURA"}, {"COR"},
+                               {"QUANT"}, {"PESO"}, {"COD_ESTAMPA"}, {"COD_VARIANTE"}});
+        connect(DM->dsPrgProgramacao, &tramel::dataset::DataSource::scrolled, this, [this] {
+            if (Tipo.isEmpty())
+                carregaAtual();
+        });
+    }
+
+    connect(BB_NOVO, &QPushButton::clicked, this, &TfrmProgramacao::Incluir);
+    connect(BB_NOTAS, &QPushButton::clicked, this, &TfrmProgramacao::MaisNotas);
+    connect(BB_EDITAR, &QPushButton::clicked, this, &TfrmProgramacao::Alterar);
+    connect(BB_GRAVAR, &QPushButton::clicked, this, &TfrmProgramacao::Gravar);
+    connect(BB_CANCELAR, &QPushButton::clicked, this, &TfrmProgramacao::Cancelar);
+    connect(BB_EXCLUIR, &QPushButton::clicked, this, &TfrmProgramacao::Excluir);
+    connect(BB_PESQUISAR, &QPushButton::clicked, this, &TfrmProgramacao::Pesquisar);
+    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmProgramacao::Imprimir);
+    connect(BB_FINALIZAR, &QPushButton::clicked, this, &TfrmProgramacao::Finalizar);
+    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::close);
+    connect(BB_INCLUIR, &QPushButton::clicked, this, &TfrmProgramacao::IncluirItem);
+    connect(BB_ALTERAR, &QPushButton::clicked, this, &TfrmProgramacao::AlterarItem);
+    connect(BB_EXC, &QPushButton::clicked, this, &TfrmProgramacao::ExcluirItem);
+    connect(BB_CANC, &QPushButton::clicked, this, &TfrmProgramacao::CancelarItem);
+    connect(confirmaNota, &QPushButton::clicked, this, &TfrmProgramacao::ConfirmaNota);
+    connect(cancelaNota, &QPushButton::clicked, P_NOTAS_LANCADAS, &QWidget::hide);
+    connect(confirmaObs, &QPushButton::clicked, this, &TfrmProgramacao::ConfirmaObservacao);
+    connect(edtCliente, &QLineEdit::editingFinished, this, [this] { if (edtCliente->isModified()) SaiCliente(); });
+    connect(edtTinturaria, &QLineEdit::editingFinished, this, [this] { if (edtTinturaria->isModified()) SaiTinturaria(); });
+    connect(edtTransportadora, &QLineEdit::editingFinished, this,
+            [this] { if (edtTransportadora->isModified()) SaiTransportadora(); });
+    connect(edtEstampado, &QLineEdit::editingFinished, this, [this] { if (edtEstampado->isModified()) SaiEstampado(); });
+    connect(edtArtigo, &QLineEdit::editingFinished, this, [this] { if (edtArtigo->isModified()) SaiArtigo(); });
+    connect(edtCodCor, &QLineEdit::editingFinished, this, [this] { if (edtCodCor->isModified()) SaiCor(); });
+    connect(edtRolos, &QLineEdit::editingFinished, this, [this] { if (edtRolos->isModified()) SaiRolos(); });
+    connect(edtPeso, &QLineEdit::editingFinished, this, [this] { if (edtPeso->isModified()) SalvarItem(); });
+    GerenciaBotoes();
+}
+
+TfrmProgramacao::~TfrmProgramacao()
+{
+    if (frmProgramacao == this)
+        frmProgramacao = nullptr;
+}
+
+qint64 TfrmProgramacao::atual() const
+{
+    if (!DM || !DM->cdsPrgProgramacao->active() || DM->cdsPrgProgramacao->isEmpty())
+        return 0;
+    return DM->cdsPrgProgramacao->fieldByName(QStringLiteral("ID_PRG_TINTURARIA")).asInteger();
+}
+
+void TfrmProgramacao::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    recarrega(0);
+}
+
+void TfrmProgramacao::recarrega(qint64 manter)
+{
+    if (!DM)
+        return;
+    auto *c = DM->cdsPrgProgramacao;
+    c->close();
+    c->open();
+    if (manter)
+        c->locate(QStringLiteral("ID_PRG_TINTURARIA"), manter);
+    carregaAtual();
+}
+
+void TfrmProgramacao::carregaAtual()
+{
+    limpaCabecalho();
+    const qint64 id = atual();
+    if (!id) {
+        GerenciaBotoes();
+        return;
+    }
+    auto *c = DM->cdsPrgProgramacao;
+    const auto txt = [c](const char *n) { return c->fieldByName(QString::fromLatin1(n)).displayText(); };
+    edtCodigo->setText(QString::number(id));
+    edtTinturaria->setText(txt("ID_FOR_TINTURARIA"));
+    edtNomeTinturaria->setText(txt("TITURARIA"));
+    edtNrNota->setText(txt("NR_NOTA"));
+    lblNota->setText(txt("NR_NOTA"));
+    edtEmissao->setText(txt("DT_EMISSAO"));
+    edtEstampado->setText(txt("ESTAMPADO"));
+    edtTipoEstampa->setText(txt("TIPO_ESTAMPA"));
+    edtTipoEstampa->setVisible(txt("ESTAMPADO") == QLatin1String("S"));
+    edtCliente->setText(txt("ID_CLIENTE"));
+    edtNomeCliente->setText(txt("CLIENTE"));
+    edtRemessa->setText(txt("NR_NOTA_REMESSA"));
+    edtTotalRolos->setText(txt("QT_ROLOS"));
+    edtVlNota->setText(txt("VL_NOTA"));
+    edtLote->setText(txt("ID_LOTE"));
+    edtTransportadora->setText(txt("ID_TRANSPORTADORA"));
+    edtNomeTransportadora->setText(txt("NOME_TRANSPORTADORA"));
+    m_cab = CabecalhoPrg();
+    m_cab.idPrg = id;
+    m_cab.idTinturaria = c->fieldByName(QStringLiteral("ID_FOR_TINTURARIA")).asInteger();
+    m_cab.idCliente = c->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger();
+    m_cab.idLote = c->fieldByName(QStringLiteral("ID_LOTE")).asInteger();
+    m_cab.idRemessa = c->fieldByName(QStringLiteral("ID_REMESSA")).asInteger();
+    m_cab.nrNota = c->fieldByName(QStringLiteral("NR_NOTA")).asInteger();
+    m_cab.nrNotaRemessa = c->fieldByName(QStringLiteral("NR_NOTA_REMESSA")).asInteger();
+    m_cab.dtEmissao = c->fieldByName(QStringLiteral("DT_EMISSAO")).asDate();
+    m_cab.estampado = txt("ESTAMPADO");
+    m_cab.tipoEstampa = txt("TIPO_ESTAMPA");
+    m_cab.obs = c->fieldByName(QStringLiteral("OBS")).asString();
+    m_cab.idTransportadora = c->fieldByName(QStringLiteral("ID_TRANSPORTADORA")).asInteger();
+    GerenciaBotoes();
+}
+
+void TfrmProgramacao::limpaCabecalho()
+{
+    for (QLineEdit *e : {edtCodigo, edtTinturaria, edtNomeTinturaria, edtNrNota, edtEmissao, edtEstampado,
+                         edtTipoEstampa, edtCliente, edtNomeCliente, edtRemessa, edtTotalRolos, edtVlNota, edtLote,
+                         edtTransportadora, edtNomeTransportadora})
+        e->clear();
+    lblNota->clear();
+}
+
+void TfrmProgramacao::limpaItem()
+{
+    for (QLineEdit *e : {edtArtigo, edtCodCor, edtDescCor, edtEstampa, edtVariante, edtVlUnit, edtRolos, edtPeso,
+                         edtNomeArtigo})
+        e->clear();
+    m_item = ItemPrg();
+}
+
+void TfrmProgramacao::GerenciaBotoes()
+{
+    const bool editando = !Tipo.isEmpty();
+    const bool carregada = atual() != 0 && !editando;
+    BB_NOVO->setEnabled(!editando);
+    BB_EDITAR->setEnabled(carregada);
+    BB_NOTAS->setEnabled(carregada);
+    BB_GRAVAR->setEnabled(editando);
+    BB_CANCELAR->setEnabled(editando);
+    BB_EXCLUIR->setEnabled(carregada);
+    BB_PESQUISAR->setEnabled(!editando);
+    BB_IMPRIMIR->setEnabled(carregada);
+    BB_FINALIZAR->setEnabled(carregada);
+    BB_SAIR->setEnabled(!editando);
+    PCUPOM->setEnabled(editando);
+    const bool item = !Tp_operacao.isEmpty();
+    BB_INCLUIR->setEnabled(!item && carregada);
+    BB_ALTERAR->setEnabled(!item && carregada && DM && !DM->cdsItemprg->isEmpty());
+    BB_EXC->setEnabled(!item && carregada && DM && !DM->cdsItemprg->isEmpty());
+    BB_CANC->setEnabled(item);
+    p_item->setEnabled(item);
+}
+
+void TfrmProgramacao::Incluir()
+{
+    const Resultado lote = NovoLote();
+    if (!lote.ok) {
+        mensagem(lote.mensagem);
+        return;
+    }
+    m_modoLote = false;
+    limpaCabecalho();
+    m_cab = CabecalhoPrg();
+    m_cab.idLote = lote.id;
+    edtLote->setText(QString::number(lote.id));
+    edtTotalRolos->setText(QStringLiteral("0"));
+    Tipo = QStringLiteral("Insert");
+    GerenciaBotoes();
+    edtCliente->setFocus();
+}
+
+void TfrmProgramacao::MaisNotas()
+{
+    if (!atual())
+        return;
+    m_loteCliente = m_cab.idCliente;
+    m_loteTinturaria = m_cab.idTinturaria;
+    const qint64 lote = m_cab.idLote;
+    m_modoLote = true;
+    limpaCabecalho();
+    m_cab = CabecalhoPrg();
+    m_cab.idLote = lote;
+    m_cab.dtEmissao = QDate::currentDate();
+    edtLote->setText(QString::number(lote));
+    edtEmissao->setText(formatDate(m_cab.dtEmissao));
+    edtTotalRolos->setText(QStringLiteral("0"));
+    Tipo = QStringLiteral("Insert");
+    GerenciaBotoes();
+    edtCliente->setFocus();
+}
+
+void TfrmProgramacao::Alterar()
+{
+    if (!atual())
+        return;
+    if (DM->cdsPrgProgramacao->fieldByName(QStringLiteral("STATUS")).asString().trimmed() == QLatin1String("F")) {
+        mensagem(tx::kNotaFinalizada);
+        return;
+    }
+    Tipo = QStringLiteral("Edit");
+    GerenciaBotoes();
+    edtTinturaria->setFocus();
+}
+
+bool TfrmProgramacao::SaiCliente()
+{
+    bool ok = false;
+    const qint64 id = inteiro(edtCliente, &ok);
+    const auto r = ok ? le(QStringLiteral("SELECT C.R_SOCIAL, C.ID_GRUPO_EMPRESA FROM TB_CLIENTE C WHERE C.ID_CLIENTE = ?"), {id})
+                      : QList<QVector<QVariant>>();
+    if (r.isEmpty()) {
+        tramel::registrations::AvisoAtencao(QStringLiteral("   Cliente Não Encontrado         "));
+        edtCliente->clear();
+        edtNomeCliente->clear();
+        return false;
+    }
+    if (m_modoLote && id != m_loteCliente) {
+        mensagem(tx::kClienteLote);
+        BB_CANCELAR->setFocus();
+        return false;
+    }
+    m_cab.idCliente = id;
+    edtNomeCliente->setText(r.first()[0].toString());
+    edtTinturaria->setFocus();
+    return true;
+}
+
+bool TfrmProgramacao::SaiTinturaria()
+{
+    bool ok = false;
+    const qint64 id = inteiro(edtTinturaria, &ok);
+    const auto r = ok ? le(QStringLiteral("SELECT F.NOME FROM TB_FORNECEDOR F WHERE F.ID_CATEGORIA = 2 AND F.ID_FORNECEDOR = ?"), {id})
+                      : QList<QVector<QVariant>>();
+    if (r.isEmpty()) {
+        tramel::registrations::AvisoAtencao(QStringLiteral("   Tituraria Não Encontrada          "));
+        edtTinturaria->clear();
+        edtNomeTinturaria->clear();
+        return false;
+    }
+    if (m_modoLote && id != m_loteTinturaria) {
+        mensagem(tx::kTinturariaLote);
+        BB_CANCELAR->setFocus();
+        return false;
+    }
+    m_cab.idTinturaria = id;
+    edtNomeTinturaria->setText(r.first()[0].toString());
+    if (Tipo != QLatin1String("Insert"))
+        return true;
+    m_notas = NotasParaProgramar(m_cab.idCliente, id);
+    if (m_notas.isEmpty()) {
+        mensagem(tx::kNenhumaNota);
+        P_NOTAS_LANCADAS->hide();
+        Cancelar();
+        return false;
+    }
+    gridNotas->setRowCount(int(m_notas.size()));
+    for (int i = 0; i < m_notas.size(); ++i) {
+        const NotaParaProgramar &n = m_notas[i];
+        const QStringList cel = {QString::number(n.nrNotaFiscal), QString::number(n.nrNfRemessa),
+                                 QString::number(n.totalRolos), QString::number(n.qtProgramado),
+                                 QString::number(n.qtSaldoProgramar), QString::number(m_cab.idCliente), n.cliente,
+                                 QString::number(id), n.tinturaria, formatFloat(QStringLiteral("###,###0.00"), n.vlNota),
+                                 QString::number(n.idMalharia), n.malharia};
+        for (int c = 0; c < cel.size(); ++c)
+            gridNotas->setItem(i, c, new QTableWidgetItem(cel[c]));
+    }
+    gridNotas->selectRow(0);
+    edtRemessa->setText(QString::number(m_notas.first().nrNfRemessa));
+    edtVlNota->setText(formatFloat(QStringLiteral("###,###0.00"), m_notas.first().vlNota));
+    P_NOTAS_LANCADAS->show();
+    edtTransportadora->setFocus();
+    return true;
+}
+
+void TfrmProgramacao::ConfirmaNota()
+{
+    const int i = gridNotas->currentRow() < 0 ? 0 : gridNotas->currentRow();
+    if (i >= m_notas.size())
+        return;
+    const NotaParaProgramar &n = m_notas[i];
+    m_cab.idRemessa = n.idRemessa;
+    m_cab.nrNota = n.nrNotaFiscal;
+    m_cab.nrNotaRemessa = n.nrNfRemessa;
+    m_cab.vlNota = n.vlNota;
+    m_cab.dtEmissao = n.dtEmissao;
+    edtNrNota->setText(QString::number(n.nrNotaFiscal));
+    lblNota->setText(edtNrNota->text());
+    edtRemessa->setText(QString::number(n.nrNfRemessa));
+    edtVlNota->setText(formatFloat(QStringLiteral("###,###0.00"), n.vlNota));
+    edtEmissao->setText(formatDate(n.dtEmissao));
+    P_NOTAS_LANCADAS->hide();
+    edtTransportadora->setFocus();
+}
+
+bool TfrmProgramacao::SaiTransportadora()
+{
+    bool ok = false;
+    const qint64 id = inteiro(edtTransportadora, &ok);
+    const auto r = ok ? le(QStringLiteral("SELECT T.NOME_TRANSPORTADORA FROM TB_FRETE F"
+                                          " JOIN TB_TRANSPORTADORA T ON (T.ID_TRANSPORTADORA = F.ID_TRANSPORTADORA)"
+                                          " JOIN TB_CLIENTE C ON (C.ID_GRUPO_EMPRESA = F.ID_GRUPO)"
+                                          " WHERE C.ID_CLIENTE = ? AND F.ID_TRANSPORTADORA = ?"),
+                           {m_cab.idCliente, id})
+                      : QList<QVector<QVariant>>();
+    if (r.isEmpty()) {
+        mensagem(tx::kTransportadoraFrete);
+        edtTransportadora->clear();
+        edtNomeTransportadora->clear();
+        m_cab.idTransportadora = 0;
+        return false;
+    }
+    m_cab.idTransportadora = id;
+    edtNomeTransportadora->setText(r.first()[0].toString());
+    edtEstampado->setFocus();
+    return true;
+}
+
+bool TfrmProgramacao::SaiEstampado()
+{
+    const QString v = edtEstampado->text().trimmed().toUpper();
+    if (v != QLatin1String("S") && v != QLatin1String("N")) {
+        mensagem(tx::kEstampado);
+        edtEstampado->setFocus();
+        return false;
+    }
+    m_cab.estampado = v;
+    edtTipoEstampa->setVisible(v == QLatin1String("S"));
+    if (v == QLatin1String("S")) {
+        edtTipoEstampa->setFocus();
+        return true;
+    }
+    return Gravar();
+}
+
+bool TfrmProgramacao::Gravar()
+{
+    if (Tipo.isEmpty())
+        return false;
+    m_cab.nrNota = inteiro(edtNrNota);
+    m_cab.tipoEstampa = edtTipoEstampa->text().trimmed().toUpper();
+    if (!edtEstampado->text().trimmed().isEmpty())
+        m_cab.estampado = edtEstampado->text().trimmed().toUpper();
+    const QString msg = ValidaCabecalhoPrg(m_cab);
+    if (!msg.isEmpty()) {
+        mensagem(msg);
+        return false;
+    }
+    if (tramel::ui::confirm(QStringLiteral("Deseja Informar Observação?"))) {
+        memoObs->setPlainText(m_cab.obs);
+        P_OBSERVACAO->show();
+        memoObs->setFocus();
+        return true;
+    }
+    return ConfirmaObservacao();
+}
+
+bool TfrmProgramacao::ConfirmaObservacao()
+{
+    if (P_OBSERVACAO->isVisible())
+        m_cab.obs = memoObs->toPlainText();
+    const Resultado r = GravaCabecalhoPrg(m_cab);
+    if (!r.ok) {
+        mensagem(r.mensagem);
+        return false;
+    }
+    P_OBSERVACAO->hide();
+    Tipo.clear();
+    recarrega(r.id);
+    IncluirItem();
+    return true;
+}
+
+void TfrmProgramacao::Cancelar()
+{
+    Tipo.clear();
+    P_NOTAS_LANCADAS->hide();
+    P_OBSERVACAO->hide();
+    carregaAtual();
+}
+
+void TfrmProgramacao::Excluir()
+{
+    const qint64 id = atual();
+    if (!id)
+        return;
+    if (DM->cdsPrgProgramacao->fieldByName(QStringLiteral("STATUS")).asString().trimmed() == QLatin1String("F")) {
+        mensagem(tx::kNotaFinalizada);
+        return;
+    }
+    if (!DM->cdsItemprg->isEmpty()) {
+        mensagem(tx::kExcluirComItens);
+        return;
+    }
+    if (!tramel::ui::confirm(QStringLiteral("Deseja Excluir Este Registro ?"))) {
+        mensagem(QStringLiteral("Registro Não Excluído"));
+        return;
+    }
+    mensagem(QStringLiteral("Status da Nota Fiscal Continua Como Programada. Acione o Suporte Caso Precise Alterar "
+                            "Status Para Não Programada."));
+    const Resultado r = ExcluiPrg(id);
+    if (!r.ok)
+        mensagem(r.mensagem);
+    recarrega(0);
+}
+
+void TfrmProgramacao::Finalizar()
+{
+    const qint64 id = atual();
+    if (!id)
+        return;
+    const Resultado r = FinalizaPrg(id);
+    mensagem(r.mensagem);
+    if (r.ok)
+        recarrega(0);
+}
+
+void TfrmProgramacao::Imprimir()
+{
+    const qint64 id = atual();
+    if (!id)
+        return;
+    RelProgramacao rel(id);
+    const auto res = rel.run();
+    tramel::report::PreviewDialog p(res.document, this);
+    tramel::ui::execModal(&p);
+}
+
+void TfrmProgramacao::Pesquisar()
+{
+    TfrmPesquisaPadrao f(this);
+    f.CDS = DM->cdsPrgProgramacao;
+    f.TB_PESQUISA = QStringLiteral("Programacao Tinturaria");
+    f.Tabela = QStringLiteral("TB_PRG_TINTURARIA RP ");
+    f.CampoBusca = QStringLiteral("C.R_SOCIAL");
+    f.CampoBusca2 = QStringLiteral("F.NOME ");
+    f.CampoBusca3 = QStringLiteral("RP.NR_NOTA");
+    f.CampoChave = QStringLiteral("F.NOME");
+    f.LegendaGrouBox = QStringLiteral("Consulta Nota Fiscal Tinturaria");
+    f.setWindowTitle(f.LegendaGrouBox);
+    f.Sql = DM->cdsPrgProgramacao->commandText().section(QStringLiteral(" FROM "), 0, 0);
+    f.setColuna(0, QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), 220);
+    f.setColuna(1, QStringLiteral("Tinturaria"), QStringLiteral("TITURARIA"), 200);
+    f.setColuna(2, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA"), 100);
+    tramel::ui::execModal(&f);
+    carregaAtual();
+}
+
+void TfrmProgramacao::IncluirItem()
+{
+    if (!atual()) {
+        mensagem(tx::kSemNota);
+        return;
+    }
+    limpaItem();
+    m_item.idPrg = atual();
+    m_artigos = ArtigosDaNota(m_cab.idRemessa);
+    m_cores = PrecosCoresTinturaria(m_cab.idTinturaria, DM->cdsPrgProgramacao->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asInteger());
+    Tp_operacao = QStringLiteral("Insert");
+    GerenciaBotoes();
+    edtArtigo->setFocus();
+}
+
+void TfrmProgramacao::AlterarItem()
+{
+    auto *i = DM->cdsItemprg;
+    if (!atual() || i->isEmpty())
+        return;
+    limpaItem();
+    m_item.idPrg = atual();
+    m_item.idItemPrg = i->fieldByName(QStringLiteral("ID_ITEM_PRG")).asInteger();
+    m_item.idArtigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+    m_item.idCores = i->fieldByName(QStringLiteral("ID_CORES")).asInteger();
+    m_artigos = ArtigosDaNota(m_cab.idRemessa, m_item.idItemPrg);
+    m_cores = PrecosCoresTinturaria(m_cab.idTinturaria, i->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asInteger());
+    edtArtigo->setText(QString::number(m_item.idArtigo));
+    edtNomeArtigo->setText(i->fieldByName(QStringLiteral("NOME_ARTIGO")).asString());
+    edtCodCor->setText(i->fieldByName(QStringLiteral("CODIGO")).displayText());
+    edtDescCor->setText(i->fieldByName(QStringLiteral("COR")).asString());
+    edtEstampa->setText(i->fieldByName(QStringLiteral("COD_ESTAMPA")).asString());
+    edtVariante->setText(i->fieldByName(QStringLiteral("COD_VARIANTE")).asString());
+    edtVlUnit->setText(br(i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal()));
+    edtRolos->setText(QString::number(i->fieldByName(QStringLiteral("QUANT")).asDecimal().toInt64()));
+    edtPeso->setText(br(i->fieldByName(QStringLiteral("PESO")).asDecimal()));
+    Tp_operacao = QStringLiteral("Edit");
+    GerenciaBotoes();
+    edtArtigo->setFocus();
+}
+
+bool TfrmProgramacao::SaiArtigo()
+{
+    bool ok = false;
+    const qint64 id = inteiro(edtArtigo, &ok);
+    for (const ArtigoNota &a : m_artigos) {
+        if (ok && a.idArtigo == id) {
+            m_item.idArtigo = id;
+            edtNomeArtigo->setText(a.nomeArtigo);
+            edtCodCor->setFocus();
+            return true;
+        }
+    }
+    mensagem(tx::kCodigoNaoEncontrado);
+    edtArtigo->clear();
+    edtNomeArtigo->clear();
+    return false;
+}
+
+bool TfrmProgramacao::SaiCor()
+{
+    if (edtCodCor->text().trimmed().isEmpty()) {
+        mensagem(QStringLiteral("Nehum Código Informado!"));
+        CancelarItem();
+        return false;
+    }
+    bool ok = false;
+    const qint64 codigo = inteiro(edtCodCor, &ok);
+    const PrecoCor *p = ok ? CorParaArtigo(m_cores, codigo, m_item.idArtigo) : nullptr;
+    if (!p) {
+        mensagem(tx::kCorNaoEncontrada);
+        edtCodCor->clear();
+        return false;
+    }
+    m_item.idCores = p->idCores;
+    edtDescCor->setText(p->descricao);
+    edtVlUnit->setText(br(p->valor.rescaled(3)));
+    const bool estampado = m_cab.estampado == QLatin1String("S");
+    edtEstampa->setEnabled(estampado);
+    edtVariante->setEnabled(estampado);
+    (estampado ? edtEstampa : edtVlUnit)->setFocus();
+    return true;
+}
+
+bool TfrmProgramacao::SaiRolos()
+{
+    bool ok = false;
+    const Decimal rolos = numero(edtRolos, &ok);
+    if (!ok)
+        return false;
+    for (const ArtigoNota &a : m_artigos) {
+        if (a.idArtigo != m_item.idArtigo)
+            continue;
+        if (rolos > a.saldoRolos()) {
+            mensagem(tx::kSaldoArtigo + QString::number(a.saldoRolos().toInt64()));
+            edtRolos->setFocus();
+            return false;
+        }
+        edtPeso->setText(br(PesoDosRolos(a, rolos)));
+        edtPeso->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmProgramacao::SalvarItem()
+{
+    if (Tp_operacao.isEmpty())
+        return false;
+    const bool novo = Tp_operacao == QLatin1String("Insert");
+    if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")
+                                  : QStringLiteral("Confirma Alteração deste Registro?"))) {
+        mensagem(QStringLiteral("Registro não salvo"));
+        CancelarItem();
+        return false;
+    }
+    m_item.quant = numero(edtRolos);
+    m_item.peso = numero(edtPeso);
+    m_item.vlUnit = numero(edtVlUnit);
+    m_item.codEstampa = edtEstampa->text().trimmed().toUpper();
+    m_item.codVariante = edtVariante->text().trimmed().toUpper();
+    const Resultado r = GravaItemPrg(m_item);
+    if (!r.ok) {
+        mensagem(r.mensagem);
+        edtRolos->setFocus();
+        return false;
+    }
+    Tp_operacao.clear();
+    recarrega(atual());
+    if (novo)
+        IncluirItem();
+    return true;
+}
+
+void TfrmProgramacao::CancelarItem()
+{
+    Tp_operacao.clear();
+    limpaItem();
+    GerenciaBotoes();
+}
+
+void TfrmProgramacao::ExcluirItem()
+{
+    auto *i = DM->cdsItemprg;
+    if (i->isEmpty())
+        return;
+    if (!tramel::ui::confirm(QStringLiteral("Deseja Realmente excluir este registro ? "))) {
+        mensagem(QStringLiteral("Exclusão não Confirmada"));
+        return;
+    }
+    const Resultado r = ExcluiItemPrg(i->fieldByName(QStringLiteral("ID_ITEM_PRG")).asInteger());
+    if (!r.ok)
+        mensagem(r.mensagem);
+    recarrega(atual());
+}
+
+void TfrmProgramacao::closeEvent(QCloseEvent *e)
+{
+    if (!Tipo.isEmpty()) {
+        mensagem(tramel::registrations::textos::kSalveOuCancele);
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TfrmProgramacao::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,213 @@
+#include "production/uRelatorioProdMalharia.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/uDM.h"
+#include "payables/JanelaContas.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/report/DataSetRows.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/Panels.h"
+
+TfrmRelatorioProdMalharia *frmRelatorioProdMalharia = nullptr;
+
+using namespace tramel::production;
+using namespace tramel::dataset::fd;
+using tramel::dataset::ClientDataSet;
+namespace ui = tramel::ui;
+namespace w = tramel::widgets;
+namespace pay = tramel::payables;
+
+namespace {
+const QString kGrupoNaoEncontrado = QStringLiteral("   Grupo Cliente Não Encontrado      ");
+}
+
+TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRelatorioProdMalharia"));
+    setWindowTitle(QStringLiteral("Relatório de Produção Malharia"));
+    frmRelatorioProdMalharia = this;
+    const QString kg = QStringLiteral("###,###0.000");
+    relMalharia = tramel::dataset::makeChain(
+        this, TDM::connectionName(), QStringLiteral("RelMalharia"), QStringLiteral("SELECT * FROM TB_REL_PROD_MALHARIA"),
+        {string("NOME", 50).label("Importadora"), string("IMPORTADORA", 50), string("FIO", 30).label("Fio"),
+         fixedChar("ELASTANO", 1), integer("NR_NOTA_FISCAL").label("Nº Nota Fiscal"), integer("NR_NF_REMESSA"),
+         date("DT_EMISSAO").label("Data Emissão").mask("##/##/####"), integer("ID_FORN_REM"), integer("ID_CLIENTE"),
+         string("CLIENTE", 50).label("Cliente"), integer("ID_GRUPO_EMPRESA"), string("NOME_DO_GRUPO", 50),
+         integer("ID_MATERIA_PRIMA"), numeric("QUANT", 18, 4).format(kg).label("Quant"),
+         numeric("QT_FAT", 18, 4).format(kg).label("Qt. Faturado"), numeric("SALDO", 18, 4).format(kg).label("Saldo"),
+         fixedChar("STATUS", 1), numeric("PERCENTUAL", 18, 3).format(QStringLiteral("###0.000")).label("% de Saldo"),
+         string("NOME_MATERIA", 30)});
+    malharias = tramel::dataset::makeChain(
+        this, TDM::connectionName(), QStringLiteral("Malharias"),
+        QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME FROM TB_FORNECEDOR F"
+                       " JOIN TB_MUNICIPIOS M ON (M.CODIGO_MUNIC = F.CODIGO_MUNIC)"
+                       " LEFT OUTER JOIN TB_CATEGORIA CT ON (CT.ID_CATEGORIA = F.ID_CATEGORIA)"
+                       " WHERE F.ID_CATEGORIA = 1 ORDER BY F.NOME"));
+
+    auto *v = new QVBoxLayout(this);
+    auto *g = new QGridLayout;
+    edtCli = new QLineEdit(this);
+    edtCli->setObjectName(QStringLiteral("edtCli"));
+    btnPesqGrupo = new QPushButton(QStringLiteral("..."), this);
+    btnPesqGrupo->setObjectName(QStringLiteral("btnPesqGrupo"));
+    lblCliente = new QLabel(QStringLiteral("CLIENTE"), this);
+    lblCliente->setObjectName(QStringLiteral("lblCliente"));
+    cbMalharia = new QComboBox(this);
+    cbMalharia->setObjectName(QStringLiteral("cbMalharia"));
+    cbMalharia->setMinimumWidth(220);
+    btnFechaMalharia = new QPushButton(QStringLiteral("X"), this);
+    btnFechaMalharia->setObjectName(QStringLiteral("btnFechaMalharia"));
+    BB_LOCALIZAR = new QPushButton(QStringLiteral("&Localizar"), this);
+    BB_LOCALIZAR->setObjectName(QStringLiteral("BB_LOCALIZAR"));
+    BB_IMPRIMIR = new QPushButton(QStringLiteral("&Imprimir"), this);
+    BB_IMPRIMIR->setObjectName(QStringLiteral("BB_IMPRIMIR"));
+    g->addWidget(new QLabel(QStringLiteral("Cód.Grupo"), this), 0, 0);
+    g->addWidget(edtCli, 0, 1);
+    g->addWidget(btnPesqGrupo, 0, 2);
+    g->addWidget(lblCliente, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Malharia"), this), 1, 0);
+    g->addWidget(cbMalharia, 1, 1, 1, 3);
+    g->addWidget(btnFechaMalharia, 1, 4);
+    g->addWidget(BB_LOCALIZAR, 0, 5);
+    g->addWidget(BB_IMPRIMIR, 1, 5);
+    v->addLayout(g);
+
+    DBGrid1 = new w::DBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(relMalharia.ds);
+    QList<w::GridColumn> cols;
+    for (const char *f : {"NOME", "FIO", "NR_NOTA_FISCAL", "DT_EMISSAO", "QUANT", "QT_FAT", "SALDO", "PERCENTUAL", "CLIENTE"}) {
+        w::GridColumn c;
+        c.fieldName = QString::fromLatin1(f);
+        cols << c;
+    }
+    DBGrid1->setColumns(cols);
+    v->addWidget(DBGrid1, 1);
+    auto *baixo = new QHBoxLayout;
+    auto *nav = new w::DBNavigator(this);
+    nav->setObjectName(QStringLiteral("DBNavigator1"));
+    nav->setDataSource(relMalharia.ds);
+    baixo->addWidget(nav);
+    baixo->addStretch();
+    BB_SAIR = new QPushButton(QStringLiteral("Sai&r"), this);
+    BB_SAIR->setObjectName(QStringLiteral("BB_SAIR"));
+    baixo->addWidget(BB_SAIR);
+    v->addLayout(baixo);
+
+    cbMalharia->installEventFilter(this);
+    edtCli->installEventFilter(this);
+    connect(btnFechaMalharia, &QPushButton::clicked, this, [this] {
+        cbMalharia->clear();
+    });
+    connect(btnPesqGrupo, &QPushButton::clicked, this, [this] {
+        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
+        cbMalharia->setFocus();
+    });
+    connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmRelatorioProdMalharia::Localizar);
+    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmRelatorioProdMalharia::Imprimir);
+    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
+    w::installEnterMovesFocus(this);
+    resize(1000, 600);
+}
+
+TfrmRelatorioProdMalharia::~TfrmRelatorioProdMalharia()
+{
+    if (frmRelatorioProdMalharia == this)
+        frmRelatorioProdMalharia = nullptr;
+}
+
+bool TfrmRelatorioProdMalharia::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == edtCli && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
+        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
+        cbMalharia->setFocus();
+        return true;
+    }
+    if (o == edtCli && e->type() == QEvent::FocusOut && !edtCli->text().trimmed().isEmpty())
+        QMetaObject::invokeMethod(this, &TfrmRelatorioProdMalharia::edtCliExit, Qt::QueuedConnection);
+    // Entering the drop-down opens its list of mills.
+    if (o == cbMalharia && e->type() == QEvent::FocusIn && cbMalharia->count() == 0) {
+        if (malharias.cds->active() || malharias.cds->open()) {
+            malharias.cds->refresh();
+            for (int r = 0; r < malharias.cds->recordCount(); ++r)
+                cbMalharia->addItem(malharias.cds->rowValue(r, 1).toString(), malharias.cds->rowValue(r, 0));
+            cbMalharia->setCurrentIndex(-1);
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmRelatorioProdMalharia::edtCliExit()
+{
+    if (edtCli->text().trimmed().isEmpty())
+        return;
+    pay::localizaGrupo(edtCli, lblCliente, kGrupoNaoEncontrado, QStringLiteral("Grupo Cliente"));
+    cbMalharia->setFocus();
+}
+
+FiltroEstoque TfrmRelatorioProdMalharia::filtro(bool *ok) const
+{
+    FiltroEstoque f;
+    bool valido = true;
+    f.grupo = pay::codigoDigitado(edtCli->text(), &valido);
+    if (ok)
+        *ok = valido;
+    if (cbMalharia->currentIndex() >= 0 && !cbMalharia->currentText().isEmpty()) {
+        f.malharia = cbMalharia->currentData().toLongLong();
+        f.nomeMalharia = cbMalharia->currentText();
+    }
+    return f;
+}
+
+void TfrmRelatorioProdMalharia::Localizar()
+{
+    bool ok = true;
+    const FiltroEstoque f = filtro(&ok);
+    if (!ok) {
+        edtCliExit();
+        return;
+    }
+    QString erro;
+    if (!atualizaEstoqueMalharia(TDM::connectionName(), &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    QVariantList valores;
+    if (!pay::abreComValores(relMalharia.cds, sqlEstoqueMalharia(f, &valores), valores))
+        return;
+    if (relMalharia.cds->isEmpty()) {
+        ui::showMessage(QStringLiteral("Nenhum Registro Encontrado."));
+        relMalharia.cds->close();
+        return;
+    }
+    DBGrid1->setFocus();
+}
+
+tramel::report::Document TfrmRelatorioProdMalharia::Documento(LayoutEstoque *layout)
+{
+    const FiltroEstoque f = filtro();
+    const LayoutEstoque l = layoutEstoque(f);
+    if (layout)
+        *layout = l;
+    if (l != LayoutEstoque::Geral && relMalharia.cds->active())
+        relMalharia.cds->setIndexFieldNames(QStringLiteral("ID_GRUPO_EMPRESA;IMPORTADORA"));
+    tramel::report::DataSetRows linhas(relMalharia.cds);
+    RelEstoqueMalharia rel(&linhas, f, [](const CondicaoSaldo &c) { return saldoEstoque(TDM::connectionName(), c); });
+    return rel.run().document;
+}
+
+void TfrmRelatorioProdMalharia::Imprimir()
+{
+    tramel::report::preview(Documento(), this, QStringLiteral("Estoque  Malharia"));
+}

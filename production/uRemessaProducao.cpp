@@ -1,0 +1,1026 @@
+#include "production/uRemessaProducao.h"
+
+#include <QColor>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "data/chains/Remessa.h"
+#include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "payables/PlanoParcelas.h"
+#include "payables/uContasPagar.h"
+#include "platform/core/Format.h"
+#include "platform/dataset/Chain.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/FieldLink.h"
+#include "platform/widgets/Panels.h"
+#include "production/PrecoServico.h"
+#include "production/SaldoFios.h"
+
+namespace tramel::production {
+
+TfrmRemessaProducao *frmRemessaProducao = nullptr;
+
+using tramel::dataset::ClientDataSet;
+using tramel::registrations::AvisoAtencao;
+using namespace tramel::dataset::fd;
+namespace tn = textosMalharia;
+namespace ui = tramel::ui;
+
+namespace {
+
+const QString kFornecedorNaoEncontrado = QStringLiteral("   Fornecedor Não Encontrado         ");
+const QString kClienteNaoEncontrado = QStringLiteral("   Cliente Não Encontrado         ");
+const QString kTinturariaNaoEncontrada = QStringLiteral("   Tituraria Não Encontrada          ");
+const QString kCodigoNaoEncontrado = QStringLiteral("   Código Não Encontrado             ");
+
+tramel::registrations::ConfigCadastro configNota(bool quebra)
+{
+    tramel::registrations::ConfigCadastro c;
+    c.caption = QStringLiteral("PRODUÇÃO");
+    c.titulo = quebra ? QStringLiteral("NOTA FISCAL DE QUEBRA") : QStringLiteral("ENTRADA NOTA FISCAL MALHARIA");
+    c.cds = quebra ? DM->chain(QStringLiteral("Quebra")).cds : DM->chain(QStringLiteral("RemessaProducao")).cds;
+    c.ds = quebra ? DM->chain(QStringLiteral("Quebra")).ds : DM->chain(QStringLiteral("RemessaProducao")).ds;
+    c.campoChave = QStringLiteral("ID_REMESSA");
+    c.campoTitulo = QStringLiteral("NR_NOTA_FISCAL");
+    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_REMESSA) FROM TB_REMESSA_PRODUCAO");
+    c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Registro ?");
+    c.recusaExcluir = QStringLiteral("Registro Não Excluído");
+    return c;
+}
+
+// A typed whole number (a note number, a code): digits only, at most 9 of them.
+bool inteiroValido(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok && n >= 0 && n <= 999999999;
+}
+
+} // namespace
+
+TfrmRemessaProducao::TfrmRemessaProducao(QWidget *parent) : TfrmRemessaProducao(false, parent) {}
+
+TfrmRemessaProducao::TfrmRemessaProducao(bool quebra, QWidget *parent)
+    : TfrmCadastroBase(configNota(quebra), parent), m_quebra(quebra)
+{
+    setObjectName(quebra ? QStringLiteral("frmQuebraFio") : QStringLiteral("frmRemessaProducao"));
+    if (!quebra)
+        frmRemessaProducao = this;
+    m_itens = quebra ? DM->chain(QStringLiteral("ItemQuebra")).cds : DM->chain(QStringLiteral("ItemRemessa")).cds;
+    m_dsItens = quebra ? DM->chain(QStringLiteral("ItemQuebra")).ds : DM->chain(QStringLiteral("ItemRemessa")).ds;
+    monta();
+}
+
+TfrmRemessaProducao::~TfrmRemessaProducao()
+{
+    if (frmRemessaProducao == this)
+        frmRemessaProducao = nullptr;
+}
+
+void TfrmRemessaProducao::monta()
+{
+    if (lblCodigo)
+        lblCodigo->setText(QStringLiteral("Nº Nota Fiscal"));
+    campo(QStringLiteral("Código"), QStringLiteral("ID_REMESSA"), QStringLiteral("edtCodigo"), true);
+    edtNrNota = campo(QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("edtNrNota"));
+    edtCodMalharia = campo(QStringLiteral("Cód.Malharia"), QStringLiteral("ID_FOR_REMESSA"), QStringLiteral("edtCodMalharia"));
+    edtMalharia = campo(QStringLiteral("Malharia"), QStringLiteral("NOME_MALHARIA"), QStringLiteral("edtMalharia"), true);
+    edtEmissao = campo(QStringLiteral("Data Emissão"), QStringLiteral("DT_EMISSAO"), QStringLiteral("edtEmissao"));
+    edtCodCliente = campo(QStringLiteral("Cód.Cliente"), QStringLiteral("ID_CLIENTE"), QStringLiteral("edtCodCliente"));
+    edtCliente = campo(QStringLiteral("Nome Cliente"), QStringLiteral("CLIENTE"), QStringLiteral("edtCliente"), true);
+    edtVlNota = campo(QStringLiteral("Vl. Nota Fiscal"), QStringLiteral("VL_NOTA"), QStringLiteral("edtVlNota"));
+    if (!m_quebra) {
+        edtCodTint = campo(QStringLiteral("Cód.Tint"), QStringLiteral("ID_FORN_TINT"), QStringLiteral("edtCodTint"));
+        edtTinturaria = campo(QStringLiteral("Nome Tinturaria"), QStringLiteral("TITURARIA"), QStringLiteral("edtTinturaria"), true);
+        edtNrRemessa = campo(QStringLiteral("Nº NF Remessa"), QStringLiteral("NR_NF_REMESSA"), QStringLiteral("edtNrRemessa"));
+        edtTotalRolos = campo(QStringLiteral("Total Rolos"), QStringLiteral("TOTAL_ROLOS"), QStringLiteral("edtTotalRolos"), true);
+    }
+    setPrimeiroCampo(edtNrNota);
+
+    BB_CONCLUIR = new QPushButton(QStringLiteral("&Finalizar"), this);
+    BB_CONCLUIR->setObjectName(QStringLiteral("BB_CONCLUIR"));
+    barraBotoes()->insertWidget(barraBotoes()->indexOf(BB_SAIR), BB_CONCLUIR);
+    connect(BB_CONCLUIR, &QPushButton::clicked, this, [this] { Finalizar(); });
+
+    // "Lançadas": the notes of the window.
+    if (m_quebra)
+        setColunas({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
+                    {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
+                    {QStringLiteral("NOME_MALHARIA"), QStringLiteral("Malharia"), 30},
+                    {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 30},
+                    {QStringLiteral("VL_NOTA"), QStringLiteral("Vl. Nota Fiscal")}});
+    else
+        setColunas({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
+                    {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
+                    {QStringLiteral("NOME_MALHARIA"), QStringLiteral("Malharia"), 30},
+                    {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 30},
+                    {QStringLiteral("VL_NOTA"), QStringLiteral("Vl. Nota Fiscal")}});
+
+    auto fornecedores = [](int categoria) {
+        return [categoria] {
+            return DM->AbreDinamica(QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME FROM TB_FORNECEDOR F "
+                                                   "WHERE F.ID_CATEGORIA = :CATEGORIA ORDER BY F.NOME"),
+                                    {categoria});
+        };
+    };
+    auto pesquisaFornecedor = [] {
+        return Pesquisa(DM->cdsDinamica, {QStringLiteral("NOME"), QStringLiteral("ID_FORNECEDOR")},
+                        {QStringLiteral("Nome do Fornecedor"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
+                        QString(), QString(), QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"));
+    };
+
+    Lookup malharia;
+    malharia.codigo = edtCodMalharia;
+    malharia.referencia = [] { return DM->cdsDinamica; };
+    malharia.abre = fornecedores(1);
+    malharia.chaveReferencia = QStringLiteral("ID_FORNECEDOR");
+    malharia.copias = {{QStringLiteral("ID_FORNECEDOR"), QStringLiteral("ID_FOR_REMESSA")},
+                       {QStringLiteral("NOME"), QStringLiteral("NOME_MALHARIA")}};
+    malharia.naoEncontrado = kFornecedorNaoEncontrado;
+    malharia.pesquisa = pesquisaFornecedor;
+    malharia.proximo = edtEmissao;
+    ligaLookup(malharia);
+
+    Lookup cliente;
+    cliente.codigo = edtCodCliente;
+    cliente.referencia = [] { return DM->cdsDinamica; };
+    cliente.abre = [] {
+        return DM->AbreDinamica(QStringLiteral("SELECT C.ID_CLIENTE, C.R_SOCIAL FROM TB_CLIENTE C ORDER BY C.R_SOCIAL"));
+    };
+    cliente.chaveReferencia = QStringLiteral("ID_CLIENTE");
+    cliente.copias = {{QStringLiteral("ID_CLIENTE"), QStringLiteral("ID_CLIENTE")},
+                      {QStringLiteral("R_SOCIAL"), QStringLiteral("CLIENTE")}};
+    cliente.naoEncontrado = kClienteNaoEncontrado;
+    cliente.pesquisa = [] {
+        return Pesquisa(DM->cdsDinamica, {QStringLiteral("R_SOCIAL"), QStringLiteral("ID_CLIENTE")},
+                        {QStringLiteral("Nome do Cliente"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
+                        QString(), QString(), QStringLiteral("Cliente"), QStringLiteral("Cliente"));
+    };
+    cliente.proximo = m_quebra ? static_cast<QWidget *>(BB_GRAVAR) : static_cast<QWidget *>(edtCodTint);
+    ligaLookup(cliente);
+    // After the client lookup: the client check (a break note saves at once).
+    aoSair(edtCodCliente, [this, cliente] {
+        if (!BuscaCodigo(cliente))
+            return false;
+        if (cds()->fieldByName(QStringLiteral("ID_CLIENTE")).isNull())
+            return true;
+        if (m_quebra && editando() && !Salvar())
+            return true;
+        ChecaCliente();
+        return true;
+    });
+
+    if (!m_quebra) {
+        Lookup tint;
+        tint.codigo = edtCodTint;
+        tint.referencia = [] { return DM->cdsDinamica; };
+        tint.abre = fornecedores(2);
+        tint.chaveReferencia = QStringLiteral("ID_FORNECEDOR");
+        tint.copias = {{QStringLiteral("ID_FORNECEDOR"), QStringLiteral("ID_FORN_TINT")},
+                       {QStringLiteral("NOME"), QStringLiteral("TITURARIA")}};
+        tint.naoEncontrado = kTinturariaNaoEncontrada;
+        tint.pesquisa = pesquisaFornecedor;
+        tint.proximo = edtNrRemessa;
+        ligaLookup(tint);
+
+        aoSair(edtNrRemessa, [this] {
+            ClientDataSet *c = cds();
+            const QVariant nr = c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).value();
+            const QVariant rem = c->fieldByName(QStringLiteral("NR_NF_REMESSA")).value();
+            if (rem.isValid() && nr.isValid() && rem.toLongLong() == nr.toLongLong()) {
+                ui::showMessage(tn::kRemessaIgual);
+                foca(edtNrRemessa);
+                return false;
+            }
+            Salvar();
+            return true;
+        });
+    }
+
+    montaItens();
+    montaSaldo();
+    if (!m_quebra)
+        montaPagar();
+}
+
+void TfrmRemessaProducao::montaItens()
+{
+    auto *titulo = new QLabel(m_quebra ? QStringLiteral("ITENS DA NOTA FISCAL") : QStringLiteral("Artigos"), this);
+    corpo()->addWidget(titulo);
+    auto *botoes = new QHBoxLayout;
+    auto botao = [this, botoes](QPushButton *&b, const char *nome, const QString &texto) {
+        b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        botoes->addWidget(b);
+    };
+    botao(BB_INCLUIR, "BB_INCLUIR", QStringLiteral("I&ncluir"));
+    botao(BB_ALTERAR, "BB_ALTERAR", QStringLiteral("&Alterar"));
+    botao(BB_SALVAR, "BB_SALVAR", QStringLiteral("&Concluir"));
+    botao(BB_CANC, "BB_CANC", QStringLiteral("&Cancelar"));
+    botao(BB_EXC, "BB_EXC", QStringLiteral("&Excluir"));
+    semFoco(BB_CANC);
+    semFoco(BB_SALVAR);
+    corpo()->addLayout(botoes);
+    connect(BB_INCLUIR, &QPushButton::clicked, this, [this] { IncluirItem(); });
+    connect(BB_ALTERAR, &QPushButton::clicked, this, [this] { AlterarItem(); });
+    connect(BB_SALVAR, &QPushButton::clicked, this, [this] { CancelarItem(); });
+    connect(BB_CANC, &QPushButton::clicked, this, [this] { CancelarItem(); });
+    connect(BB_EXC, &QPushButton::clicked, this, [this] { ExcluirItem(); });
+
+    pgItens = new QTabWidget(this);
+    pgItens->setObjectName(QStringLiteral("pgItens"));
+    gradeItens = new tramel::widgets::DBGrid(this);
+    gradeItens->setObjectName(QStringLiteral("gradeItens"));
+    gradeItens->setDataSource(m_dsItens);
+    if (m_quebra)
+        gradeItens->setColumns({{QStringLiteral("ID_MATERIA"), QStringLiteral("Cód. Matéria")},
+                                {QStringLiteral("NOME_MATERIA"), QStringLiteral("Matéria-Prima"), 30},
+                                {QStringLiteral("QUANT_FATURADO"), QStringLiteral("Quant Fat")},
+                                {QStringLiteral("VL_UNIT"), QStringLiteral("Vl.Unit")},
+                                {QStringLiteral("VL_TOTAL"), QStringLiteral("Vl. Total")},
+                                {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")}});
+    else
+        gradeItens->setColumns({{QStringLiteral("ID_ARTIGO"), QStringLiteral("Cód.Artigo")},
+                                {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Nome Artigo"), 30},
+                                {QStringLiteral("QUANT_FATURADO"), QStringLiteral("Quant Fat")},
+                                {QStringLiteral("VL_UNIT"), QStringLiteral("Vl.Unit")},
+                                {QStringLiteral("VL_TOTAL"), QStringLiteral("Vl. Total")},
+                                {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
+                                {QStringLiteral("NR_NF_REMESSA"), QStringLiteral("Nº NF Remessa")}});
+    pgItens->addTab(gradeItens, m_quebra ? QStringLiteral("Itens") : QStringLiteral("Artigos"));
+    corpo()->addWidget(pgItens);
+
+    p_item = novoPainel(QStringLiteral("p_item"), false);
+    corpo()->addWidget(p_item);
+    auto item = [this](const QString &rotulo, const QString &campoItem, const char *nome, bool ro = false) {
+        return campo(rotulo, campoItem, QString::fromLatin1(nome), ro, p_item, m_dsItens);
+    };
+    // A break item's code box takes an article; confirming a yarn row then
+    // shows the row's raw material in it.
+    edtArtigo = item(m_quebra ? QStringLiteral("Cód. Matéria") : QStringLiteral("Cód. Artigo"),
+                     QStringLiteral("ID_ARTIGO"), "edtArtigo");
+    edtQuant = item(QStringLiteral("Quant"), QStringLiteral("QUANT_FATURADO"), "edtQuant");
+    edtVlUnit = item(QStringLiteral("Vl.Unit"), QStringLiteral("VL_UNIT"), "edtVlUnit");
+    edtRolos = item(QStringLiteral("Qt.Rolos"), QStringLiteral("QT_ROLOS"), "edtRolos");
+    edtTotal = item(QStringLiteral(" Total"), QStringLiteral("VL_TOTAL"), "edtTotal", true);
+    edtNomeArtigo = m_quebra ? item(QStringLiteral("Matéria-Prima"), QStringLiteral("NOME_MATERIA"), "edtNomeArtigo", true)
+                             : item(QStringLiteral("Nome Artigo"), QStringLiteral("NOME_ARTIGO"), "edtNomeArtigo", true);
+    if (m_quebra)
+        edtRolos->setVisible(false);
+    edtTotal->setFocusPolicy(Qt::StrongFocus);
+    aoSair(edtArtigo, [this] { return SaiArtigo(); });
+    aoSair(edtQuant, [this] { return SaiQuant(); });
+    aoSair(edtVlUnit, [this] { return SaiVlUnit(); });
+    aoSair(edtTotal, [this] { return SalvaItem(); });
+}
+
+void TfrmRemessaProducao::montaSaldo()
+{
+    P_SALDO_FIOS = new QFrame(this);
+    P_SALDO_FIOS->setObjectName(QStringLiteral("P_SALDO_FIOS"));
+    P_SALDO_FIOS->setFrameShape(QFrame::Box);
+    auto *v = new QVBoxLayout(P_SALDO_FIOS);
+    v->addWidget(new QLabel(QStringLiteral("Saldo de Fios"), P_SALDO_FIOS));
+    const auto c = tramel::dataset::makeChain(this, TDM::connectionName(), QStringLiteral("SaldoFios"), QString(),
+                                              {integer("ID_PRODUCAO"), integer("NR_NOTA_FISCAL").label("Nº Nota Fiscal"),
+                                               integer("NR_NF_REMESSA").label("Nº NF Remessa"), integer("ID_MATERIA_PRIMA"),
+                                               string("NOME_MATERIA", 30).label("Matéria-Prima"),
+                                               kilos("QUANT_FATURADO").label("Quant Fat"), integer("ID_FORNCEDOR"),
+                                               string("NOME", 50).label("Fornecedor"), integer("ID_CLIENTE"),
+                                               string("R_SOCIAL", 50).label("Cliente"), integer("ID_ARTIGO"),
+                                               string("NOME_ARTIGO", 30).label("Artigo"),
+                                               kilos("QUANT_PROD").label("Quant Prod"), kilos("SALDO").label("Saldo"),
+                                               integer("QT_ARTIGO")});
+    cdsSaldoFios = c.cds;
+    m_dsSaldo = c.ds;
+    gradeSaldo = new tramel::widgets::DBGrid(P_SALDO_FIOS);
+    gradeSaldo->setObjectName(QStringLiteral("gradeSaldo"));
+    gradeSaldo->setDataSource(m_dsSaldo);
+    gradeSaldo->setColumns({{QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
+                            {QStringLiteral("NR_NF_REMESSA"), QStringLiteral("Nº NF Remessa")},
+                            {QStringLiteral("NOME_MATERIA"), QStringLiteral("Matéria-Prima"), 20},
+                            {QStringLiteral("QUANT_FATURADO"), QStringLiteral("Quant Fat")},
+                            {QStringLiteral("QUANT_PROD"), QStringLiteral("Quant Prod")},
+                            {QStringLiteral("SALDO"), QStringLiteral("Saldo")},
+                            {QStringLiteral("NOME"), QStringLiteral("Fornecedor"), 20},
+                            {QStringLiteral("R_SOCIAL"), QStringLiteral("Cliente"), 20},
+                            {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Artigo"), 20}});
+    v->addWidget(gradeSaldo);
+    auto *h = new QHBoxLayout;
+    BB_CONFIRMAR = new QPushButton(QStringLiteral("&Confirmar"), P_SALDO_FIOS);
+    BB_CONFIRMAR->setObjectName(QStringLiteral("BB_CONFIRMAR"));
+    B_CANCELAR = new QPushButton(QStringLiteral("Cancela&r"), P_SALDO_FIOS);
+    B_CANCELAR->setObjectName(QStringLiteral("B_CANCELAR"));
+    semFoco(B_CANCELAR);
+    h->addWidget(BB_CONFIRMAR);
+    h->addWidget(B_CANCELAR);
+    v->addLayout(h);
+    connect(BB_CONFIRMAR, &QPushButton::clicked, this, [this] { ConfirmaFio(); });
+    connect(B_CANCELAR, &QPushButton::clicked, this, [this] { CancelaFio(); });
+    connect(gradeSaldo, &QAbstractItemView::activated, this, [this] { ConfirmaFio(); });
+    P_SALDO_FIOS->setVisible(false);
+    corpo()->addWidget(P_SALDO_FIOS);
+}
+
+void TfrmRemessaProducao::montaPagar()
+{
+    auto *pagina = new QWidget(this);
+    auto *v = new QVBoxLayout(pagina);
+    const QString formato = QStringLiteral("###,###0.000");
+    const auto c = tramel::dataset::makeChain(
+        this, TDM::connectionName(), QStringLiteral("ContasPagarMalharia"),
+        TDM::selectContasPagar(false, QStringLiteral("WHERE CP.ID_PRODUCAO = :ID_PRODUCAO AND CP.ID_CLIENTE = :ID_CLIENTE "
+                                                     "AND CP.ORIGEM = 'MALHARIA' AND CP.TP_MOV = 'D' ")),
+        TDM::camposContasPagar(formato));
+    cdsContasPagar = c.cds;
+    m_dsPagar = c.ds;
+    gradePagar = new tramel::widgets::DBGrid(pagina);
+    gradePagar->setObjectName(QStringLiteral("gradePagar"));
+    gradePagar->setDataSource(m_dsPagar);
+    gradePagar->setColumns({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
+                            {QStringLiteral("DT_VENCIMENTO"), QStringLiteral("Data Vencimento")},
+                            {QStringLiteral("QT_DIAS"), QStringLiteral("Qt Dias")},
+                            {QStringLiteral("QT_PARCELA"), QStringLiteral("Qt Parc")},
+                            {QStringLiteral("NR_DOC"), QStringLiteral("Nº Doc")},
+                            {QStringLiteral("VL_PARCELA"), QStringLiteral("Vl Parcela"), 0, 0, true, {}, {}, QColor("navy"), true},
+                            {QStringLiteral("NR_PARCELA"), QStringLiteral("Nº Parcela")},
+                            {QStringLiteral("DESCRICAO_PAGAMENTO"), QStringLiteral("Forma Pagamento"), 25}});
+    v->addWidget(gradePagar);
+    auto *h = new QHBoxLayout;
+    L_SALDO = new QLabel(QStringLiteral("Total R$ 0,00"), pagina);
+    L_SALDO->setObjectName(QStringLiteral("L_SALDO"));
+    L_SALDO->setStyleSheet(QStringLiteral("color: teal"));
+    BB_INC_PAG = new QPushButton(QStringLiteral("&Adicionar"), pagina);
+    BB_INC_PAG->setObjectName(QStringLiteral("BB_INC_PAG"));
+    h->addWidget(L_SALDO);
+    h->addStretch();
+    h->addWidget(BB_INC_PAG);
+    v->addLayout(h);
+    pgItens->addTab(pagina, QStringLiteral("Contas a Pagar"));
+    connect(BB_INC_PAG, &QPushButton::clicked, this, [this] { AdicionarPagamento(); });
+    L_AVISO = new QLabel(tn::kSemPagamentos, this);
+    L_AVISO->setObjectName(QStringLiteral("L_AVISO"));
+    L_AVISO->setStyleSheet(QStringLiteral("color: yellow; background: #404040"));
+    L_AVISO->setVisible(false);
+    corpo()->insertWidget(corpo()->indexOf(pgItens), L_AVISO);
+}
+
+// ---------------------------------------------------------------- state
+
+bool TfrmRemessaProducao::itemEditando() const
+{
+    return m_itens->state() == ClientDataSet::State::Insert || m_itens->state() == ClientDataSet::State::Edit;
+}
+
+bool TfrmRemessaProducao::finalizada() const
+{
+    return cds()->active() && !cds()->isEmpty()
+           && cds()->fieldByName(QStringLiteral("STATUS")).asString().trimmed() == QLatin1String("F");
+}
+
+qint64 TfrmRemessaProducao::chaveNota() const
+{
+    if (!cds()->active() || cds()->isEmpty())
+        return 0;
+    return cds()->fieldByName(QStringLiteral("ID_REMESSA")).asInteger();
+}
+
+qint64 TfrmRemessaProducao::inteiroCabecalho(const QString &nome) const
+{
+    return cds()->fieldByName(nome).asInteger();
+}
+
+bool TfrmRemessaProducao::recusaFinalizada()
+{
+    if (!finalizada())
+        return false;
+    ui::showMessage(tn::kNotaFinalizada);
+    return true;
+}
+
+void TfrmRemessaProducao::GerenciaBotoes()
+{
+    TfrmCadastroBase::GerenciaBotoes();
+    if (!BB_INCLUIR || !BB_CONCLUIR)
+        return; // still being built
+    const bool item = itemEditando();
+    const bool temNota = chaveNota() > 0;
+    // While an item is typed the header stays where it is.
+    if (item) {
+        for (QPushButton *b : {BB_NOVO, BB_EDITAR, BB_EXCLUIR, BB_PESQUISAR, BB_SAIR})
+            b->setEnabled(false);
+    }
+    BB_CONCLUIR->setEnabled(BB_NOVO->isEnabled() && temNota);
+    BB_INCLUIR->setEnabled(!item && !editando());
+    BB_SALVAR->setEnabled(item);
+    BB_CANC->setEnabled(item);
+    BB_EXC->setEnabled(!item && !editando() && m_itens->active() && !m_itens->isEmpty());
+    BB_ALTERAR->setEnabled(BB_EXC->isEnabled());
+    tramel::widgets::setPanelsEnabled({p_item}, item);
+    if (navegador)
+        navegador->setEnabled(!item && !editando());
+    if (grid)
+        grid->setEnabled(!item && !editando());
+}
+
+bool TfrmRemessaProducao::emEdicao(QWidget *w) const
+{
+    if (p_item && p_item->isAncestorOf(w))
+        return itemEditando();
+    return editando();
+}
+
+bool TfrmRemessaProducao::registroPendente() const { return editando() || itemEditando(); }
+
+void TfrmRemessaProducao::AbreDados()
+{
+    TfrmCadastroBase::AbreDados();
+    if (!m_itens->active())
+        m_itens->open();
+    Somapagamentos();
+}
+
+void TfrmRemessaProducao::AoFechar()
+{
+    P_SALDO_FIOS->setVisible(false);
+    cdsSaldoFios->close();
+    DM->cdsDinamica->close();
+}
+
+void TfrmRemessaProducao::recarregaNota(qint64 idRemessa)
+{
+    ClientDataSet *c = cds();
+    c->close();
+    const QString sql = selectPadrao();
+    if (!sql.isEmpty())
+        c->setCommandText(sql);
+    c->open();
+    if (idRemessa)
+        c->locate(QStringLiteral("ID_REMESSA"), idRemessa);
+    Somapagamentos();
+    GerenciaBotoes();
+}
+
+// ---------------------------------------------------------------- header
+
+void TfrmRemessaProducao::ValoresPadrao()
+{
+    ClientDataSet *c = cds();
+    c->fieldByName(QStringLiteral("STATUS")).setValue(QStringLiteral("A"));
+    c->fieldByName(QStringLiteral("NF_QUEBRA")).setValue(m_quebra ? QStringLiteral("S") : QStringLiteral("N"));
+    for (const char *n : {"QUANT_NF", "QUANT_FATURADO", "QUANT_SALDO", "VL_NOTA", "VL_POR_FORA", "VL_TOTAL_NF"})
+        c->fieldByName(QString::fromLatin1(n)).setValue(tramel::Decimal());
+    c->fieldByName(QStringLiteral("TOTAL_ROLOS")).setValue(0);
+    if (m_quebra)
+        c->fieldByName(QStringLiteral("ID_FORN_TINT")).setValue(TinturariaQuebra());
+}
+
+bool TfrmRemessaProducao::ValidaGravacao()
+{
+    ClientDataSet *c = cds();
+    for (const char *n : {"NR_NOTA_FISCAL", "NR_NF_REMESSA", "ID_FOR_REMESSA", "ID_CLIENTE", "ID_FORN_TINT"}) {
+        if (!inteiroValido(c->fieldByName(QString::fromLatin1(n)).value())) {
+            ui::showMessage(QStringLiteral("Número inválido."));
+            return false;
+        }
+    }
+    if (Tipo == QLatin1String("Insert") || c->state() == ClientDataSet::State::Insert) {
+        struct Obrigatorio { const char *campo; QString mensagem; QWidget *w; };
+        QList<Obrigatorio> lista;
+        if (!m_quebra)
+            lista << Obrigatorio{"ID_FORN_TINT", QStringLiteral("Favor Informar Tinturaria."), edtCodTint}
+                  << Obrigatorio{"NR_NF_REMESSA", QStringLiteral("Favor Informar Nº NF Remessa."), edtNrRemessa};
+        lista << Obrigatorio{"ID_FOR_REMESSA", QStringLiteral("Favor Informar Malharia."), edtCodMalharia}
+              << Obrigatorio{"ID_CLIENTE", QStringLiteral("Favor Informar Cliente."), edtCodCliente};
+        for (const Obrigatorio &o : lista) {
+            if (c->fieldByName(QString::fromLatin1(o.campo)).isNull()) {
+                ui::showMessage(o.mensagem);
+                foca(o.w);
+                return false;
+            }
+        }
+    }
+    // The mill and the client must exist (a typed code not looked up).
+    for (const char *n : {"ID_FOR_REMESSA", "ID_CLIENTE"}) {
+        if (c->fieldByName(QString::fromLatin1(n)).isNull()) {
+            ui::showMessage(QString::fromLatin1(n) == QLatin1String("ID_CLIENTE") ? QStringLiteral("Favor Informar Cliente.")
+                                                                                 : QStringLiteral("Favor Informar Malharia."));
+            return false;
+        }
+    }
+    if (!m_quebra) {
+        const QVariant nr = c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).value();
+        const QVariant rem = c->fieldByName(QStringLiteral("NR_NF_REMESSA")).value();
+        if (rem.isValid() && nr.isValid() && rem.toLongLong() == nr.toLongLong()) {
+            ui::showMessage(tn::kRemessaIgual);
+            foca(edtNrRemessa);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmRemessaProducao::AposGravar(bool novo)
+{
+    Q_UNUSED(novo);
+    m_itens->refresh();
+    Somapagamentos();
+    GerenciaBotoes();
+    IncluirItem();
+}
+
+void TfrmRemessaProducao::Alterar()
+{
+    if (recusaFinalizada())
+        return;
+    TfrmCadastroBase::Alterar();
+}
+
+bool TfrmRemessaProducao::PodeExcluir()
+{
+    if (recusaFinalizada())
+        return false;
+    if (m_itens->active() && !m_itens->isEmpty()) {
+        ui::showMessage(tn::kComItens);
+        return false;
+    }
+    return true;
+}
+
+void TfrmRemessaProducao::ExecutaPesquisa()
+{
+    TfrmPesquisaPadrao f(this);
+    f.TB_PESQUISA = m_quebra ? QStringLiteral("Nota Fiscal Quebra") : QStringLiteral("Nota Fiscal Malharia");
+    f.CDS = cds();
+    f.Tabela = QStringLiteral("TB_REMESSA_PRODUCAO RP ");
+    f.CampoBusca = QStringLiteral("C.R_SOCIAL");
+    f.CampoBusca2 = QStringLiteral("FF.NOME ");
+    f.CampoBusca3 = QStringLiteral("RP.NR_NOTA_FISCAL");
+    f.CampoChave = QStringLiteral("FT.NOME");
+    f.LegendaGrouBox = QStringLiteral("Consulta Nota Fiscal Malharia");
+    f.Sql = QStringLiteral(" SELECT RP.ID_REMESSA, RP.ID_FOR_REMESSA, RP.STATUS, RP.QUANT_NF, RP.QUANT_FATURADO, "
+                           " RP.QUANT_SALDO, RP.ID_CLIENTE, RP.ID_FORNECEDOR, RP.DT_EMISSAO, RP.NR_NOTA_FISCAL, "
+                           "  RP.VL_NOTA, RP.VL_POR_FORA, RP.VL_TOTAL_NF, RP.ID_FORN_TINT, RP.NR_NF_REMESSA, "
+                           "      RP.TOTAL_ROLOS, C.R_SOCIAL AS CLIENTE, F.NOME AS FORNECEDOR, FF.NOME AS NOME_MALHARIA,"
+                           " FT.NOME AS TITURARIA ");
+    f.setColuna(0, QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), 220);
+    f.setColuna(1, QStringLiteral("Malharia"), QStringLiteral("NOME_MALHARIA"), 200);
+    f.setColuna(2, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"), 100);
+    const bool escolheu = ui::execModal(&f) == QDialog::Accepted && cds()->active() && !cds()->isEmpty();
+    const qint64 escolhida = escolheu ? chaveNota() : 0;
+    // The window goes back to its own notes (a break note keeps its kind),
+    // on the one chosen when it is among them.
+    recarregaNota(escolhida);
+}
+
+// ---------------------------------------------------------------- client check
+
+bool TfrmRemessaProducao::ChecaCliente()
+{
+    const qint64 cliente = inteiroCabecalho(QStringLiteral("ID_CLIENTE"));
+    if (DM->AbreDinamica(QStringLiteral(" SELECT P.ID_PRODUCAO FROM TB_PRODUCAO P  WHERE P.ID_CLIENTE = :CLIENTE "
+                                        " AND P.QUANT > 0 ROWS 1"),
+                         {cliente})
+        && !DM->cdsDinamica->isEmpty())
+        return true;
+    ui::showMessage(tn::kSemSaldoCliente);
+    if (ui::confirm(tn::kContinuar)) {
+        if (editando())
+            Salvar();
+        return true;
+    }
+    if (editando())
+        Cancelar();
+    return false;
+}
+
+// ---------------------------------------------------------------- items
+
+void TfrmRemessaProducao::IncluirItem()
+{
+    if (itemEditando() || editando())
+        return;
+    if (chaveNota() == 0) {
+        ui::showMessage(tn::kSemNotas);
+        return;
+    }
+    if (recusaFinalizada())
+        return;
+    if (!m_itens->active())
+        m_itens->open();
+    Tp_operacao = QStringLiteral("Insert");
+    SaldoDisponivel = tramel::Decimal();
+    m_artigoLista = 0;
+    if (!m_itens->append())
+        return;
+    m_itens->fieldByName(QStringLiteral("VL_UNIT_REAL")).setValue(tramel::Decimal());
+    m_itens->fieldByName(QStringLiteral("VL_TOTAL_REAL")).setValue(tramel::Decimal());
+    GerenciaBotoes();
+    foca(edtArtigo);
+}
+
+void TfrmRemessaProducao::AlterarItem()
+{
+    if (itemEditando() || editando() || !m_itens->active() || m_itens->isEmpty())
+        return;
+    if (recusaFinalizada())
+        return;
+    Tp_operacao = QStringLiteral("Edit");
+    m_artigoLista = m_itens->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+    const qint64 idItem = m_itens->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger();
+    SaldoDisponivel = tramel::production::SaldoDisponivel(TDM::connectionName(),
+                                                          m_itens->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger(),
+                                                          m_itens->fieldByName(QStringLiteral("ID_MATERIA")).asInteger(), idItem);
+    if (!m_itens->edit())
+        return;
+    GerenciaBotoes();
+    foca(edtQuant);
+}
+
+void TfrmRemessaProducao::CancelarItem()
+{
+    m_itens->cancel();
+    if (m_itens->changeCount() > 0)
+        m_itens->cancelUpdates();
+    SaldoDisponivel = tramel::Decimal();
+    m_artigoLista = 0;
+    P_SALDO_FIOS->setVisible(false);
+    cdsSaldoFios->close();
+    GerenciaBotoes();
+}
+
+bool TfrmRemessaProducao::SaiArtigo()
+{
+    if (!itemEditando())
+        return true;
+    tramel::widgets::FieldLink::updateRecord(m_itens);
+    tramel::dataset::Field &codigo = m_itens->fieldByName(QStringLiteral("ID_ARTIGO"));
+    if (codigo.isNull()) {
+        foca(BB_CANC);
+        return true;
+    }
+    const qint64 id = codigo.asInteger();
+    // Leaving the box again for the same article keeps its list or its yarn.
+    if (id == m_artigoLista && (P_SALDO_FIOS->isVisible() || !m_itens->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull()))
+        return true;
+    bool achou = DM->AbreDinamica(QStringLiteral("SELECT A.ID_ARTIGO, A.NOME_ARTIGO FROM TB_ARTIGO A WHERE A.ID_ARTIGO = :ID"), {id})
+                 && !DM->cdsDinamica->isEmpty();
+    if (!achou) {
+        AvisoAtencao(kCodigoNaoEncontrado);
+        // The article search, restricted to the client's company group.
+        TfrmPesquisaPadrao f(this);
+        f.TB_PESQUISA = QStringLiteral("NfMalharia");
+        f.CodigoCliente = QString::number(inteiroCabecalho(QStringLiteral("ID_CLIENTE")));
+        f.CDS = DM->cdsArtigo;
+        f.Tabela = QStringLiteral("TB_ARTIGO A");
+        f.CampoBusca = QStringLiteral("A.NOME_ARTIGO");
+        f.CampoBusca2 = QStringLiteral("A.COMPOSICAO");
+        f.CampoBusca3 = QStringLiteral("GE.nome_do_grupo");
+        f.CampoChave = QStringLiteral("A.NOME_ARTIGO");
+        f.LegendaGrouBox = QStringLiteral("Consulta de Artigo");
+        f.Sql = QStringLiteral(" SELECT  A.ID_ARTIGO, A.NOME_ARTIGO, A.COMPOSICAO, A.LARGURA, A.GRAMATURA,  A.TOTAL_PERC,"
+                               " A.TUBULAR, A.FELPAR, A.CORTA_AUREOLAS, A.id_grupo_empresa,  GE.nome_do_grupo, ge.responsavel");
+        f.setColuna(0, QStringLiteral("Nome do Artigo"), QStringLiteral("NOME_ARTIGO"), 180);
+        f.setColuna(1, QStringLiteral("Composição"), QStringLiteral("COMPOSICAO"), 180);
+        f.setColuna(2, QStringLiteral("Grupo Empresa"), QStringLiteral("NOME_DO_GRUPO"), 180);
+        if (ui::execModal(&f) != QDialog::Accepted || !DM->cdsArtigo->active() || DM->cdsArtigo->isEmpty()) {
+            foca(edtArtigo);
+            return false;
+        }
+        codigo.setValue(DM->cdsArtigo->fieldByName(QStringLiteral("ID_ARTIGO")).value());
+        m_itens->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
+    } else {
+        m_itens->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsDinamica->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
+    }
+    return ListaSaldos();
+}
+
+bool TfrmRemessaProducao::ListaSaldos()
+{
+    const qint64 cliente = inteiroCabecalho(QStringLiteral("ID_CLIENTE"));
+    const qint64 malharia = inteiroCabecalho(QStringLiteral("ID_FOR_REMESSA"));
+    const qint64 artigo = m_itens->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+    m_artigoLista = artigo;
+    P_SALDO_FIOS->setVisible(true);
+    QString erro;
+    if (!PreparaSaldosFios(TDM::connectionName(), cliente, artigo, malharia, &erro)) {
+        ui::showError(erro);
+        return false;
+    }
+    cdsSaldoFios->close();
+    cdsSaldoFios->setCommandText(SqlSaldosFios(m_quebra));
+    if (auto *p = cdsSaldoFios->params().find(QStringLiteral("ID_FORN")))
+        p->setValue(malharia);
+    cdsSaldoFios->params().byName(QStringLiteral("ID_CLIENTE")).setValue(cliente);
+    if (!cdsSaldoFios->open())
+        return false;
+    if (cdsSaldoFios->isEmpty())
+        return true;
+    // Every raw material of the article must have a balance (rows are per
+    // yarn note, so their count alone proves nothing).
+    QSet<qint64> materias;
+    for (int i = 0; i < cdsSaldoFios->recordCount(); ++i)
+        materias.insert(cdsSaldoFios->rowValue(i, cdsSaldoFios->findField(QStringLiteral("ID_MATERIA_PRIMA"))->index()).toLongLong());
+    const int qtArtigo = cdsSaldoFios->fieldByName(QStringLiteral("QT_ARTIGO")).asInteger();
+    const QString recusa = MensagemComposicao(int(materias.size()), qtArtigo);
+    if (!recusa.isEmpty()) {
+        ui::showMessage(recusa);
+        CancelarItem();
+        return true;
+    }
+    ChecaCliente();
+    foca(gradeSaldo);
+    return true;
+}
+
+void TfrmRemessaProducao::ConfirmaFio()
+{
+    if (!itemEditando() || !cdsSaldoFios->active() || cdsSaldoFios->isEmpty())
+        return;
+    ClientDataSet *s = cdsSaldoFios;
+    ClientDataSet *i = m_itens;
+    const qint64 producao = s->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger();
+    const qint64 materia = s->fieldByName(QStringLiteral("ID_MATERIA_PRIMA")).asInteger();
+    const qint64 artigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+    const qint64 malharia = inteiroCabecalho(QStringLiteral("ID_FOR_REMESSA"));
+    const qint64 cliente = s->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger();
+    i->fieldByName(QStringLiteral("ID_CLIENTE")).setValue(cliente);
+    i->fieldByName(QStringLiteral("ID_FORNECEDOR")).setValue(s->fieldByName(QStringLiteral("ID_FORNCEDOR")).value());
+    i->fieldByName(QStringLiteral("ID_MATERIA")).setValue(materia);
+    i->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).setValue(s->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).value());
+    i->fieldByName(QStringLiteral("NR_NF_REMESSA")).setValue(s->fieldByName(QStringLiteral("NR_NF_REMESSA")).value());
+    i->fieldByName(QStringLiteral("ID_PRODUCAO")).setValue(producao);
+    i->fieldByName(QStringLiteral("ID_FORN_MALHARIA")).setValue(malharia);
+    // An alteration may also take back what the item itself holds of this yarn.
+    const qint64 idItem = Tp_operacao == QLatin1String("Edit") ? i->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger() : 0;
+    SaldoDisponivel = idItem ? tramel::production::SaldoDisponivel(TDM::connectionName(), producao, materia, idItem)
+                             : s->fieldByName(QStringLiteral("SALDO")).asDecimal();
+    i->fieldByName(QStringLiteral("VL_UNIT_REAL")).setValue(PrecoMalhariaCliente(malharia, cliente, artigo));
+    if (m_quebra) {
+        i->fieldByName(QStringLiteral("NOME_MATERIA")).setValue(s->fieldByName(QStringLiteral("NOME_MATERIA")).value());
+        i->fieldByName(QStringLiteral("QUANT_FATURADO")).setValue(SaldoDisponivel);
+    }
+    P_SALDO_FIOS->setVisible(false);
+    foca(m_quebra ? edtVlUnit : edtQuant);
+}
+
+void TfrmRemessaProducao::CancelaFio()
+{
+    cdsSaldoFios->close();
+    P_SALDO_FIOS->setVisible(false);
+    m_artigoLista = 0;
+    foca(edtArtigo);
+}
+
+bool TfrmRemessaProducao::SaiQuant()
+{
+    if (!itemEditando())
+        return true;
+    if (!tramel::widgets::FieldLink::updateRecord(m_itens))
+        return false;
+    const tramel::Decimal quant = m_itens->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
+    if (quant.isNegative()) {
+        ui::showMessage(QStringLiteral("Quantidade inválida."));
+        foca(edtQuant);
+        return false;
+    }
+    if (quant > SaldoDisponivel) {
+        ui::showMessage(MensagemSaldoIndisponivel(SaldoDisponivel));
+        if (ui::confirm(tn::kNovaQuantidade)) {
+            foca(edtQuant);
+            return false;
+        }
+        SaldoDisponivel = tramel::Decimal();
+        CancelarItem();
+    }
+    return true;
+}
+
+bool TfrmRemessaProducao::SaiVlUnit()
+{
+    if (!itemEditando())
+        return true;
+    if (!tramel::widgets::FieldLink::updateRecord(m_itens))
+        return false;
+    const tramel::Decimal vl = m_itens->fieldByName(QStringLiteral("VL_UNIT")).asDecimal();
+    if (vl.isNegative()) {
+        ui::showMessage(QStringLiteral("Valor inválido."));
+        foca(edtVlUnit);
+        return false;
+    }
+    const tramel::Decimal quant = m_itens->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
+    m_itens->fieldByName(QStringLiteral("VL_TOTAL")).setValue(quant.multiplied(vl, 3));
+    return true;
+}
+
+bool TfrmRemessaProducao::SalvaItem()
+{
+    if (!itemEditando() || m_salvandoItem)
+        return true;
+    if (!tramel::widgets::FieldLink::updateRecord(m_itens))
+        return false;
+    ClientDataSet *i = m_itens;
+    const bool novo = Tp_operacao == QLatin1String("Insert") || i->state() == ClientDataSet::State::Insert;
+    if (i->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull()) {
+        // No yarn chosen yet: back to the article.
+        foca(edtArtigo);
+        return false;
+    }
+    ItemRemessa item;
+    item.idItemRemessa = novo ? 0 : i->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger();
+    item.idRemessa = chaveNota();
+    item.idArtigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+    item.quantFaturado = i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
+    item.vlUnit = i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal();
+    item.vlTotal = item.quantFaturado.multiplied(item.vlUnit, 3);
+    item.idCliente = i->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger();
+    item.idFornecedor = i->fieldByName(QStringLiteral("ID_FORNECEDOR")).asInteger();
+    item.idMateria = i->fieldByName(QStringLiteral("ID_MATERIA")).asInteger();
+    item.idFornMalharia = i->fieldByName(QStringLiteral("ID_FORN_MALHARIA")).asInteger();
+    item.nrNotaFiscal = i->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).asInteger();
+    item.nrNfRemessa = i->fieldByName(QStringLiteral("NR_NF_REMESSA")).asInteger();
+    item.idProducao = i->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger();
+    item.vlUnitReal = i->fieldByName(QStringLiteral("VL_UNIT_REAL")).asDecimal();
+    item.vlTotalReal = ComplementoMalharia(item.quantFaturado, item.vlUnitReal, item.vlTotal);
+    item.qtRolos = i->fieldByName(QStringLiteral("QT_ROLOS")).asInteger();
+    i->fieldByName(QStringLiteral("VL_TOTAL")).setValue(item.vlTotal);
+    i->fieldByName(QStringLiteral("VL_TOTAL_REAL")).setValue(item.vlTotalReal);
+
+    m_salvandoItem = true;
+    const bool sim = ui::confirm(novo ? tn::kSalvarItem : tn::kConfirmaAlteracao);
+    if (!sim) {
+        ui::showMessage(tn::kNaoSalvo);
+        m_salvandoItem = false;
+        CancelarItem();
+        return true;
+    }
+    const ResultadoItem r = GravaItemRemessa(TDM::connectionName(), item);
+    m_salvandoItem = false;
+    if (r.situacao == ResultadoItem::SaldoInsuficiente) {
+        // Another seat took the yarn meanwhile.
+        SaldoDisponivel = r.saldo;
+        ui::showMessage(MensagemSaldoIndisponivel(r.saldo));
+        foca(edtQuant);
+        return false;
+    }
+    if (!r.ok()) {
+        ui::showMessage(tn::kErroGravar);
+        foca(edtQuant);
+        return false;
+    }
+    i->cancel();
+    SaldoDisponivel = tramel::Decimal();
+    cdsSaldoFios->close();
+    P_SALDO_FIOS->setVisible(false);
+    recarregaNota(item.idRemessa);
+    m_itens->locate(QStringLiteral("ID_ITEM_REMESSA"), r.idItemRemessa);
+    ChecaCliente();
+    GerenciaBotoes();
+    if (novo)
+        IncluirItem();
+    return true;
+}
+
+void TfrmRemessaProducao::ExcluirItem()
+{
+    if (itemEditando() || !m_itens->active() || m_itens->isEmpty())
+        return;
+    if (recusaFinalizada())
+        return;
+    if (!ui::confirm(tn::kExcluirItem)) {
+        ui::showMessage(tn::kNaoExcluido);
+        return;
+    }
+    const qint64 nota = chaveNota();
+    const ResultadoItem r = ExcluiItemRemessa(TDM::connectionName(),
+                                              m_itens->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger());
+    if (!r.ok())
+        ui::showMessage(tn::kErroGravar);
+    cdsSaldoFios->close();
+    recarregaNota(nota);
+    ChecaCliente();
+    GerenciaBotoes();
+}
+
+// ---------------------------------------------------------------- finalize and payables
+
+namespace {
+
+// The knitting note as its instalments know it.
+tramel::payables::NotaPagavel notaPagavel(ClientDataSet *c)
+{
+    tramel::payables::NotaPagavel n;
+    n.origem = tramel::payables::Origem::Malharia;
+    n.idNota = c->fieldByName(QStringLiteral("ID_REMESSA")).asInteger();
+    n.idCliente = c->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger();
+    n.idFornecedor = c->fieldByName(QStringLiteral("ID_FOR_REMESSA")).asInteger();
+    n.idFornRem = n.idFornecedor;
+    n.dtEmissao = c->fieldByName(QStringLiteral("DT_EMISSAO")).asDate();
+    n.nrNotaFiscal = c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).asInteger();
+    n.nrNfRemessa = n.nrNotaFiscal;
+    n.vlNota = c->fieldByName(QStringLiteral("VL_NOTA")).asDecimal();
+    return n;
+}
+
+} // namespace
+
+void TfrmRemessaProducao::Somapagamentos()
+{
+    if (m_quebra || !cdsContasPagar)
+        return;
+    const qint64 nota = chaveNota();
+    cdsContasPagar->close();
+    cdsContasPagar->params().byName(QStringLiteral("ID_PRODUCAO")).setValue(nota);
+    cdsContasPagar->params().byName(QStringLiteral("ID_CLIENTE")).setValue(nota ? inteiroCabecalho(QStringLiteral("ID_CLIENTE")) : 0);
+    cdsContasPagar->open();
+    // This note's own 'D' titles, as one exact sum.
+    tramel::payables::ResumoParcelas resumo;
+    if (nota)
+        tramel::payables::Resumo(TDM::connectionName(), notaPagavel(cds()), &resumo);
+    const tramel::Decimal soma = resumo.soma;
+    const tramel::Decimal vlNota = nota ? cds()->fieldByName(QStringLiteral("VL_NOTA")).asDecimal() : tramel::Decimal();
+    if (resumo.quantidade == 0) {
+        L_SALDO->setText(QStringLiteral("Total R$ 0,00"));
+        SaldoPagamento = tramel::Decimal();
+    } else {
+        L_SALDO->setText(QStringLiteral("Total R$ ") + tramel::formatFloat(QStringLiteral("###,###0.000"), soma));
+        SaldoPagamento = vlNota - soma;
+        if (SaldoPagamento.isNegative())
+            L_SALDO->setStyleSheet(QStringLiteral("color: red"));
+        else if (vlNota > soma)
+            L_SALDO->setStyleSheet(QStringLiteral("color: rgb(243, 219, 163)"));
+        else if (vlNota == soma)
+            L_SALDO->setStyleSheet(QStringLiteral("color: green"));
+    }
+    L_AVISO->setVisible(nota && cdsContasPagar->isEmpty());
+}
+
+void TfrmRemessaProducao::AdicionarPagamento()
+{
+    if (m_quebra || chaveNota() == 0 || editando() || itemEditando() || recusaFinalizada())
+        return;
+    ClientDataSet *c = cds();
+    tramel::payables::AberturaContasPagar a;
+    a.nota = notaPagavel(c);
+    a.cabecalho = {{QStringLiteral("Cód.Malharia"), c->fieldByName(QStringLiteral("ID_FOR_REMESSA")).asString()},
+                   {QStringLiteral("Malharia"), c->fieldByName(QStringLiteral("NOME_MALHARIA")).asString()},
+                   {QStringLiteral("Cód.Cliente"), c->fieldByName(QStringLiteral("ID_CLIENTE")).asString()},
+                   {QStringLiteral("Nome Cliente"), c->fieldByName(QStringLiteral("CLIENTE")).asString()},
+                   {QStringLiteral("Data Emissão"), c->fieldByName(QStringLiteral("DT_EMISSAO")).displayText()},
+                   {QStringLiteral("Nº Nota Fiscal"), c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).asString()},
+                   {QStringLiteral("Vl. Nota Fiscal"), c->fieldByName(QStringLiteral("VL_NOTA")).displayText()}};
+    tramel::payables::AbreContasPagar(this, a);
+    Somapagamentos();
+}
+
+void TfrmRemessaProducao::Finalizar()
+{
+    if (editando() || itemEditando() || chaveNota() == 0)
+        return;
+    pgItens->setCurrentIndex(0);
+    if (m_quebra) {
+        if (m_itens->isEmpty()) {
+            ui::showMessage(tn::kFinalizarSemItens);
+            return;
+        }
+        if (recusaFinalizada())
+            return;
+    } else {
+        if (recusaFinalizada())
+            return;
+        if (m_itens->isEmpty()) {
+            ui::showMessage(tn::kFinalizarSemItens);
+            return;
+        }
+        Somapagamentos();
+        if (cdsContasPagar->isEmpty()) {
+            ui::showMessage(tn::kFinalizarSemPagamentos);
+            return;
+        }
+        if (SaldoPagamento > tramel::Decimal()) {
+            ui::showMessage(tn::kFinalizarValorMenor);
+            return;
+        }
+    }
+    const qint64 nota = chaveNota();
+    if (!DM->ExecutaDinamica(QStringLiteral("UPDATE TB_REMESSA_PRODUCAO SET STATUS = 'F' WHERE ID_REMESSA = :ID"), {nota})) {
+        ui::showMessage(tramel::registrations::textos::kFalhaGravar);
+        return;
+    }
+    recarregaNota(m_quebra ? nota : 0);
+    ui::showMessage(tn::kFinalizado);
+}
+
+} // namespace tramel::production

@@ -1,0 +1,881 @@
+#include "production/uTingimento.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "platform/core/Format.h"
+#include "platform/dataset/Chain.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBGrid.h"
+#include "production/RelTinturaria.h"
+#include "production/Transacoes.h"
+#include "registrations/pattern/TfrmCadastroBase.h"
+
+using namespace tramel;
+using namespace tramel::production;
+namespace tx = tramel::production::textosTing;
+
+TfrmTingimento *frmTingimento = nullptr;
+
+namespace {
+
+QLineEdit *campo(QFormLayout *f, const QString &rotulo, const QString &nome, bool somenteLeitura = false)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(nome);
+    e->setReadOnly(somenteLeitura);
+    f->addRow(rotulo, e);
+    return e;
+}
+
+QPushButton *botao(QHBoxLayout *l, const QString &texto, const QString &nome)
+{
+    auto *b = new QPushButton(texto);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    l->addWidget(b);
+    return b;
+}
+
+qint64 inteiro(const QLineEdit *e, bool *ok = nullptr)
+{
+    bool k = false;
+    const qint64 v = e->text().trimmed().toLongLong(&k);
+    if (ok)
+        *ok = k;
+    return k ? v : 0;
+}
+
+// Amounts are shown and read in the one Brazilian notation ("6,500").
+QString br(const Decimal &d) { return d.toString().replace(u'.', u','); }
+
+Decimal numero(const QLineEdit *e) { return Decimal::fromBrString(e->text().trimmed()); }
+
+void mensagem(const QString &t) { tramel::ui::showMessage(t); }
+
+QList<QVector<QVariant>> le(const QString &sql, const QVariantList &v)
+{
+    return EmLeitura([&](tramel::dataset::Instrucoes &t) { return t.linhas(sql, v); });
+}
+
+const QString kSqlPagamentos = QStringLiteral(
+    "SELECT CP.ID_CONTAS_PAGAR, CP.DT_EMISSAO, CP.DT_VENCIMENTO, CP.QT_DIAS, CP.QT_PARCELA, CP.NR_DOC, CP.VL_PARCELA,"
+    " CP.NR_PARCELA, CP.STATUS FROM TB_CONTAS_PAGAR CP"
+    " WHERE CP.ID_PRODUCAO = :ID_PRODUCAO AND CP.ORIGEM = 'TINGIMENTO' AND CP.TP_MOV = 'D'"
+    " ORDER BY CP.DT_VENCIMENTO");
+
+} // namespace
+
+TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTingimento"));
+    setWindowTitle(QStringLiteral("ENTRADA NOTA FISCAL  TINGIMENTO     "));
+    auto *raiz = new QVBoxLayout(this);
+    auto *titulo = new QHBoxLayout;
+    titulo->addWidget(new QLabel(QStringLiteral("ENTRADA NOTA FISCAL  TINGIMENTO     ")));
+    titulo->addStretch();
+    titulo->addWidget(new QLabel(QStringLiteral("Nº Nota Fiscal")));
+    lblNota = new QLabel;
+    lblNota->setObjectName(QStringLiteral("lblNrNota"));
+    titulo->addWidget(lblNota);
+    raiz->addLayout(titulo);
+
+    auto *barra = new QHBoxLayout;
+    BB_NOVO = botao(barra, QStringLiteral("&Incluir"), QStringLiteral("BB_NOVO"));
+    BB_EDITAR = botao(barra, QStringLiteral("&Alterar"), QStringLiteral("BB_EDITAR"));
+    BB_GRAVAR = botao(barra, QStringLiteral("&Salvar"), QStringLiteral("BB_GRAVAR"));
+    BB_CANCELAR = botao(barra, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANCELAR"));
+    BB_EXCLUIR = botao(barra, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR"));
+    BB_PESQUISAR = botao(barra, QStringLiteral("&Pesquisar"), QStringLiteral("BB_PESQUISAR"));
+    BB_IMPRIMIR = botao(barra, QStringLiteral("&Imprimir"), QStringLiteral("BB_IMPRIMIR"));
+    BB_CONCLUIR = botao(barra, QStringLiteral("&Finalizar"), QStringLiteral("BB_CONCLUIR"));
+    BB_SAIR = botao(barra, QStringLiteral("Sai&r"), QStringLiteral("BB_SAIR"));
+    raiz->addLayout(barra);
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PCUPOM = new QFrame;
+    PCUPOM->setObjectName(QStringLiteral("PCUPOM"));
+    auto *f = new QFormLayout(PCUPOM);
+    edtCodigo = campo(f, QStringLiteral("Código"), QStringLiteral("edtCodigo"), true);
+    edtNrNota = campo(f, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"));
+    edtTinturaria = campo(f, QStringLiteral("Cód.Tinturaria"), QStringLiteral("ID_FOR_TINGIMENTO"));
+    edtNomeTinturaria = campo(f, QStringLiteral("Tinturaria"), QStringLiteral("NOME_MALHARIA"), true);
+    edtEmissao = campo(f, QStringLiteral("Data Emissão"), QStringLiteral("DT_EMISSAO"));
+    edtCliente = campo(f, QStringLiteral("Cód.Cliente"), QStringLiteral("ID_CLIENTE"));
+    edtNomeCliente = campo(f, QStringLiteral("Nome Cliente"), QStringLiteral("CLIENTE"), true);
+    edtVlNota = campo(f, QStringLiteral("Vl. Nota Fiscal"), QStringLiteral("VL_NOTA"));
+    edtRemessa = campo(f, QStringLiteral("Nº NF Remessa"), QStringLiteral("NR_NF_TINGIMENTO"));
+    edtTotalRolos = campo(f, QStringLiteral("Total Rolos"), QStringLiteral("TOTAL_ROLOS"), true);
+    PageControl1->addTab(PCUPOM, QStringLiteral("Nota Fiscal"));
+    gridLancadas = new tramel::widgets::DBGrid;
+    gridLancadas->setObjectName(QStringLiteral("gridLancadas"));
+    PageControl1->addTab(gridLancadas, QStringLiteral("Lançadas"));
+    raiz->addWidget(PageControl1);
+
+    raiz->addWidget(new QLabel(QStringLiteral("Artigos")));
+    PageControl2 = new QTabWidget;
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    // "Artigos"
+    auto *abaItens = new QWidget;
+    auto *li = new QVBoxLayout(abaItens);
+    gridItens = new tramel::widgets::DBGrid;
+    gridItens->setObjectName(QStringLiteral("gridItens"));
+    li->addWidget(gridItens);
+    p_item = new QFrame;
+    p_item->setObjectName(QStringLiteral("p_item"));
+    auto *fi = new QFormLayout(p_item);
+    edtArtigo = campo(fi, QStringLiteral("Cód. Artigo"), QStringLiteral("ID_ARTIGO"));
+    edtArtigo->installEventFilter(this);
+    edtPeso = campo(fi, QStringLiteral("Peso"), QStringLiteral("QUANT_FATURADO"));
+    edtVlUnit = campo(fi, QStringLiteral("Vl.Unit"), QStringLiteral("VL_UNIT"));
+    edtTotal = campo(fi, QStringLiteral(" Total"), QStringLiteral("VL_TOTAL"), true);
+    edtNomeArtigo = campo(fi, QStringLiteral("Nome Artigo"), QStringLiteral("NOME_ARTIGO"), true);
+    li->addWidget(p_item);
+    auto *bi = new QHBoxLayout;
+    BB_INCLUIR = botao(bi, QStringLiteral("&Incluir"), QStringLiteral("BB_INCLUIR"));
+    BB_ALTERAR = botao(bi, QStringLiteral("&Alterar"), QStringLiteral("BB_ALTERAR"));
+    BB_EXC = botao(bi, QStringLiteral("&Excluir"), QStringLiteral("BB_EXC"));
+    BB_CANC = botao(bi, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANC"));
+    li->addLayout(bi);
+    PageControl2->addTab(abaItens, QStringLiteral("Artigos"));
+    // "Contas a Pagar"
+    auto *abaPag = new QWidget;
+    auto *lp = new QVBoxLayout(abaPag);
+    gridPagamentos = new tramel::widgets::DBGrid;
+    gridPagamentos->setObjectName(QStringLiteral("gridPagamentos"));
+    lp->addWidget(gridPagamentos);
+    auto *bp = new QHBoxLayout;
+    QPushButton *adicionar = botao(bp, QStringLiteral("&Adicionar"), QStringLiteral("BB_INC_PAG"));
+    lp->addLayout(bp);
+    PageControl2->addTab(abaPag, QStringLiteral("Contas a Pagar"));
+    // return and break notes: the same layout
+    const auto abaNota = [&](const QString &rotuloNr, const QString &painel, QLineEdit *&nr, QLineEdit *&quant,
+                             QLineEdit *&valor, tramel::widgets::DBGrid *&grid, QFrame *&p) {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        grid = new tramel::widgets::DBGrid;
+        l->addWidget(grid);
+        p = new QFrame;
+        p->setObjectName(painel);
+        auto *fp = new QFormLayout(p);
+        campo(fp, QStringLiteral("Cód Cliente"), painel + QStringLiteral("_CLI"), true)->setEnabled(false);
+        campo(fp, QStringLiteral("Cód.Tint"), painel + QStringLiteral("_TINT"), true)->setEnabled(false);
+        nr = campo(fp, rotuloNr, painel + QStringLiteral("_NR"));
+        quant = campo(fp, QStringLiteral("Quant"), painel + QStringLiteral("_QUANT"));
+        valor = campo(fp, QStringLiteral("Valor"), painel + QStringLiteral("_VALOR"));
+        l->addWidget(p);
+        return std::make_pair(w, l);
+    };
+    auto ret = abaNota(QStringLiteral("Nº NF Retorno"), QStringLiteral("P_NF_RETORNO"), edtNrRetorno, edtQuantRetorno,
+                       edtValorRetorno, gridRetorno, P_NF_RETORNO);
+    gridRetorno->setObjectName(QStringLiteral("gridRetorno"));
+    auto *br = new QHBoxLayout;
+    BB_INCLUIR_RET = botao(br, QStringLiteral("&Incluir"), QStringLiteral("BB_INCLUIR_RET"));
+    BB_ALTERAR_RET = botao(br, QStringLiteral("&Alterar"), QStringLiteral("BB_ALTERAR_RET"));
+    BB_EXCLUIR_RET = botao(br, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR_RET"));
+    BB_SAIR_RET = botao(br, QStringLiteral("&Voltar"), QStringLiteral("BB_SAIR_RET"));
+    ret.second->addLayout(br);
+    PageControl2->addTab(ret.first, QStringLiteral("Nota Fiscal Retorno"));
+    auto que = abaNota(QStringLiteral("Nº NF Quebra"), QStringLiteral("P_NR_QUEBRA"), edtNrQuebra, edtQuantQuebra,
+                       edtValorQuebra, gridQuebra, P_NR_QUEBRA);
+    gridQuebra->setObjectName(QStringLiteral("gridQuebra"));
+    auto *bq = new QHBoxLayout;
+    BB_INCLUIR_QUEB = botao(bq, QStringLiteral("&Incluir"), QStringLiteral("BB_INCLUIR_QUEB"));
+    BB_ALTERAR_QUEB = botao(bq, QStringLiteral("&Alterar"), QStringLiteral("BB_ALTERAR_QUEB"));
+    BB_EXCLUIR_QUEB = botao(bq, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR_QUEB"));
+    BB_VOLTAR = botao(bq, QStringLiteral("&Voltar"), QStringLiteral("BB_VOLTAR"));
+    que.second->addLayout(bq);
+    PageControl2->addTab(que.first, QString());
+    raiz->addWidget(PageControl2);
+
+    P_SALDO_FIOS = new QFrame(this);
+    P_SALDO_FIOS->setObjectName(QStringLiteral("P_SALDO_FIOS"));
+    auto *ps = new QVBoxLayout(P_SALDO_FIOS);
+    ps->addWidget(new QLabel(QStringLiteral("Artigos Programados")));
+    gridProgramados = new QTableWidget;
+    gridProgramados->setObjectName(QStringLiteral("gridProgramados"));
+    gridProgramados->setColumnCount(12);
+    gridProgramados->setHorizontalHeaderLabels(
+        {QStringLiteral("Item"), QStringLiteral("Cód. Artigo"), QStringLiteral("Nº NF"), QStringLiteral("Nº NF Remessa"),
+         QStringLiteral("Nome Artigo"), QStringLiteral("Cor"), QStringLiteral("Quant"), QStringLiteral("Quant. Prg"),
+         QStringLiteral("Saldo a Receber"), QStringLiteral("Peso"), QStringLiteral("Cód Estampa"),
+         QStringLiteral("Cód Variante")});
+    gridProgramados->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridProgramados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridProgramados->installEventFilter(this);
+    ps->addWidget(gridProgramados);
+    auto *bs = new QHBoxLayout;
+    QPushButton *confirma = botao(bs, QStringLiteral("&Confirmar"), QStringLiteral("BB_CONFIRMA_PRG"));
+    QPushButton *cancela = botao(bs, QStringLiteral("Cancela&r"), QStringLiteral("BB_CANCELA_PRG"));
+    BB_ALTERAR_COR = botao(bs, QStringLiteral("&Alterar Cor"), QStringLiteral("BB_ALTERAR_COR"));
+    ps->addLayout(bs);
+    raiz->addWidget(P_SALDO_FIOS);
+    P_SALDO_FIOS->hide();
+
+    if (DM) {
+        gridLancadas->setDataSource(DM->dsTingimento);
+        gridLancadas->setColumns({{"DT_EMISSAO"}, {"NR_NOTA_FISCAL"}, {"NR_NF_TINGIMENTO"}, {"NOME_MALHARIA"},
+                                  {"CLIENTE"}, {"VL_NOTA"}});
+        gridItens->setDataSource(DM->dsItemTingimento);
+        gridItens->setColumns({{"ID_ARTIGO"}, {"NOME_ARTIGO"}, {"NOME_COR"}, {"COR_ALTERADA"}, {"QUANT_FATURADO"},
+                               {"VL_UNIT"}, {"VL_TOTAL"}, {"NR_NOTA_FISCAL"}});
+        gridRetorno->setDataSource(DM->dsNotaRetorno);
+        gridQuebra->setDataSource(DM->dsNotaQuebra);
+        const auto pag = tramel::dataset::makeChain(this, TDM::connectionName(), QStringLiteral("ContasPagar"),
+                                                    kSqlPagamentos);
+        m_pagamentos = pag.cds;
+        gridPagamentos->setDataSource(pag.ds);
+        connect(DM->dsTingimento, &tramel::dataset::DataSource::scrolled, this, [this] {
+            if (Tipo.isEmpty())
+                carregaAtual();
+        });
+    }
+
+    connect(BB_NOVO, &QPushButton::clicked, this, &TfrmTingimento::Incluir);
+    connect(BB_EDITAR, &QPushButton::clicked, this, &TfrmTingimento::Alterar);
+    connect(BB_GRAVAR, &QPushButton::clicked, this, &TfrmTingimento::Gravar);
+    connect(BB_CANCELAR, &QPushButton::clicked, this, &TfrmTingimento::Cancelar);
+    connect(BB_EXCLUIR, &QPushButton::clicked, this, &TfrmTingimento::Excluir);
+    connect(BB_PESQUISAR, &QPushButton::clicked, this, &TfrmTingimento::Pesquisar);
+    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmTingimento::Imprimir);
+    connect(BB_CONCLUIR, &QPushButton::clicked, this, &TfrmTingimento::Finalizar);
+    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::close);
+    connect(BB_INCLUIR, &QPushButton::clicked, this, &TfrmTingimento::IncluirItem);
+    connect(BB_ALTERAR, &QPushButton::clicked, this, &TfrmTingimento::AlterarItem);
+    connect(BB_EXC, &QPushButton::clicked, this, &TfrmTingimento::ExcluirItem);
+    connect(BB_CANC, &QPushButton::clicked, this, &TfrmTingimento::CancelarItem);
+    connect(confirma, &QPushButton::clicked, this, &TfrmTingimento::ConfirmaProgramado);
+    connect(cancela, &QPushButton::clicked, this, [this] { P_SALDO_FIOS->hide(); });
+    connect(BB_ALTERAR_COR, &QPushButton::clicked, this, &TfrmTingimento::AlterarCor);
+    connect(adicionar, &QPushButton::clicked, this, [this] {
+        if (!atual())
+            return;
+        if (tramel::ui::FormRegistry::has(QStringLiteral("TfrmContasPagarTingimento")))
+            tramel::ui::FormRegistry::open(QStringLiteral("TfrmContasPagarTingimento"), this);
+        recarregaPagamentos();
+    });
+    using T = TipoNotaTingimento;
+    connect(BB_INCLUIR_RET, &QPushButton::clicked, this, [this] { IncluirNota(T::Retorno); });
+    connect(BB_ALTERAR_RET, &QPushButton::clicked, this, [this] { AlterarNota(T::Retorno); });
+    connect(BB_EXCLUIR_RET, &QPushButton::clicked, this, [this] { ExcluirNota(T::Retorno); });
+    connect(BB_SAIR_RET, &QPushButton::clicked, this, [this] { VoltarNota(T::Retorno); });
+    connect(BB_INCLUIR_QUEB, &QPushButton::clicked, this, [this] { IncluirNota(T::Quebra); });
+    connect(BB_ALTERAR_QUEB, &QPushButton::clicked, this, [this] { AlterarNota(T::Quebra); });
+    connect(BB_EXCLUIR_QUEB, &QPushButton::clicked, this, [this] { ExcluirNota(T::Quebra); });
+    connect(BB_VOLTAR, &QPushButton::clicked, this, [this] { VoltarNota(T::Quebra); });
+    connect(edtValorRetorno, &QLineEdit::editingFinished, this, [this] { if (edtValorRetorno->isModified()) SalvarNota(T::Retorno); });
+    connect(edtValorQuebra, &QLineEdit::editingFinished, this, [this] { if (edtValorQuebra->isModified()) SalvarNota(T::Quebra); });
+    connect(edtTinturaria, &QLineEdit::editingFinished, this, [this] { if (edtTinturaria->isModified()) SaiTinturaria(); });
+    connect(edtCliente, &QLineEdit::editingFinished, this, [this] { if (edtCliente->isModified()) SaiCliente(); });
+    connect(edtRemessa, &QLineEdit::editingFinished, this, [this] { if (edtRemessa->isModified()) SaiRemessa(); });
+    connect(edtPeso, &QLineEdit::editingFinished, this, [this] { if (edtPeso->isModified()) SaiPeso(); });
+    connect(edtVlUnit, &QLineEdit::editingFinished, this, [this] { if (!Tp_operacao.isEmpty()) SalvarItem(); });
+    GerenciaBotoes();
+}
+
+TfrmTingimento::~TfrmTingimento()
+{
+    if (frmTingimento == this)
+        frmTingimento = nullptr;
+}
+
+qint64 TfrmTingimento::atual() const
+{
+    if (!DM || !DM->cdsTingimento->active() || DM->cdsTingimento->isEmpty())
+        return 0;
+    return DM->cdsTingimento->fieldByName(QStringLiteral("ID_TINGIMENTO")).asInteger();
+}
+
+void TfrmTingimento::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    recarrega(0);
+    PageControl2->setCurrentIndex(0);
+}
+
+void TfrmTingimento::recarrega(qint64 manter)
+{
+    if (!DM)
+        return;
+    DM->cdsTingimento->close();
+    DM->cdsTingimento->open();
+    if (manter)
+        DM->cdsTingimento->locate(QStringLiteral("ID_TINGIMENTO"), manter);
+    carregaAtual();
+}
+
+void TfrmTingimento::recarregaPagamentos()
+{
+    auto *c = static_cast<tramel::dataset::ClientDataSet *>(m_pagamentos);
+    if (!c)
+        return;
+    c->close();
+    c->paramByName(QStringLiteral("ID_PRODUCAO")).setValue(atual());
+    c->open();
+}
+
+void TfrmTingimento::carregaAtual()
+{
+    for (QLineEdit *e : {edtCodigo, edtNrNota, edtTinturaria, edtNomeTinturaria, edtEmissao, edtCliente,
+                         edtNomeCliente, edtVlNota, edtRemessa, edtTotalRolos})
+        e->clear();
+    lblNota->clear();
+    m_cab = CabecalhoTingimento();
+    const qint64 id = atual();
+    if (id) {
+        auto *c = DM->cdsTingimento;
+        const auto txt = [c](const char *n) { return c->fieldByName(QString::fromLatin1(n)).displayText(); };
+        edtCodigo->setText(QString::number(id));
+        edtNrNota->setText(txt("NR_NOTA_FISCAL"));
+        lblNota->setText(txt("NR_NOTA_FISCAL"));
+        edtTinturaria->setText(txt("ID_FOR_TINGIMENTO"));
+        edtNomeTinturaria->setText(txt("NOME_MALHARIA"));
+        edtEmissao->setText(txt("DT_EMISSAO"));
+        edtCliente->setText(txt("ID_CLIENTE"));
+        edtNomeCliente->setText(txt("CLIENTE"));
+        edtVlNota->setText(txt("VL_NOTA"));
+        edtRemessa->setText(txt("NR_NF_TINGIMENTO"));
+        edtTotalRolos->setText(txt("TOTAL_ROLOS"));
+        m_cab.idTingimento = id;
+        m_cab.idTinturaria = c->fieldByName(QStringLiteral("ID_FOR_TINGIMENTO")).asInteger();
+        m_cab.idCliente = c->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger();
+        m_cab.dtEmissao = c->fieldByName(QStringLiteral("DT_EMISSAO")).asDate();
+        m_cab.nrNotaFiscal = c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).asInteger();
+        m_cab.vlNota = c->fieldByName(QStringLiteral("VL_NOTA")).asDecimal();
+        m_cab.nrNfTingimento = c->fieldByName(QStringLiteral("NR_NF_TINGIMENTO")).asInteger();
+    }
+    recarregaPagamentos();
+    GerenciaBotoes();
+}
+
+void TfrmTingimento::GerenciaBotoes()
+{
+    const bool editando = !Tipo.isEmpty();
+    const bool carregada = atual() != 0 && !editando;
+    BB_NOVO->setEnabled(!editando);
+    BB_EDITAR->setEnabled(carregada);
+    BB_GRAVAR->setEnabled(editando);
+    BB_CANCELAR->setEnabled(editando);
+    BB_EXCLUIR->setEnabled(carregada);
+    BB_IMPRIMIR->setEnabled(carregada);
+    BB_PESQUISAR->setEnabled(!editando);
+    BB_CONCLUIR->setEnabled(carregada);
+    BB_SAIR->setEnabled(!editando);
+    PCUPOM->setEnabled(editando);
+    const bool item = !Tp_operacao.isEmpty();
+    BB_INCLUIR->setEnabled(!item && carregada);
+    BB_ALTERAR->setEnabled(!item && carregada && DM && !DM->cdsItemTingimento->isEmpty());
+    BB_EXC->setEnabled(!item && carregada && DM && !DM->cdsItemTingimento->isEmpty());
+    BB_CANC->setEnabled(item);
+    p_item->setEnabled(item);
+    const bool ret = !Tp_Retorno.isEmpty(), que = !Tp_Quebra.isEmpty();
+    BB_INCLUIR_RET->setEnabled(!ret && carregada);
+    BB_ALTERAR_RET->setEnabled(!ret && carregada && DM && !DM->cdsNotaRetorno->isEmpty());
+    BB_EXCLUIR_RET->setEnabled(!ret && carregada && DM && !DM->cdsNotaRetorno->isEmpty());
+    P_NF_RETORNO->setEnabled(ret);
+    BB_INCLUIR_QUEB->setEnabled(!que && carregada);
+    BB_ALTERAR_QUEB->setEnabled(!que && carregada && DM && !DM->cdsNotaQuebra->isEmpty());
+    BB_EXCLUIR_QUEB->setEnabled(!que && carregada && DM && !DM->cdsNotaQuebra->isEmpty());
+    P_NR_QUEBRA->setEnabled(que);
+}
+
+void TfrmTingimento::Incluir()
+{
+    carregaAtual();
+    for (QLineEdit *e : {edtCodigo, edtNrNota, edtTinturaria, edtNomeTinturaria, edtEmissao, edtCliente,
+                         edtNomeCliente, edtVlNota, edtRemessa, edtTotalRolos})
+        e->clear();
+    m_cab = CabecalhoTingimento();
+    edtVlNota->setText(QStringLiteral("0,00"));
+    Tipo = QStringLiteral("Insert");
+    GerenciaBotoes();
+    edtNrNota->setFocus();
+}
+
+void TfrmTingimento::Alterar()
+{
+    if (!atual())
+        return;
+    Tipo = QStringLiteral("Edit");
+    GerenciaBotoes();
+    edtNrNota->setFocus();
+}
+
+bool TfrmTingimento::SaiTinturaria()
+{
+    bool ok = false;
+    const qint64 id = inteiro(edtTinturaria, &ok);
+    const auto r = ok ? le(QStringLiteral("SELECT F.NOME FROM TB_FORNECEDOR F WHERE F.ID_CATEGORIA = 2 AND F.ID_FORNECEDOR = ?"), {id})
+                      : QList<QVector<QVariant>>();
+    if (r.isEmpty()) {
+        tramel::registrations::AvisoAtencao(QStringLiteral("   Fornecedor Não Encontrado         "));
+        edtTinturaria->clear();
+        edtNomeTinturaria->clear();
+        m_cab.idTinturaria = 0;
+        return false;
+    }
+    m_cab.idTinturaria = id;
+    edtNomeTinturaria->setText(r.first()[0].toString());
+    edtEmissao->setFocus();
+    return true;
+}
+
+bool TfrmTingimento::SaiCliente()
+{
+    bool ok = false;
+    const qint64 id = inteiro(edtCliente, &ok);
+    const auto r = ok ? le(QStringLiteral("SELECT C.R_SOCIAL FROM TB_CLIENTE C WHERE C.ID_CLIENTE = ?"), {id})
+                      : QList<QVector<QVariant>>();
+    if (r.isEmpty()) {
+        tramel::registrations::AvisoAtencao(QStringLiteral("   Cliente Não Encontrado         "));
+        edtCliente->clear();
+        edtNomeCliente->clear();
+        m_cab.idCliente = 0;
+        return false;
+    }
+    m_cab.idCliente = id;
+    edtNomeCliente->setText(r.first()[0].toString());
+    edtVlNota->setFocus();
+    return true;
+}
+
+bool TfrmTingimento::SaiRemessa()
+{
+    if (edtRemessa->text().trimmed().isEmpty()) {
+        mensagem(tx::kInformarRemessa);
+        edtRemessa->setFocus();
+        return false;
+    }
+    // required fields before the shipment query
+    if (m_cab.idTinturaria <= 0) {
+        mensagem(tx::kInformarMalharia);
+        return false;
+    }
+    if (m_cab.idCliente <= 0) {
+        mensagem(tx::kInformarCliente);
+        return false;
+    }
+    bool ok = false;
+    const qint64 nr = inteiro(edtRemessa, &ok);
+    const QList<qint64> remessas = RemessasComSaldo(m_cab.idTinturaria, m_cab.idCliente);
+    if (ok && remessas.contains(nr))
+        return Gravar();
+    mensagem(tx::kRemessaNaoEncontrada);
+    if (remessas.isEmpty()) {
+        edtRemessa->clear();
+        return false;
+    }
+    // the pick from the list of shipment numbers with something to receive
+    const auto escolha = tramel::ui::inputBox(QStringLiteral("Nota Fiscal"), QStringLiteral("Nº Nota Fiscal"),
+                                              QString::number(remessas.first()));
+    if (!escolha) {
+        edtRemessa->clear();
+        return false;
+    }
+    edtRemessa->setText(*escolha);
+    return false;
+}
+
+bool TfrmTingimento::Gravar()
+{
+    if (Tipo.isEmpty())
+        return false;
+    m_cab.nrNotaFiscal = inteiro(edtNrNota);
+    m_cab.dtEmissao = parseDate(edtEmissao->text());
+    m_cab.vlNota = numero(edtVlNota);
+    m_cab.nrNfTingimento = inteiro(edtRemessa);
+    const Resultado r = GravaCabecalhoTingimento(m_cab);
+    if (!r.ok) {
+        mensagem(r.mensagem);
+        return false;
+    }
+    const bool novo = Tipo == QLatin1String("Insert");
+    Tipo.clear();
+    recarrega(r.id);
+    if (novo)
+        IncluirItem();
+    return true;
+}
+
+void TfrmTingimento::Cancelar()
+{
+    Tipo.clear();
+    carregaAtual();
+}
+
+void TfrmTingimento::Excluir()
+{
+    const qint64 id = atual();
+    if (!id)
+        return;
+    if (!tramel::ui::confirm(QStringLiteral("Deseja Excluir Este Registro ?"))) {
+        mensagem(QStringLiteral("Registro Não Excluído"));
+        return;
+    }
+    const Resultado r = ExcluiTingimento(id);
+    if (!r.ok)
+        mensagem(r.mensagem);
+    recarrega(0);
+}
+
+void TfrmTingimento::Finalizar()
+{
+    const qint64 id = atual();
+    if (!id)
+        return;
+    const Resultado r = FinalizaTingimento(id);
+    mensagem(r.mensagem);
+    if (r.ok)
+        recarrega(0);
+}
+
+void TfrmTingimento::Imprimir()
+{
+    const qint64 id = atual();
+    if (!id)
+        return;
+    RelTingimento rel(id);
+    const auto res = rel.run();
+    tramel::report::PreviewDialog p(res.document, this);
+    tramel::ui::execModal(&p);
+}
+
+void TfrmTingimento::Pesquisar()
+{
+    TfrmPesquisaPadrao f(this);
+    f.CDS = DM->cdsTingimento;
+    f.TB_PESQUISA = QStringLiteral("Nota Fiscal Tingimento");
+    f.Tabela = QStringLiteral("TB_TINGIMENTO RP ");
+    f.CampoBusca = QStringLiteral("C.R_SOCIAL");
+    f.CampoBusca2 = QStringLiteral("FF.NOME ");
+    f.CampoBusca3 = QStringLiteral("RP.NR_NOTA_FISCAL");
+    f.CampoChave = QStringLiteral("FF.NOME");
+    f.LegendaGrouBox = QStringLiteral("Consulta Nota Fiscal Tingimento");
+    f.setWindowTitle(f.LegendaGrouBox);
+    f.Sql = DM->cdsTingimento->commandText().section(QStringLiteral(" FROM "), 0, 0);
+    f.setColuna(0, QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), 220);
+    f.setColuna(1, QStringLiteral("Tinturaria"), QStringLiteral("NOME_MALHARIA"), 200);
+    f.setColuna(2, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"), 100);
+    tramel::ui::execModal(&f);
+    carregaAtual();
+}
+
+void TfrmTingimento::limpaItem()
+{
+    for (QLineEdit *e : {edtArtigo, edtPeso, edtVlUnit, edtTotal, edtNomeArtigo})
+        e->clear();
+    m_item = RecebimentoItem();
+}
+
+void TfrmTingimento::IncluirItem()
+{
+    if (!atual()) {
+        mensagem(tx::kSemNota);
+        return;
+    }
+    if (DM->cdsTingimento->fieldByName(QStringLiteral("STATUS")).asString().trimmed() == QLatin1String("F")) {
+        mensagem(tx::kNotaFinalizada);
+        return;
+    }
+    limpaItem();
+    m_item.idTingimento = atual();
+    Tp_operacao = QStringLiteral("Insert");
+    GerenciaBotoes();
+    PageControl2->setCurrentIndex(0);
+    edtArtigo->setFocus();
+}
+
+void TfrmTingimento::AlterarItem()
+{
+    auto *i = DM->cdsItemTingimento;
+    if (i->isEmpty())
+        return;
+    limpaItem();
+    m_item.idTingimento = atual();
+    m_item.idItem = i->fieldByName(QStringLiteral("ID_ITEM_TINGIMENTO")).asInteger();
+    m_item.idItemPrg = i->fieldByName(QStringLiteral("ID_ITEM_PRG")).asInteger();
+    edtArtigo->setText(i->fieldByName(QStringLiteral("ID_ARTIGO")).displayText());
+    edtNomeArtigo->setText(i->fieldByName(QStringLiteral("NOME_ARTIGO")).asString());
+    edtPeso->setText(br(i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal()));
+    edtVlUnit->setText(br(i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal()));
+    Tp_operacao = QStringLiteral("Edit");
+    GerenciaBotoes();
+    edtPeso->setFocus();
+}
+
+bool TfrmTingimento::AbreProgramados()
+{
+    m_programados = ItensProgramados(m_cab.idTinturaria, m_cab.idCliente, m_cab.nrNfTingimento);
+    if (m_programados.isEmpty()) {
+        mensagem(QStringLiteral("Nenhum Artigo Programado Para O Cliente ") + edtNomeCliente->text()
+                 + QStringLiteral(" e a Tinturaria ") + edtNomeTinturaria->text());
+        CancelarItem();
+        return false;
+    }
+    const QString q = QStringLiteral("###,###0.00");
+    gridProgramados->setRowCount(int(m_programados.size()));
+    for (int r = 0; r < m_programados.size(); ++r) {
+        const ItemProgramado &p = m_programados[r];
+        const QStringList cel = {QString::number(p.idItemPrg), QString::number(p.idArtigo), QString::number(p.nrNota),
+                                 QString::number(p.nrNotaRemessa), p.nomeArtigo, p.cor, formatFloat(q, p.quant),
+                                 formatFloat(q, p.qtPrg), formatFloat(q, p.saldoPrg), formatFloat(q, p.peso),
+                                 p.codEstampa, p.codVariante};
+        for (int c = 0; c < cel.size(); ++c)
+            gridProgramados->setItem(r, c, new QTableWidgetItem(cel[c]));
+    }
+    gridProgramados->selectRow(0);
+    P_SALDO_FIOS->show();
+    gridProgramados->setFocus();
+    return true;
+}
+
+void TfrmTingimento::ConfirmaProgramado()
+{
+    const int r = gridProgramados->currentRow() < 0 ? 0 : gridProgramados->currentRow();
+    if (r >= m_programados.size())
+        return;
+    const ItemProgramado &p = m_programados[r];
+    m_item.idItemPrg = p.idItemPrg;
+    m_item.vlUnit = p.vlUnit;
+    m_item.corAlterada = m_corAnterior.value(p.idItemPrg);
+    m_saldo = p.saldoPrg;
+    edtArtigo->setText(QString::number(p.idArtigo));
+    edtNomeArtigo->setText(p.nomeArtigo);
+    edtVlUnit->setText(br(p.vlUnit));
+    P_SALDO_FIOS->hide();
+    edtPeso->setFocus();
+}
+
+void TfrmTingimento::AlterarCor()
+{
+    const int r = gridProgramados->currentRow();
+    if (r < 0 || r >= m_programados.size()) {
+        mensagem(QStringLiteral("Favor Selecionar uma Cor Para Altera."));
+        gridProgramados->setFocus();
+        return;
+    }
+    const ItemProgramado p = m_programados[r];
+    const qint64 grupo = DM->cdsTingimento->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asInteger();
+    const QList<PrecoCor> cores = PrecosCoresTinturaria(m_cab.idTinturaria, grupo);
+    // the colour picked by its code ("Código - Cor")
+    const auto escolha = tramel::ui::inputBox(QStringLiteral("Cores"), QStringLiteral("Cor"), QString());
+    if (!escolha)
+        return;
+    bool ok = false;
+    const qint64 codigo = escolha->section(u'-', 0, 0).trimmed().toLongLong(&ok);
+    const PrecoCor *c = ok ? CorParaArtigo(cores, codigo, p.idArtigo) : nullptr;
+    if (!c) {
+        mensagem(tx::kCorNaoEncontrada);
+        return;
+    }
+    if (!tramel::ui::confirm(QStringLiteral("Confirma a Mudança de Cor ?"))) {
+        mensagem(QStringLiteral("Mudança de Cor Cancelada."));
+        return;
+    }
+    const Resultado res = AlteraCorItemPrg(p.idItemPrg, c->idCores);
+    if (!res.ok) {
+        tramel::ui::showError(res.mensagem);
+        return;
+    }
+    if (!m_corAnterior.contains(p.idItemPrg))
+        m_corAnterior.insert(p.idItemPrg, p.cor);
+    AbreProgramados();
+    mensagem(tx::kCorAlterada);
+}
+
+bool TfrmTingimento::SaiPeso()
+{
+    if (Tp_operacao != QLatin1String("Insert"))
+        return true;
+    const Decimal peso = numero(edtPeso);
+    if (peso > m_saldo) {
+        mensagem(tx::kSaldoIndisponivel);
+        mensagem(tx::kSaldo + formatFloat(QStringLiteral("###,###0.000"), m_saldo));
+    }
+    edtTotal->setText(formatFloat(QStringLiteral("###,###0.00"), peso.multiplied(numero(edtVlUnit), 3)));
+    edtVlUnit->setFocus();
+    return true;
+}
+
+bool TfrmTingimento::SalvarItem()
+{
+    if (Tp_operacao.isEmpty())
+        return false;
+    const bool novo = Tp_operacao == QLatin1String("Insert");
+    if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")
+                                  : QStringLiteral("Confirma Alteração deste Registro?"))) {
+        mensagem(QStringLiteral("Registro não salvo"));
+        CancelarItem();
+        return false;
+    }
+    m_item.quantFaturado = numero(edtPeso);
+    m_item.vlUnit = numero(edtVlUnit);
+    const ResultadoRecebimento r = GravaItemTingimento(m_item);
+    if (!r.ok) {
+        mensagem(r.mensagem);
+        edtPeso->setFocus();
+        return false;
+    }
+    Tp_operacao.clear();
+    recarrega(atual());
+    if (novo)
+        IncluirItem();
+    return true;
+}
+
+void TfrmTingimento::CancelarItem()
+{
+    Tp_operacao.clear();
+    limpaItem();
+    P_SALDO_FIOS->hide();
+    GerenciaBotoes();
+}
+
+void TfrmTingimento::ExcluirItem()
+{
+    auto *i = DM->cdsItemTingimento;
+    if (i->isEmpty())
+        return;
+    if (!tramel::ui::confirm(QStringLiteral("Deseja Realmente Excluir. S/N ?"))) {
+        mensagem(QStringLiteral("Registro não Excluído"));
+        return;
+    }
+    const Resultado r = ExcluiItemTingimento(i->fieldByName(QStringLiteral("ID_ITEM_TINGIMENTO")).asInteger());
+    if (!r.ok)
+        mensagem(r.mensagem);
+    recarrega(atual());
+}
+
+void TfrmTingimento::IncluirNota(TipoNotaTingimento tipo)
+{
+    if (!atual())
+        return;
+    const bool ret = tipo == TipoNotaTingimento::Retorno;
+    (ret ? Tp_Retorno : Tp_Quebra) = QStringLiteral("Insert");
+    for (QLineEdit *e : ret ? QList<QLineEdit *>{edtNrRetorno, edtQuantRetorno, edtValorRetorno}
+                            : QList<QLineEdit *>{edtNrQuebra, edtQuantQuebra, edtValorQuebra})
+        e->clear();
+    m_notaEditada = 0;
+    GerenciaBotoes();
+    (ret ? edtNrRetorno : edtNrQuebra)->setFocus();
+}
+
+void TfrmTingimento::AlterarNota(TipoNotaTingimento tipo)
+{
+    const bool ret = tipo == TipoNotaTingimento::Retorno;
+    auto *c = ret ? DM->cdsNotaRetorno : DM->cdsNotaQuebra;
+    if (c->isEmpty())
+        return;
+    m_notaEditada = c->field(0).asInteger();
+    (ret ? edtNrRetorno : edtNrQuebra)->setText(c->field(7).displayText());
+    (ret ? edtQuantRetorno : edtQuantQuebra)->setText(br(c->fieldByName(QStringLiteral("QUANT")).asDecimal()));
+    (ret ? edtValorRetorno : edtValorQuebra)->setText(br(c->fieldByName(QStringLiteral("VALOR")).asDecimal()));
+    (ret ? Tp_Retorno : Tp_Quebra) = QStringLiteral("Edit");
+    GerenciaBotoes();
+}
+
+bool TfrmTingimento::SalvarNota(TipoNotaTingimento tipo)
+{
+    const bool ret = tipo == TipoNotaTingimento::Retorno;
+    QString &modo = ret ? Tp_Retorno : Tp_Quebra;
+    if (modo.isEmpty())
+        return false;
+    const bool novo = modo == QLatin1String("Insert");
+    if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")
+                                  : QStringLiteral("Confirma Alteração deste Registro?"))) {
+        mensagem(QStringLiteral("Registro não salvo"));
+        VoltarNota(tipo);
+        return false;
+    }
+    NotaTingimento n;
+    n.tipo = tipo;
+    n.idNota = novo ? 0 : m_notaEditada;
+    n.idTingimento = atual();
+    n.nrNota = inteiro(ret ? edtNrRetorno : edtNrQuebra);
+    n.quant = numero(ret ? edtQuantRetorno : edtQuantQuebra);
+    n.valor = numero(ret ? edtValorRetorno : edtValorQuebra);
+    const Resultado r = GravaNotaTingimento(n);
+    if (!r.ok) {
+        mensagem(r.mensagem);
+        return false;
+    }
+    modo.clear();
+    recarrega(atual());
+    return true;
+}
+
+void TfrmTingimento::ExcluirNota(TipoNotaTingimento tipo)
+{
+    auto *c = tipo == TipoNotaTingimento::Retorno ? DM->cdsNotaRetorno : DM->cdsNotaQuebra;
+    if (c->isEmpty())
+        return;
+    if (!tramel::ui::confirm(QStringLiteral("Deseja Realmente Excluir. S/N ?")))
+        return;
+    const Resultado r = ExcluiNotaTingimento(tipo, c->field(0).asInteger());
+    if (!r.ok)
+        mensagem(r.mensagem);
+    recarrega(atual());
+}
+
+void TfrmTingimento::VoltarNota(TipoNotaTingimento tipo)
+{
+    (tipo == TipoNotaTingimento::Retorno ? Tp_Retorno : Tp_Quebra).clear();
+    GerenciaBotoes();
+    PageControl2->setCurrentIndex(0);
+}
+
+void TfrmTingimento::closeEvent(QCloseEvent *e)
+{
+    if (!Tipo.isEmpty() || !Tp_operacao.isEmpty()) {
+        mensagem(tramel::registrations::textos::kSalveOuCancele);
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TfrmTingimento::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TfrmTingimento::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (o == edtArtigo && k->key() == Qt::Key_Space && !Tp_operacao.isEmpty()) {
+            AbreProgramados();
+            return true;
+        }
+        if (o == gridProgramados && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            ConfirmaProgramado();
+            return true;
+        }
+        if (o == gridProgramados && k->key() == Qt::Key_Escape) {
+            P_SALDO_FIOS->hide();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}

@@ -1,0 +1,514 @@
+// Yarn invoices through their window and services: header and item saves
+// with their totals, the item guards, the instalment run of the payables
+// window, the finalize ladder, and the titles of notes of different kinds
+// sharing a key.
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "platform/config/Settings.h"
+#include "data/uDM.h"
+#include "data/uSessao.h"
+#include "payables/PlanoParcelas.h"
+#include "payables/uContasPagar.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBEdit.h"
+#include "production/NotaProducao.h"
+#include "production/Registro.h"
+#include "production/uProducao.h"
+#include "tests/support/TestDb.h"
+
+using namespace tramel;
+using tramel::dataset::ClientDataSet;
+namespace pay = tramel::payables;
+
+namespace {
+
+const QString kMun = QStringLiteral("9999901");
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+}
+
+Decimal dec(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
+
+} // namespace
+
+class TestProducao : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void prefilledShares_data();
+    void prefilledShares();
+    void yarnNoteTwoItemsAndHeader();
+    void headerRefusals_data();
+    void headerRefusals();
+    void itemGuards();
+    void instalmentRunAndFinalizeLadder();
+    void finalizedNoteRefusesChanges();
+    void titlesOfNotesSharingAKeySurviveEachOther();
+
+private:
+    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return tramel::test::scalar(m_sql, s, b); }
+    TfrmProducao *abre();
+    // A note with items straight into the database (totals as the window keeps them).
+    void nota(int id, int nr, const QList<QPair<int, QString>> &itens);
+    void titulo(int id, int nota, const QString &origem, const QString &valor, const QString &status = "A");
+
+    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
+    QSqlDatabase m_sql;
+    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    TfrmProducao *m_form = nullptr;
+};
+
+void TestProducao::init()
+{
+    m_cfg = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<QTemporaryDir>();
+    tramel::config::setConfigDir(m_cfg->path());
+    const auto params = tramel::test::freshDatabase(*m_db);
+    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
+    f.close();
+    DM = new TDM;
+    QVERIFY(DM->DataModuleCreate());
+    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
+    QVERIFY(m_sql.isValid());
+    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    TInformacoes op;
+    op.nm_Usuario = QStringLiteral("OPERADOR");
+    op.id_Usuario = 1;
+    DefineOperadorLogado(op);
+
+    QVERIFY(sql("INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO, NIVEL) VALUES (1, 1, 'OPERADOR', 1)"));
+    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES (?, 'SP', 'AMERICANA TESTE')", {kMun}));
+    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) "
+                                        "VALUES (?, ?, ?, ?)");
+    QVERIFY(sql(forn, {30, kMun, "FIACAO TRES", 3}));
+    QVERIFY(sql(forn, {31, kMun, "FIACAO OUTRA", 3}));
+    QVERIFY(sql(forn, {10, kMun, "MALHARIA UM", 1}));
+    QVERIFY(sql("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL) VALUES (100, ?, 'CLIENTE A')", {kMun}));
+    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (1, 'ALGODAO 30/1')"));
+    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (2, 'POLIESTER 150')"));
+    QVERIFY(sql("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO, QT_PARCELAS) "
+                "VALUES (1, '30/60/90', 3)"));
+}
+
+void TestProducao::cleanup()
+{
+    tramel::ui::FormRegistry::setExecHook({});
+    delete m_form;
+    m_form = nullptr;
+    m_msgs.reset();
+    m_sql = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+    delete DM;
+    DM = nullptr;
+    tramel::config::setConfigDir(QString());
+    m_db.reset();
+    m_cfg.reset();
+}
+
+TfrmProducao *TestProducao::abre()
+{
+    m_form = new TfrmProducao;
+    m_form->show();
+    QCoreApplication::processEvents();
+    return m_form;
+}
+
+void TestProducao::nota(int id, int nr, const QList<QPair<int, QString>> &itens)
+{
+    QVERIFY(sql("INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, DT_EMISSAO, NR_NOTA_FISCAL, "
+                "ID_FORN_REM, NR_NF_REMESSA, STATUS) VALUES (?, 30, 100, '2024-03-15', ?, 10, 4521, 'A')",
+                {id, nr}));
+    int item = id * 10;
+    for (const auto &i : itens)
+        QVERIFY(sql("INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO, "
+                    "VL_UNIT, VL_TOTAL) VALUES (?, ?, ?, 1, ?, ?)",
+                    {++item, id, i.first, i.second, i.second}));
+    QVERIFY(production::SomaTotalProducao(TDM::connectionName(), id));
+}
+
+void TestProducao::titulo(int id, int notaId, const QString &origem, const QString &v, const QString &status)
+{
+    QVERIFY(sql("INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO, ID_USUARIO, "
+                "ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, VL_PARCELA, STATUS, TP_MOV, ORIGEM, QT_PARCELA) "
+                "VALUES (?, ?, 100, 1, 1, 1, 30, 10, '2024-03-15', ?, ?, 'D', ?, 2)",
+                {id, notaId, v, status, origem}));
+}
+
+// Equal shares cut to the cent; the last one closes the note exactly.
+void TestProducao::prefilledShares_data()
+{
+    QTest::addColumn<QString>("nota");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("salvas");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("first of three") << "100.00" << 1 << 3 << "0.00" << "33.33";
+    QTest::newRow("last of three") << "100.00" << 3 << 3 << "66.66" << "33.34";
+    QTest::newRow("two thirds never round up") << "200.00" << 2 << 3 << "66.66" << "66.66";
+    QTest::newRow("last after an edited share") << "200.00" << 3 << 3 << "150.00" << "50.00";
+    QTest::newRow("single") << "10.01" << 1 << 1 << "0.00" << "10.01";
+}
+
+void TestProducao::prefilledShares()
+{
+    QFETCH(QString, nota);
+    QFETCH(int, k);
+    QFETCH(int, n);
+    QFETCH(QString, salvas);
+    QFETCH(QString, esperado);
+    QCOMPARE(pay::ValorPrevisto(Decimal::fromString(nota), k, n, Decimal::fromString(salvas)),
+             Decimal::fromString(esperado));
+    QCOMPARE(pay::NrDoc(4521, 3, 5), QStringLiteral("4521/3-5"));
+    QCOMPARE(pay::NrParcela(3, 5), QStringLiteral("3/5"));
+}
+
+// A note typed through the window: the lookups, the save on leaving the
+// shipment number, two items saved on leaving their total, and the header
+// totals kept by the database.
+void TestProducao::yarnNoteTwoItemsAndHeader()
+{
+    production::registerForms();
+    QVERIFY(ui::FormRegistry::has(QStringLiteral("TfrmProducao")));
+    auto *f = abre();
+    f->Incluir();
+    digita(f->edtCodFornecedor, "30");
+    QVERIFY(f->SaiCampo(f->edtCodFornecedor));
+    QCOMPARE(DM->cdsProducao->fieldByName("FORNECEDOR").asString(), QStringLiteral("FIACAO TRES"));
+    // A yarn supplier's code in the mill box is not a mill.
+    digita(f->edtCodMalharia, "30");
+    QVERIFY(!f->SaiCampo(f->edtCodMalharia));
+    QVERIFY(m_msgs->lastText().contains(QStringLiteral("   Malharia Não Encontrada           ")));
+    QCOMPARE(m_msgs->records().last().text.split('\n').size(), 4);
+    digita(f->edtCodMalharia, "10");
+    QVERIFY(f->SaiCampo(f->edtCodMalharia));
+    digita(f->edtCodCliente, "100");
+    QVERIFY(f->SaiCampo(f->edtCodCliente));
+    digita(f->edtDtEmissao, "15032024");
+    // A number of 20 digits never reaches the database.
+    digita(f->edtNrNotaFiscal, "12345678901234567890");
+    digita(f->edtNrNfRemessa, "4521");
+    m_msgs->clear();
+    QVERIFY(!f->Salvar());
+    QVERIFY(!m_msgs->texts().isEmpty());
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 0);
+    digita(f->edtNrNotaFiscal, "1234");
+    digita(f->edtNrNfRemessa, "4521");
+    m_msgs->clear();
+    QVERIFY(f->SaiCampo(f->edtNrNfRemessa));
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QCOMPARE(valor("SELECT STATUS FROM TB_PRODUCAO WHERE ID_PRODUCAO = 1").toString().trimmed(), QStringLiteral("A"));
+    QCOMPARE(valor("SELECT VL_NOTA FROM TB_PRODUCAO WHERE ID_PRODUCAO = 1").toString(), QStringLiteral("0"));
+    // A new item was started at once.
+    QCOMPARE(f->Tp_operacao, QStringLiteral("Insert"));
+    QVERIFY(f->editandoItem());
+
+    const struct { const char *materia, *quant, *unit; } itens[] = {{"1", "12,5", "10,50"}, {"2", "100", "2,00"}};
+    for (const auto &i : itens) {
+        digita(f->edtCodMateria, i.materia);
+        QVERIFY(f->SaiCampo(f->edtCodMateria));
+        digita(f->edtQuantItem, i.quant);
+        digita(f->edtVlUnit, i.unit);
+        QVERIFY(f->SaiCampo(f->edtVlUnit));
+        m_msgs->answer(ui::Answer::Yes);
+        QVERIFY(f->SaiCampo(f->edtVlTotalItem));
+        QCOMPARE(m_msgs->records().last().text, QStringLiteral("Deseja Salvar este Registro?"));
+    }
+    QCOMPARE(valor("SELECT VL_TOTAL FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1").toString(), QStringLiteral("131.25"));
+    QCOMPARE(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2").toString(), QStringLiteral("0"));
+    QCOMPARE(valor("SELECT CAST(QUANT AS VARCHAR(30)) FROM TB_PRODUCAO").toString(), QStringLiteral("112.5000"));
+    QCOMPARE(valor("SELECT CAST(VL_NOTA AS VARCHAR(30)) FROM TB_PRODUCAO").toString(), QStringLiteral("331.250"));
+    QCOMPARE(valor("SELECT CAST(VL_TOTAL AS VARCHAR(30)) FROM TB_PRODUCAO").toString(), QStringLiteral("331.250"));
+    QCOMPARE(DM->cdsProducao->fieldByName("VL_NOTA").asDecimal(), dec("331.25"));
+    // A third item answered No is not saved; the window can close then.
+    digita(f->edtCodMateria, "1");
+    QVERIFY(f->SaiCampo(f->edtCodMateria));
+    digita(f->edtQuantItem, "1");
+    m_msgs->answer(ui::Answer::No);
+    f->SaiCampo(f->edtVlTotalItem);
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Registro não salvo"));
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
+    QVERIFY(!f->editandoItem());
+    QCOMPARE(f->L_AVISO->isVisibleTo(f), true);
+}
+
+// Each refusal of the header save leaves the database untouched.
+void TestProducao::headerRefusals_data()
+{
+    QTest::addColumn<QString>("fornecedor");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("remessa");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("no supplier") << "" << "1234" << "4521" << "Campo Fornecedor de Preenchimento Obrigatorio!";
+    QTest::newRow("no number") << "30" << "" << "4521" << "Campo Nº Nota Fiscal de Preenchimento Obrigatorio!";
+    QTest::newRow("no shipment") << "30" << "1234" << "" << "Campo Nº NF Remessa de Preenchimento Obrigatorio!";
+    QTest::newRow("shipment equals number") << "30" << "1234" << "1234"
+                                            << "Nº Nota Fiscal Remessa não pode ser igual ao Nº da Nota Fiscal";
+    QTest::newRow("number taken for supplier") << "30" << "777" << "4521"
+                                               << "Nº Nota Fiscal Já Lançada Para Esse Fornecedor ";
+}
+
+void TestProducao::headerRefusals()
+{
+    QFETCH(QString, fornecedor);
+    QFETCH(QString, numero);
+    QFETCH(QString, remessa);
+    QFETCH(QString, mensagem);
+    nota(1, 777, {});
+    auto *f = abre();
+    f->Incluir();
+    ClientDataSet *c = DM->cdsProducao;
+    if (!fornecedor.isEmpty())
+        c->fieldByName("ID_FORNCEDOR").setValue(fornecedor.toInt());
+    c->fieldByName("ID_CLIENTE").setValue(100);
+    c->fieldByName("ID_FORN_REM").setValue(10);
+    if (!numero.isEmpty())
+        c->fieldByName("NR_NOTA_FISCAL").setValue(numero.toLongLong());
+    if (!remessa.isEmpty())
+        c->fieldByName("NR_NF_REMESSA").setValue(remessa.toInt());
+    QVERIFY(!f->Salvar());
+    QCOMPARE(m_msgs->lastText(), mensagem);
+    QVERIFY(f->editando());
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 1);
+    // The same number from another supplier is accepted.
+    if (mensagem.startsWith(QStringLiteral("Nº Nota Fiscal Já"))) {
+        c->fieldByName("ID_FORNCEDOR").setValue(31);
+        QVERIFY(f->Salvar());
+        QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 2);
+        f->CancelarItem();
+    } else {
+        f->Cancelar();
+    }
+    // Closing while typing is refused.
+    QVERIFY(f->close());
+}
+
+// Items: no quantity, a negative one; an item whose yarn knitting took can
+// neither be deleted nor cut below what was taken; with titles no item is
+// deleted; deleting gives the note's totals back.
+void TestProducao::itemGuards()
+{
+    nota(1, 10, {{1, "60.00"}, {2, "40.00"}});
+    auto *f = abre();
+    ClientDataSet *i = DM->cdsItemProducao;
+    QCOMPARE(i->recordCount(), 2);
+
+    f->IncluirItem();
+    i->fieldByName("ID_MATERIA_PRIMA").setValue(1);
+    i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("-5")));
+    m_msgs->answer(ui::Answer::Yes);
+    QVERIFY(!f->SalvarItem());
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Favor Informar a Quantidade."));
+    f->CancelarItem();
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
+
+    // 0.6 kg of the first item were knitted.
+    QVERIFY(sql("UPDATE TB_ITEM_PRODUCAO SET QUANT_FATURADO = 1, QUANT_PROD = 0.6 WHERE ID_ITEM_PRODUCAO = 11"));
+    i->refresh();
+    QVERIFY(i->locate("ID_ITEM_PRODUCAO", 11));
+    f->ExcluirItem();
+    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Fio Já Consumido")));
+    f->AlterarItem();
+    i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("0.5")));
+    m_msgs->answer(ui::Answer::Yes);
+    QVERIFY(!f->SalvarItem());
+    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Quantidade Menor que o Fio Já Consumido")));
+    QVERIFY(f->editandoItem()); // kept as typed
+    QCOMPARE(i->fieldByName("QUANT_FATURADO").asDecimal(), dec("0.5"));
+    f->CancelarItem();
+    QCOMPARE(valor("SELECT CAST(QUANT_FATURADO AS VARCHAR(20)) FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 11").toString(),
+             QStringLiteral("1.000"));
+
+    // The second item is free: deleted, and the note's value follows.
+    QVERIFY(i->locate("ID_ITEM_PRODUCAO", 12));
+    m_msgs->answer(ui::Answer::Yes);
+    f->ExcluirItem();
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 1);
+    QCOMPARE(valor("SELECT CAST(VL_NOTA AS VARCHAR(20)) FROM TB_PRODUCAO").toString(), QStringLiteral("60.000"));
+
+    // With a title, no item is deleted; nor the note while it has items.
+    titulo(1, 1, "TECELAGEM", "60.00");
+    f->RecarregaPagamentos();
+    QVERIFY(!f->L_AVISO->isVisibleTo(f));
+    QVERIFY(i->locate("ID_ITEM_PRODUCAO", 11));
+    QVERIFY(sql("UPDATE TB_ITEM_PRODUCAO SET QUANT_PROD = 0"));
+    f->ExcluirItem();
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Impossível Excluir Registro(s). Existe(m) Pagamento(s) Vindulado(s)."));
+    f->Excluir();
+    QCOMPARE(m_msgs->lastText(), production::textosNota::kNotaComItens);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 1);
+}
+
+// Three instalments over 100.00 through the payables window, then the
+// finalize ladder: no titles, titles short of the note, covered.
+void TestProducao::instalmentRunAndFinalizeLadder()
+{
+    nota(1, 10, {{1, "60.00"}, {2, "40.00"}});
+    nota(2, 11, {});
+    auto *f = abre();
+    QVERIFY(DM->cdsProducao->locate("ID_PRODUCAO", 2));
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Nenhum Item Lançado Para Este Lançamento. Impossivél Finalizar"));
+    QVERIFY(DM->cdsProducao->locate("ID_PRODUCAO", 1));
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), production::textos::kFinalizarSemPagamentos);
+
+    QStringList previstos;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Contas a Pagar"));
+        w->Abertura();
+        QVERIFY(!w->GB_SALDO->isVisibleTo(w));
+        // Nothing planned, nothing saved.
+        DM->cdsPlanoPagamento->edit();
+        DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(QVariant(0));
+        QVERIFY(!w->SaiQuantParcelas());
+        QCOMPARE(m_msgs->lastText(), pay::textos::kInformeQuantidade);
+        DM->cdsPlanoPagamento->edit();
+        DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(3);
+        QVERIFY(w->SaiQuantParcelas());
+        for (int k = 1; k <= 3; ++k) {
+            QCOMPARE(w->cdsContasPagar->state(), ClientDataSet::State::Insert);
+            w->SaiDtEmissao();
+            w->cdsContasPagar->fieldByName("DT_VENCIMENTO").setValue(QDate(2024, 3, 15).addDays(30 * k));
+            w->SaiDtVencimento();
+            previstos << w->cdsContasPagar->fieldByName("VL_PARCELA").asDecimal().toString();
+            m_msgs->answer(ui::Answer::Yes);
+            QVERIFY(w->SaiVlParcela());
+        }
+        QCOMPARE(m_msgs->records().last().caption, QStringLiteral("ATENÇÃO!!!"));
+        QCOMPARE(m_msgs->lastText(), pay::textos::kConcluidos);
+        QVERIFY(!w->GB_SALDO->isVisibleTo(w) || w->L_SALDO->text() == QStringLiteral("R$ 0,00"));
+        // The run is complete: another inclusion is refused.
+        w->BB_INCLUIRClick();
+        QCOMPARE(m_msgs->lastText(), pay::textos::kJaLancadas);
+        d->done(QDialog::Accepted);
+    });
+    f->AdicionarPagamentos();
+    QCOMPARE(previstos, (QStringList{"33.33", "33.33", "33.34"}));
+    QCOMPARE(valor("SELECT CAST(SUM(VL_PARCELA) AS VARCHAR(20)) FROM TB_CONTAS_PAGAR").toString(), QStringLiteral("100.00"));
+    QCOMPARE(valor("SELECT NR_DOC FROM TB_CONTAS_PAGAR WHERE NR_PARCELA = '3/3'").toString(), QStringLiteral("4521/3-3"));
+    QCOMPARE(valor("SELECT QT_DIAS FROM TB_CONTAS_PAGAR WHERE NR_PARCELA = '2/3'").toInt(), 60);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE ORIGEM = 'TECELAGEM' AND TP_MOV = 'D' AND ID_PRODUCAO = 1 "
+                   "AND ID_CLIENTE = 100 AND ID_FORNECEDOR = 30 AND ID_FORN_REM = 10 AND VL_COMPRA = 100 AND STATUS = 'A'")
+                 .toInt(),
+             3);
+    QCOMPARE(f->cdsContasPagar->recordCount(), 3);
+    QCOMPARE(f->L_SALDO->text(), QStringLiteral("Total R$ 100,000"));
+
+    // One cent short is refused; covered, the note is finalized and leaves the list.
+    QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET VL_PARCELA = 33.33 WHERE NR_PARCELA = '3/3'"));
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), production::textos::kFinalizarMenor);
+    QCOMPARE(f->Resultdo, 0);
+    QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET VL_PARCELA = 33.34 WHERE NR_PARCELA = '3/3'"));
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), production::textosNota::kFinalizadaComSucesso);
+    QCOMPARE(valor("SELECT STATUS FROM TB_PRODUCAO WHERE ID_PRODUCAO = 1").toString().trimmed(), QStringLiteral("F"));
+    QVERIFY(!DM->cdsProducao->locate("ID_PRODUCAO", 1));
+}
+
+// A finalized note loaded (as a search brings it) refuses every change.
+void TestProducao::finalizedNoteRefusesChanges()
+{
+    nota(1, 10, {{1, "10.00"}});
+    QVERIFY(sql("UPDATE TB_PRODUCAO SET STATUS = 'F'"));
+    auto *f = abre();
+    ClientDataSet *c = DM->cdsProducao;
+    c->close();
+    c->setCommandText(c->commandText().replace(QStringLiteral("WHERE P.status='A'"), QString()));
+    QVERIFY(c->open());
+    QCOMPARE(c->recordCount(), 1);
+    const QList<std::function<void()>> acoes = {[f] { f->Alterar(); }, [f] { f->Excluir(); },
+                                                [f] { f->IncluirItem(); }, [f] { f->AlterarItem(); },
+                                                [f] { f->ExcluirItem(); }, [f] { f->AdicionarPagamentos(); },
+                                                [f] { f->Finalizar(); }};
+    for (const auto &a : acoes) {
+        m_msgs->clear();
+        a();
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nota Já Finalizada.")});
+        QVERIFY(!f->editando() && !f->editandoItem());
+    }
+    c->close();
+    c->setCommandText(c->property("tramelSelectPadrao").toString());
+}
+
+// Keys of yarn and knitting notes are separate sequences: the cancel or the
+// delete of one note's titles never touches the other's, and settled titles
+// are never deleted.
+void TestProducao::titlesOfNotesSharingAKeySurviveEachOther()
+{
+    nota(1, 10, {{1, "100.00"}});
+    titulo(1, 1, "TECELAGEM", "50.00");
+    titulo(2, 1, "TECELAGEM", "50.00");
+    titulo(3, 1, "MALHARIA", "70.00");
+    titulo(4, 1, "MALHARIA", "30.00", "B");
+
+    pay::NotaPagavel malharia;
+    malharia.origem = pay::Origem::Malharia;
+    malharia.idNota = 1;
+    malharia.idCliente = 100;
+    malharia.vlNota = dec("100.00");
+    pay::ResumoParcelas r;
+    QVERIFY(pay::Resumo(TDM::connectionName(), malharia, &r));
+    QCOMPARE(r.quantidade, 2);
+    QCOMPARE(r.baixadas, 1);
+    QCOMPARE(r.soma, dec("100.00"));
+    // The knitting note's titles hold a settled one: nothing goes.
+    QCOMPARE(pay::ExcluiParcelas(TDM::connectionName(), malharia), pay::Exclusao::Baixada);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 4);
+
+    // Cancelling a run in the yarn note's window deletes its own titles only.
+    auto *f = abre();
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
+        w->Abertura();
+        QCOMPARE(w->cdsContasPagar->recordCount(), 2);
+        // The stored count (2) wins over a newly typed 3 ... refused as complete.
+        DM->cdsPlanoPagamento->edit();
+        DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(3);
+        w->SaiQuantParcelas();
+        QCOMPARE(m_msgs->lastText(), pay::textos::kJaLancadas);
+        w->BB_EXCLUIRClick(); // answered No
+        QCOMPARE(m_msgs->lastText(), pay::textos::kTodosNaoExcluidos);
+        m_msgs->answer(ui::Answer::Yes);
+        w->BB_EXCLUIRClick();
+        QCOMPARE(m_msgs->lastText(), pay::textos::kTodosExcluidos);
+        QVERIFY(!w->GB_SALDO->isVisibleTo(w));
+        d->done(QDialog::Accepted);
+    });
+    f->AdicionarPagamentos();
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE ORIGEM = 'TECELAGEM'").toInt(), 0);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE ORIGEM = 'MALHARIA'").toInt(), 2);
+
+    // And the knitting note's open titles go without touching a new yarn title.
+    titulo(5, 1, "TECELAGEM", "100.00");
+    QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET STATUS = 'A'"));
+    QCOMPARE(pay::ExcluiParcelas(TDM::connectionName(), malharia), pay::Exclusao::Ok);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 1);
+    QCOMPARE(valor("SELECT ORIGEM FROM TB_CONTAS_PAGAR").toString(), QStringLiteral("TECELAGEM"));
+}
+
+QTEST_MAIN(TestProducao)
+#include "tst_producao.moc"

@@ -1,0 +1,358 @@
+// The knitting-mill note and thread-break note windows end to end: a note
+// typed through its fields, items drawing on the yarn balance chosen in the
+// balance panel, the limit question, the partial-composition refusal, alter
+// and delete giving the yarn back, the totals with the complement, the
+// finalize ladder, and a break note taking a whole balance under the dye
+// house of the setting.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "platform/config/Settings.h"
+#include "data/uDM.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBEdit.h"
+#include "production/Registro.h"
+#include "production/uQuebraFio.h"
+#include "production/uRemessaProducao.h"
+#include "tests/production/FixtureFios.h"
+#include "tests/support/TestDb.h"
+
+using namespace tramel;
+using namespace tramel::production;
+using tramel::dataset::ClientDataSet;
+using tramel::ui::Answer;
+
+namespace {
+
+Decimal kg(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
+Decimal num(const QVariant &v) { return Decimal::fromString(v.toString()); }
+
+void digita(QLineEdit *e, const QString &texto)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+}
+
+// Moves the balance panel's cursor to the row of a yarn note and raw material.
+bool escolhe(ClientDataSet *saldos, int producao, int materia)
+{
+    return saldos->locate(QStringLiteral("ID_PRODUCAO;ID_MATERIA_PRIMA"), {producao, materia});
+}
+
+} // namespace
+
+class TestRemessa : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void registeredUnderClassNames();
+    void requiredFieldsBeforeAnyStatement_data();
+    void requiredFieldsBeforeAnyStatement();
+    void knittingNoteConsumesTheComposition();
+    void finalizeLadder();
+    void breakNoteTakesTheWholeBalance();
+
+private:
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
+    void mostra(QDialog *f)
+    {
+        m_form = f;
+        f->show();
+        QCoreApplication::processEvents();
+    }
+    // A knitting note 901 of client 100 at mill 10 typed through the header.
+    TfrmRemessaProducao *notaDigitada();
+    // One item: article, the yarn row, kilograms and price, then the save.
+    void item(TfrmRemessaProducao *f, int artigo, int producao, int materia, const QString &quant, const QString &vlUnit);
+
+    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
+    QSqlDatabase m_sql;
+    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    QDialog *m_form = nullptr;
+};
+
+void TestRemessa::init()
+{
+    m_cfg = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<QTemporaryDir>();
+    tramel::config::setConfigDir(m_cfg->path());
+    const auto params = test::freshDatabase(*m_db);
+    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
+    f.close();
+    DM = new TDM;
+    QVERIFY(DM->DataModuleCreate());
+    m_sql = test::open(params, QStringLiteral("verifica"));
+    QVERIFY(m_sql.isValid());
+    QVERIFY(test::preencheFios(m_sql));
+    QVERIFY(test::exec(m_sql, "DELETE FROM TB_REMESSA_PRODUCAO"));
+    // The mill's table: article 1 at 2.500 for group 1.
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO)"
+                              " VALUES (1, 1, 1, 2.5)"));
+    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+}
+
+void TestRemessa::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    m_msgs.reset();
+    m_sql = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+    delete DM;
+    DM = nullptr;
+    tramel::config::setConfigDir(QString());
+    m_db.reset();
+    m_cfg.reset();
+}
+
+TfrmRemessaProducao *TestRemessa::notaDigitada()
+{
+    auto *f = new TfrmRemessaProducao;
+    mostra(f);
+    f->Incluir();
+    digita(f->edtNrNota, "901");
+    f->SaiCampo(f->edtNrNota);
+    digita(f->edtCodMalharia, "10");
+    f->SaiCampo(f->edtCodMalharia);
+    digita(f->edtCodCliente, "100");
+    f->SaiCampo(f->edtCodCliente);
+    digita(f->edtCodTint, "20");
+    f->SaiCampo(f->edtCodTint);
+    digita(f->edtNrRemessa, "902");
+    f->SaiCampo(f->edtNrRemessa);
+    return f;
+}
+
+void TestRemessa::item(TfrmRemessaProducao *f, int artigo, int producao, int materia, const QString &quant,
+                       const QString &vlUnit)
+{
+    if (!f->itemEditando())
+        f->IncluirItem();
+    digita(f->edtArtigo, QString::number(artigo));
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    QVERIFY(escolhe(f->cdsSaldoFios, producao, materia));
+    f->ConfirmaFio();
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    if (!quant.isEmpty()) {
+        digita(f->edtQuant, quant);
+        QVERIFY(f->SaiCampo(f->edtQuant));
+    }
+    digita(f->edtVlUnit, vlUnit);
+    QVERIFY(f->SaiCampo(f->edtVlUnit));
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(f->SaiCampo(f->edtTotal));
+}
+
+void TestRemessa::registeredUnderClassNames()
+{
+    tramel::production::registerForms();
+    QVERIFY(tramel::ui::FormRegistry::has(QStringLiteral("TfrmRemessaProducao")));
+    QVERIFY(tramel::ui::FormRegistry::has(QStringLiteral("TfrmQuebraFio")));
+}
+
+void TestRemessa::requiredFieldsBeforeAnyStatement_data()
+{
+    QTest::addColumn<QStringList>("campos"); // "objectName=text" typed before the save
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("nothing") << QStringList{} << "Favor Informar Tinturaria.";
+    QTest::newRow("dye house only") << QStringList{"edtCodTint=20"} << "Favor Informar Nº NF Remessa.";
+    QTest::newRow("no mill") << QStringList{"edtCodTint=20", "edtNrRemessa=5"} << "Favor Informar Malharia.";
+    QTest::newRow("no client") << QStringList{"edtCodTint=20", "edtNrRemessa=5", "edtCodMalharia=10"}
+                               << "Favor Informar Cliente.";
+    QTest::newRow("same numbers") << QStringList{"edtNrNota=5", "edtCodTint=20", "edtNrRemessa=5", "edtCodMalharia=10",
+                                                 "edtCodCliente=100"}
+                                  << "Nº Nota Fiscal Remessa não pode ser igual ao Nº da Nota Fiscal";
+}
+
+// The first missing field gives its message and nothing reaches the table.
+void TestRemessa::requiredFieldsBeforeAnyStatement()
+{
+    QFETCH(QStringList, campos);
+    QFETCH(QString, mensagem);
+    auto *f = new TfrmRemessaProducao;
+    mostra(f);
+    f->Incluir();
+    for (const QString &c : campos) {
+        auto *e = f->controle<tramel::widgets::DBEdit>(c.section('=', 0, 0));
+        QVERIFY(e);
+        digita(e, c.section('=', 1));
+        if (e != f->edtNrRemessa)
+            f->SaiCampo(e);
+    }
+    m_msgs->clear();
+    QVERIFY(!f->Salvar());
+    QCOMPARE(m_msgs->lastText(), mensagem);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_REMESSA_PRODUCAO").toInt(), 0);
+    f->Cancelar();
+}
+
+// A two-yarn article: the balance rows of both yarns, a gram over the balance
+// asks again, the item priced by the mill's table; the elastane used up, the
+// article is refused for the one yarn left; deleting and altering give the
+// yarn back; totals follow every change.
+void TestRemessa::knittingNoteConsumesTheComposition()
+{
+    TfrmRemessaProducao *f = notaDigitada();
+    QCOMPARE(valor("SELECT NF_QUEBRA FROM TB_REMESSA_PRODUCAO").toString().trimmed(), QString("N"));
+    QVERIFY(f->itemEditando()); // the first item starts at once
+
+    digita(f->edtArtigo, "1");
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QCOMPARE(f->cdsSaldoFios->recordCount(), 3);
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 1));
+    f->ConfirmaFio();
+    QCOMPARE(f->SaldoDisponivel, kg("100"));
+    QCOMPARE(f->itens()->fieldByName("VL_UNIT_REAL").asDecimal(), kg("2.5"));
+    // 100,001 kg: the balance message, then Yes to a new quantity.
+    digita(f->edtQuant, "100,001");
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(!f->SaiCampo(f->edtQuant));
+    QCOMPARE(m_msgs->texts().first(),
+             QString("Saldo de Fio Para a Quantidade Informada Indisponivél.\r Saldo Disponivél  : '100,000'"));
+    digita(f->edtQuant, "100");
+    QVERIFY(f->SaiCampo(f->edtQuant));
+    digita(f->edtVlUnit, "2");
+    QVERIFY(f->SaiCampo(f->edtVlUnit));
+    digita(f->edtRolos, "5");
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(f->SaiCampo(f->edtTotal));
+    QCOMPARE(num(valor("SELECT VL_TOTAL FROM TB_ITEM_REMESSA_PRODUCAO")), kg("200"));
+    QCOMPARE(num(valor("SELECT VL_TOTAL_REAL FROM TB_ITEM_REMESSA_PRODUCAO")), kg("50"));
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("100"));
+    ClientDataSet *h = DM->chain(QStringLiteral("RemessaProducao")).cds;
+    QCOMPARE(h->fieldByName("VL_NOTA").asDecimal(), kg("200"));
+    QCOMPARE(h->fieldByName("VL_POR_FORA").asDecimal(), kg("50"));
+    QCOMPARE(h->fieldByName("VL_TOTAL_NF").asDecimal(), kg("250"));
+    QCOMPARE(h->fieldByName("TOTAL_ROLOS").asInteger(), 5);
+    QVERIFY(f->itemEditando()); // the next item
+
+    // The whole elastane: 20 kg.
+    item(f, 1, 1, 2, "20", "1");
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("20"));
+    // Only yarn 1 of note 2 is left for the two-yarn article: refused.
+    m_msgs->clear();
+    digita(f->edtArtigo, "1");
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QCOMPARE(m_msgs->lastText(), QString("O Sistema Localizou Saldo Apenas Em 1 dos 2 Informados no Artigo"));
+    QVERIFY(!f->itemEditando());
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+
+    // Delete the 100 kg item: note 1's yarn 1 is whole again.
+    QVERIFY(f->itens()->locate("ID_MATERIA", 1));
+    m_msgs->answer(Answer::Yes);
+    f->ExcluirItem();
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("0"));
+    QCOMPARE(h->fieldByName("VL_NOTA").asDecimal(), kg("20"));
+    QCOMPARE(h->fieldByName("VL_POR_FORA").asDecimal(), kg("30")); // 20 kg x 2.500 - 20.00
+    // Alter the elastane item: its own 20 kg are available to it.
+    QVERIFY(f->itens()->locate("ID_MATERIA", 2));
+    f->AlterarItem();
+    QCOMPARE(f->SaldoDisponivel, kg("20"));
+    digita(f->edtQuant, "15");
+    QVERIFY(f->SaiCampo(f->edtQuant));
+    QVERIFY(f->SaiCampo(f->edtVlUnit));
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(f->SaiCampo(f->edtTotal));
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("15"));
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
+}
+
+// No items, no instalments, instalments short by a cent, then covered: the
+// note is finalized and leaves the window; the note with items cannot be deleted.
+void TestRemessa::finalizeLadder()
+{
+    TfrmRemessaProducao *f = notaDigitada();
+    f->CancelarItem();
+    m_msgs->clear();
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizarSemItens);
+    item(f, 2, 2, 1, "10", "1,5");
+    f->CancelarItem();
+    QCOMPARE(DM->chain(QStringLiteral("RemessaProducao")).cds->fieldByName("VL_NOTA").asDecimal(), kg("15"));
+    QVERIFY(f->L_AVISO->isVisible());
+    m_msgs->clear();
+    f->Excluir();
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kComItens);
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizarSemPagamentos);
+
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'A VISTA')"));
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'ANA')"));
+    const QString titulo = "INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO,"
+                           " ID_USUARIO, ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, VL_COMPRA, VL_PARCELA, TP_MOV, ORIGEM, STATUS)"
+                           " VALUES (?, ?, 100, 1, 1, 1, 10, 10, 15, ?, 'D', ?, 'A')";
+    const qint64 nota = DM->chain(QStringLiteral("RemessaProducao")).cds->fieldByName("ID_REMESSA").asInteger();
+    QVERIFY(test::exec(m_sql, titulo, {1, nota, 14.99, "MALHARIA"}));
+    // A yarn note's title with the same key counts for nothing here.
+    QVERIFY(test::exec(m_sql, titulo, {2, nota, 0.01, "TECELAGEM"}));
+    m_msgs->clear();
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizarValorMenor);
+    QVERIFY(test::exec(m_sql, titulo, {3, nota, 0.01, "MALHARIA"}));
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
+    QCOMPARE(valor("SELECT STATUS FROM TB_REMESSA_PRODUCAO").toString().trimmed(), QString("F"));
+    QVERIFY(DM->chain(QStringLiteral("RemessaProducao")).cds->isEmpty());
+}
+
+// A break note saves with the client, under the dye house of the setting
+// (no such supplier: the note is still listed); its item takes the whole
+// balance of the row; finalized, it stays listed and refuses every change.
+void TestRemessa::breakNoteTakesTheWholeBalance()
+{
+    auto *f = new TfrmQuebraFio;
+    mostra(f);
+    QVERIFY(!f->edtCodTint && !f->cdsContasPagar);
+    f->Incluir();
+    digita(f->edtNrNota, "903");
+    f->SaiCampo(f->edtNrNota);
+    digita(f->edtCodMalharia, "10");
+    f->SaiCampo(f->edtCodMalharia);
+    digita(f->edtCodCliente, "100");
+    QVERIFY(f->SaiCampo(f->edtCodCliente));
+    QCOMPARE(valor("SELECT NF_QUEBRA FROM TB_REMESSA_PRODUCAO").toString().trimmed(), QString("S"));
+    QCOMPARE(valor("SELECT ID_FORN_TINT FROM TB_REMESSA_PRODUCAO").toInt(), 7);
+    QCOMPARE(DM->chain(QStringLiteral("Quebra")).cds->recordCount(), 1);
+    QVERIFY(f->itemEditando());
+
+    digita(f->edtArtigo, "1");
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 2));
+    f->ConfirmaFio();
+    QCOMPARE(f->itens()->fieldByName("QUANT_FATURADO").asDecimal(), kg("20"));
+    QCOMPARE(f->itens()->fieldByName("NOME_MATERIA").asString(), QString("ELASTANO 40"));
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(f->SaiCampo(f->edtTotal));
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("20"));
+    f->CancelarItem();
+
+    m_msgs->clear();
+    f->Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
+    QCOMPARE(DM->chain(QStringLiteral("Quebra")).cds->recordCount(), 1);
+    m_msgs->clear();
+    f->IncluirItem();
+    f->ExcluirItem();
+    f->Alterar();
+    f->Finalizar();
+    QCOMPARE(m_msgs->texts(), QStringList(4, textosMalharia::kNotaFinalizada));
+    QVERIFY(!f->itemEditando() && !f->editando());
+}
+
+QTEST_MAIN(TestRemessa)
+#include "tst_remessa.moc"

@@ -1,0 +1,225 @@
+// The dye-house windows driven headless: programming a lot from a finalized
+// knitting invoice, receiving it on a dyeing invoice with its return note,
+// reactivating the programming, and a complementary run of a dyeing note.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "Cenario.h"
+#include "data/uDM.h"
+#include "payables/uContasPagarComplementar.h"
+#include "platform/ui/FormRegistry.h"
+#include "platform/ui/Messages.h"
+#include "production/Registro.h"
+#include "production/uProgramacao.h"
+#include "production/uReativa.h"
+#include "production/uTingimento.h"
+
+using namespace tramel;
+using namespace tramel::production;
+using namespace cenario;
+using tramel::ui::Answer;
+
+class TestJanelasTinturaria : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void registeredUnderClassNames();
+    void programmingWindowWalk();
+    void dyeingWindowWalk();
+    void reactivationWindow();
+    void complementaryWindowRun();
+
+private:
+    // Programs the whole invoice 5001 (20 rolls / 500 kg of article 1) in blue and finalizes it.
+    qint64 programaPelaJanela();
+
+    Cenario m_c;
+    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+};
+
+void TestJanelasTinturaria::init()
+{
+    QVERIFY(m_c.monta());
+    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    tramel::production::registerForms();
+}
+
+void TestJanelasTinturaria::cleanup()
+{
+    tramel::ui::FormRegistry::setExecHook({});
+    m_msgs.reset();
+    m_c.desmonta();
+}
+
+void TestJanelasTinturaria::registeredUnderClassNames()
+{
+    for (const char *c : {"TfrmProgramacao", "TfrmTingimento", "TfrmReativaProducao", "TfrmReativaRemessa",
+                          "TfrmReativaPrgTinturaria", "TfrmContasPagarComplementar", "TfrmConPagComplementarMalharia",
+                          "TfrmConPagComplementarTingimento"})
+        QVERIFY2(tramel::ui::FormRegistry::has(QString::fromLatin1(c)), c);
+}
+
+qint64 TestJanelasTinturaria::programaPelaJanela()
+{
+    m_c.notaMalharia(5001, 9001, {{kArtigo1, "500.000", 20}});
+    TfrmProgramacao f;
+    f.show();
+    f.Incluir();
+    f.edtCliente->setText(QString::number(kCliente));
+    if (!f.SaiCliente())
+        return 0;
+    f.edtTinturaria->setText(QString::number(kTinturaria));
+    if (!f.SaiTinturaria() || !f.P_NOTAS_LANCADAS->isVisible())
+        return 0;
+    f.ConfirmaNota();
+    f.edtTransportadora->setText(QStringLiteral("7"));
+    if (!f.SaiTransportadora())
+        return 0;
+    f.edtEstampado->setText(QStringLiteral("N"));
+    m_msgs->answer(Answer::No); // no observation: saved at once
+    if (!f.SaiEstampado() || f.atual() == 0)
+        return 0;
+    // a new item was started
+    if (f.Tp_operacao != QLatin1String("Insert"))
+        return 0;
+    f.edtArtigo->setText(QString::number(kArtigo1));
+    f.SaiArtigo();
+    f.edtCodCor->setText(QStringLiteral("101"));
+    f.SaiCor();
+    f.edtRolos->setText(QStringLiteral("20"));
+    f.SaiRolos();
+    if (f.edtPeso->text() != QLatin1String("500,000"))
+        return 0;
+    m_msgs->answer(Answer::Yes);
+    if (!f.SalvarItem())
+        return 0;
+    const qint64 id = f.atual();
+    f.CancelarItem();
+    f.Finalizar();
+    return id;
+}
+
+void TestJanelasTinturaria::programmingWindowWalk()
+{
+    const qint64 id = programaPelaJanela();
+    QVERIFY2(id > 0, qPrintable(m_msgs->texts().join(" | ")));
+    QCOMPARE(m_c.valor("SELECT STATUS FROM TB_PRG_TINTURARIA WHERE ID_PRG_TINTURARIA = ?", {id}).toString().trimmed(),
+             QStringLiteral("F"));
+    QCOMPARE(m_c.decimal("(SELECT VL_UNIT FROM TB_ITEM_PRG WHERE ID_PRG_TINTURARIA = ?)", {id}), Decimal(65, 1));
+    QCOMPARE(m_c.valor("SELECT QT_SALDO_PROGRAMAR FROM TB_REMESSA_PRODUCAO").toInt(), 0);
+    QVERIFY(m_msgs->texts().contains(textosPrg::kFinalizado));
+
+    // the invoice is used up: a new programming of it is cancelled
+    TfrmProgramacao f;
+    f.show();
+    f.Incluir();
+    f.edtCliente->setText(QString::number(kCliente));
+    QVERIFY(f.SaiCliente());
+    f.edtTinturaria->setText(QString::number(kTinturaria));
+    QVERIFY(!f.SaiTinturaria());
+    QCOMPARE(m_msgs->lastText(), textosPrg::kNenhumaNota);
+    QVERIFY(f.Tipo.isEmpty());
+}
+
+void TestJanelasTinturaria::dyeingWindowWalk()
+{
+    QVERIFY(programaPelaJanela() > 0);
+    TfrmTingimento f;
+    f.show();
+    f.Incluir();
+    f.edtNrNota->setText(QStringLiteral("7001"));
+    f.edtTinturaria->setText(QString::number(kTinturaria));
+    QVERIFY(f.SaiTinturaria());
+    f.edtEmissao->setText(QStringLiteral("10/03/2024"));
+    f.edtCliente->setText(QString::number(kCliente));
+    QVERIFY(f.SaiCliente());
+    f.edtVlNota->setText(QStringLiteral("1.000,00"));
+    f.edtRemessa->setText(QStringLiteral("9001"));
+    QVERIFY2(f.SaiRemessa(), qPrintable(m_msgs->texts().join(" | ")));
+    const qint64 id = f.atual();
+    QVERIFY(id > 0);
+    QCOMPARE(f.Tp_operacao, QStringLiteral("Insert"));
+    QVERIFY(f.AbreProgramados());
+    QCOMPARE(f.gridProgramados->rowCount(), 1);
+    f.ConfirmaProgramado();
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
+    f.edtPeso->setText(QStringLiteral("520"));
+    m_msgs->clear();
+    f.SaiPeso();
+    QCOMPARE(m_msgs->texts().value(0), textosTing::kSaldoIndisponivel);
+    QCOMPARE(m_msgs->texts().value(1), textosTing::kSaldo + QStringLiteral("500,000"));
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(f.SalvarItem());
+    QCOMPARE(m_c.decimal("(SELECT QT_PRG FROM TB_ITEM_PRG)"), Decimal::fromInt(520));
+    QCOMPARE(m_c.decimal("(SELECT VL_POR_FORA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {id}), Decimal::fromInt(2380));
+    f.CancelarItem();
+
+    f.IncluirNota(TipoNotaTingimento::Retorno);
+    f.edtNrRetorno->setText(QStringLiteral("8801"));
+    f.edtQuantRetorno->setText(QStringLiteral("515"));
+    f.edtValorRetorno->setText(QStringLiteral("0"));
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(f.SalvarNota(TipoNotaTingimento::Retorno));
+    m_msgs->clear();
+    f.Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosTing::kSemPagamento);
+}
+
+void TestJanelasTinturaria::reactivationWindow()
+{
+    const qint64 id = programaPelaJanela();
+    QVERIFY(id > 0);
+    TfrmReativa f(TipoReativacao::Programacao);
+    QCOMPARE(f.windowTitle(), QStringLiteral("REATIVAR NOTA FISCAL PROGRAMAÇÃO TINTURARIA"));
+    f.edtPesquisa->setText(QStringLiteral("1' OR '1'='1"));
+    m_msgs->answerInput(std::nullopt);
+    QVERIFY(!f.Pesquisar());
+    QVERIFY(m_msgs->texts().contains(QStringLiteral("Nota Fiscal Não Encontrada")));
+    QVERIFY(!f.SB_REATIVAR->isEnabled());
+    f.edtPesquisa->setText(QStringLiteral("5001"));
+    QVERIFY(f.Pesquisar());
+    QCOMPARE(f.documento(), id);
+    QCOMPARE(f.gridItens->rowCount(), 1);
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(f.Reativar());
+    QCOMPARE(m_msgs->lastText(), QStringLiteral(" Nota Fiscal Reativada!"));
+    QCOMPARE(m_c.valor("SELECT STATUS FROM TB_PRG_TINTURARIA WHERE ID_PRG_TINTURARIA = ?", {id}).toString().trimmed(),
+             QStringLiteral("A"));
+    QVERIFY(f.edtPesquisa->text().isEmpty());
+}
+
+void TestJanelasTinturaria::complementaryWindowRun()
+{
+    using tramel::payables::MembroComplementar;
+    QVERIFY(m_c.sql("INSERT INTO TB_TINGIMENTO (ID_TINGIMENTO, ID_FOR_TINGIMENTO, STATUS, ID_CLIENTE, DT_EMISSAO,"
+                    " NR_NOTA_FISCAL, VL_NOTA, VL_POR_FORA, ID_FORN_TINT, NR_NF_TINGIMENTO)"
+                    " VALUES (3, ?, 'A', ?, '2024-03-01', 4521, 1000, 100, ?, 9001)",
+                    {kTinturaria, kCliente, kTinturaria}));
+    for (int k = 1; k <= 3; ++k)
+        QVERIFY(m_c.sql("INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO,"
+                        " ID_USUARIO, ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, QT_PARCELA, VL_PARCELA, TP_MOV,"
+                        " ORIGEM, STATUS) VALUES (?, 3, ?, 1, 1, 1, ?, ?, '2024-03-01', 3, 333.33, 'D', 'TINGIMENTO', 'A')",
+                        {k, kCliente, kTinturaria, kTinturaria}));
+    TfrmContasPagarComplementar f(MembroComplementar::Tingimento, 3);
+    QCOMPARE(f.windowTitle(), QStringLiteral("Contas a Pagar(Valor Complementar) - Tingimento"));
+    f.Incluir();
+    for (const char *v : {"33,33", "33,33", "33,34"}) {
+        QCOMPARE(f.edtVlParcela->text(), QString::fromLatin1(v));
+        m_msgs->answer(Answer::Yes);
+        QVERIFY(f.Salvar());
+    }
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Lançamento(s) Concluido(s) com Sucesso."));
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE TP_MOV = 'F'").toInt(), 3);
+    QCOMPARE(f.L_SALDO->text(), QStringLiteral("R$ 0,000"));
+    m_msgs->clear();
+    f.Incluir();
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Quantidade de Parcelas Informadas Já Lançadas."));
+}
+
+QTEST_MAIN(TestJanelasTinturaria)
+#include "tst_janelasTinturaria.moc"
