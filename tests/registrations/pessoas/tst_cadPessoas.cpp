@@ -599,6 +599,12 @@ void TestCadPessoas::cliqueNaoChecaNemSalta()
     QTRY_VERIFY(QApplication::activePopupWidget());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The offscreen platform delivers the list's own activation late; let it
+    // arrive, then give the activation back to the form, as a window manager
+    // does when a list closes.
+    QTest::qWait(100);
+    QApplication::setActiveWindow(f);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(f));
     QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
     QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
     // Clicking from the type box into the e-mail and on to the street: the
