@@ -207,6 +207,10 @@ void TfrmFechamento::Localizar()
         marcaFaltando(edtCli);
         return;
     }
+    // The code as typed must be a group (it may not have been looked up yet).
+    if (!localizaGrupo(edtCli, lblCliente, kGrupoNaoEncontrado, QStringLiteral("Grupo Cliente")))
+        return;
+    f.grupo = codigoDigitado(edtCli->text());
     if (cbTinturaria->currentIndex() < 0 || cbTinturaria->currentText().isEmpty()) {
         ui::showMessage(QStringLiteral("Favor Informar a Tinturaria."));
         marcaFaltando(cbTinturaria);
