@@ -188,7 +188,10 @@ RelProgramar::RelProgramar(ReportData *rows, const FiltroProgramar &filtro, cons
 
     if (geral) {
         s.title.height = 10;
-        s.title.field({0, 0, 277, 8}, QStringLiteral("TINTURARIA")).bold().size(14).align(Align::Center);
+        // The dye house of the listing's current row (the window sets it; the first row otherwise).
+        if (rows->rowCount() > 0 && rows->moveTo(0))
+            r.setLabel(QStringLiteral("TINTURARIA"), rows->value(QStringLiteral("TINTURARIA")).toString().trimmed());
+        s.title.label({0, 0, 277, 8}, QStringLiteral("TINTURARIA")).bold().size(14).align(Align::Center);
         titulos(s.columnHeader, 1, true);
         s.columnHeader.height = 7;
         s.columnHeaderMode = ColumnHeaderMode::Once;

@@ -197,6 +197,9 @@ tramel::report::Document TfrmRelProgramar::Documento(LayoutProgramar *layout)
     tramel::report::DataSetRows linhas(programar.cds);
     RelProgramar rel(&linhas, f, totais,
                      [](const CondicaoPeso &c) { return pesoProgramado(TDM::connectionName(), c); });
+    if (programar.cds->active() && !programar.cds->isEmpty())
+        rel.report.setLabel(QStringLiteral("TINTURARIA"),
+                            programar.cds->fieldByName(QStringLiteral("TINTURARIA")).asString().trimmed());
     return rel.run().document;
 }
 
