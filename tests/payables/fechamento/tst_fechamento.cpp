@@ -231,6 +231,7 @@ void TestFechamento::closingOfAKnownMonth()
     QCOMPARE(f->L_COMPRA_MATERIA_TOTAL->text(), QStringLiteral("1.800,00"));
     QCOMPARE(f->L_SALDO->text(), QStringLiteral("100,00"));
     QCOMPARE(f->L_DIAS->text(), QStringLiteral("9"));
+    QCOMPARE(f->fechamento.quebrasMalharia.size(), 1); // the 52 kg break item is left out
 
     const QString t = f->Documento().text();
     emOrdem(t, {"Composição de Custo de Malha Acabada", "Cliente : CLIENTE A", "Quant. Total 100,000",
