@@ -1,6 +1,7 @@
 #include "payables/RegistroContas.h"
 
 #include "payables/uContasPagarLista.h"
+#include "payables/uFechamento.h"
 #include "payables/uManutencaoContasPagar.h"
 #include "payables/uRelatorioConPag.h"
 #include "platform/ui/FormRegistry.h"
@@ -21,6 +22,7 @@ void registerContasForms()
     registra<TfrmContasPagarLista>("TfrmContasPagarLista");
     registra<TfrmManutencaoContasPagar>("TfrmManutencaoContasPagar");
     registra<TfrmRelatorioConPag>("TfrmRelatorioConPag");
+    registra<TfrmFechamento>("TfrmFechamento");
 }
 
 } // namespace tramel::payables

@@ -11,6 +11,7 @@
 #include "production/uReativa.h"
 #include "production/uTingimento.h"
 #include "production/uRelatorioProdMalharia.h"
+#include "production/uRelProgramar.h"
 
 namespace tramel::production {
 
@@ -37,6 +38,7 @@ void registerForms()
                                       [tipo](QWidget *parent) -> QDialog * { return new TfrmReativa(tipo, parent); });
     tramel::payables::registraComplementares();
     registra<TfrmRelatorioProdMalharia>("TfrmRelatorioProdMalharia");
+    registra<TfrmRelProgramar>("TfrmRelProgramar");
 }
 
 } // namespace tramel::production

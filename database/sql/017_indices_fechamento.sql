@@ -1,0 +1,9 @@
+-- Periods of the production notes (the closing reads each chain's notes by
+-- emission date) and the programmings of a shipment note (the follow-up
+-- report looks them up by its number).
+
+CREATE INDEX IX_PRODUCAO_EMISSAO ON TB_PRODUCAO (DT_EMISSAO);
+CREATE INDEX IX_REMESSA_EMISSAO ON TB_REMESSA_PRODUCAO (DT_EMISSAO);
+CREATE INDEX IX_PRG_TINT_EMISSAO ON TB_PRG_TINTURARIA (DT_EMISSAO);
+CREATE INDEX IX_PRG_TINT_NOTA_REMESSA ON TB_PRG_TINTURARIA (NR_NOTA_REMESSA);
+CREATE INDEX IX_TINGIMENTO_EMISSAO ON TB_TINGIMENTO (DT_EMISSAO);

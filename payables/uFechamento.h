@@ -1,0 +1,48 @@
+#pragma once
+// The period-closing window: one company group, one dye house and one
+// period; lists the yarn lines, the costs, the billing and the break notes
+// of the closing and prints them.
+
+#include <QDialog>
+
+#include "payables/Fechamento.h"
+#include "platform/dataset/Chain.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tramel::report { class Document; }
+
+class TfrmFechamento : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmFechamento(QWidget *parent = nullptr);
+    ~TfrmFechamento() override;
+
+    void edtCliExit();
+    void Localizar();
+    // The print of the last search for the yarn line chosen in its grid.
+    tramel::report::Document Documento();
+    void Imprimir();
+
+    tramel::payables::Fechamento fechamento; // of the last search
+    tramel::dataset::Chain fornecedor;       // cdsFornecedor: the dye houses
+    QLineEdit *edtCli, *ME_INI, *ME_FIM;
+    QLabel *lblCliente;
+    QComboBox *cbTinturaria;
+    QPushButton *btnPesqGrupo, *BB_LOCALIZAR, *BB_IMPRIMIR;
+    QTableWidget *grdNotas, *grdServicos, *grdFaturamento, *grdNotaQuebra;
+    QLabel *L_DIAS, *L_CUSTO, *L_CUSTO_TOTAL, *L_COMPRA_MATERIA, *L_COMPRA_MATERIA_TOTAL, *L_SALDO, *L_PERCENTUAL;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void limpa();
+    void preenche();
+};
+
+extern TfrmFechamento *frmFechamento;

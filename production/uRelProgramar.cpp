@@ -1,0 +1,209 @@
+#include "production/uRelProgramar.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "data/uDM.h"
+#include "payables/JanelaContas.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/report/DataSetRows.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/ui/Messages.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Panels.h"
+
+TfrmRelProgramar *frmRelProgramar = nullptr;
+
+using namespace tramel::production;
+using namespace tramel::dataset::fd;
+namespace ui = tramel::ui;
+namespace w = tramel::widgets;
+namespace pay = tramel::payables;
+
+namespace {
+const QString kGrupoNaoEncontrado = QStringLiteral("   Grupo Cliente Não Encontrado      ");
+}
+
+TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRelProgramar"));
+    setWindowTitle(QStringLiteral("Relatório de Programação Tinturaria"));
+    frmRelProgramar = this;
+    const QString kg = QStringLiteral("###,###0.00");
+    programar = tramel::dataset::makeChain(
+        this, TDM::connectionName(), QStringLiteral("Programar"),
+        QStringLiteral("SELECT * FROM TB_PRG_TINTURARIA WHERE 1 = 0"),
+        {string("TINTURARIA", 50).label(" Tinturaria"), string("MALHARIA", 50).label("Malharia"),
+         string("ARTIGO", 30).label("Artigo"), integer("NR_NF_REMESSA").label("Nº Nota Fiscal"),
+         date("DT_EMISSAO").label("Dt Emissão").mask("##/##/####"), integer("ID_FOR_TINTURARIA"),
+         numeric("QUANT_NF", 18, 4).format(kg).label("Quant NF"),
+         numeric("QUANT_PROGRAMADO", 18, 3).format(kg).label("Qt Programado"),
+         numeric("QT_SEM_PROGR", 18, 4).format(kg).label("Qt Sem Prg"), string("R_SOCIAL", 50).label("Cliente")});
+    tinturarias = tramel::dataset::makeChain(
+        this, TDM::connectionName(), QStringLiteral("Tinturarias"),
+        QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME FROM TB_FORNECEDOR F"
+                       " JOIN TB_MUNICIPIOS M ON (M.CODIGO_MUNIC = F.CODIGO_MUNIC)"
+                       " LEFT OUTER JOIN TB_CATEGORIA CT ON (CT.ID_CATEGORIA = F.ID_CATEGORIA)"
+                       " WHERE F.ID_CATEGORIA = 2 ORDER BY F.NOME"));
+
+    auto *v = new QVBoxLayout(this);
+    auto *g = new QGridLayout;
+    edtCli = new QLineEdit(this);
+    edtCli->setObjectName(QStringLiteral("edtCli"));
+    btnPesqGrupo = new QPushButton(QStringLiteral("..."), this);
+    btnPesqGrupo->setObjectName(QStringLiteral("btnPesqGrupo"));
+    lblCliente = new QLabel(QStringLiteral("CLIENTE"), this);
+    lblCliente->setObjectName(QStringLiteral("lblCliente"));
+    cbTinturaria = new QComboBox(this);
+    cbTinturaria->setObjectName(QStringLiteral("cbTinturaria"));
+    cbTinturaria->setMinimumWidth(220);
+    btnFechaTinturaria = new QPushButton(QStringLiteral("X"), this);
+    btnFechaTinturaria->setObjectName(QStringLiteral("btnFechaTinturaria"));
+    BB_LOCALIZAR = new QPushButton(QStringLiteral("&Localizar"), this);
+    BB_LOCALIZAR->setObjectName(QStringLiteral("BB_LOCALIZAR"));
+    BB_IMPRIMIR = new QPushButton(QStringLiteral("&Imprimir"), this);
+    BB_IMPRIMIR->setObjectName(QStringLiteral("BB_IMPRIMIR"));
+    g->addWidget(new QLabel(QStringLiteral("Cód.Grupo"), this), 0, 0);
+    g->addWidget(edtCli, 0, 1);
+    g->addWidget(btnPesqGrupo, 0, 2);
+    g->addWidget(lblCliente, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Tinturaria"), this), 1, 0);
+    g->addWidget(cbTinturaria, 1, 1, 1, 3);
+    g->addWidget(btnFechaTinturaria, 1, 4);
+    g->addWidget(BB_LOCALIZAR, 0, 5);
+    g->addWidget(BB_IMPRIMIR, 1, 5);
+    v->addLayout(g);
+
+    auto *abas = new QTabWidget(this);
+    abas->setObjectName(QStringLiteral("PageControl1"));
+    DBGrid1 = new w::DBGrid(abas);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(programar.ds);
+    QList<w::GridColumn> cols;
+    for (const char *f : {"MALHARIA", "ARTIGO", "NR_NF_REMESSA", "DT_EMISSAO", "QUANT_NF", "QUANT_PROGRAMADO", "R_SOCIAL"}) {
+        w::GridColumn c;
+        c.fieldName = QString::fromLatin1(f);
+        cols << c;
+    }
+    DBGrid1->setColumns(cols);
+    abas->addTab(DBGrid1, QStringLiteral("Programado / A Programar"));
+    v->addWidget(abas, 1);
+    auto *baixo = new QHBoxLayout;
+    baixo->addStretch();
+    BB_SAIR = new QPushButton(QStringLiteral("Sai&r"), this);
+    BB_SAIR->setObjectName(QStringLiteral("BB_SAIR"));
+    baixo->addWidget(BB_SAIR);
+    v->addLayout(baixo);
+
+    cbTinturaria->installEventFilter(this);
+    edtCli->installEventFilter(this);
+    connect(btnFechaTinturaria, &QPushButton::clicked, this, [this] { cbTinturaria->clear(); });
+    connect(btnPesqGrupo, &QPushButton::clicked, this, [this] {
+        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
+        cbTinturaria->setFocus();
+    });
+    connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmRelProgramar::Localizar);
+    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmRelProgramar::Imprimir);
+    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
+    w::installEnterMovesFocus(this);
+    resize(1000, 600);
+}
+
+TfrmRelProgramar::~TfrmRelProgramar()
+{
+    if (frmRelProgramar == this)
+        frmRelProgramar = nullptr;
+}
+
+bool TfrmRelProgramar::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == edtCli && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
+        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
+        cbTinturaria->setFocus();
+        return true;
+    }
+    if (o == edtCli && e->type() == QEvent::FocusOut && !edtCli->text().trimmed().isEmpty())
+        QMetaObject::invokeMethod(this, &TfrmRelProgramar::edtCliExit, Qt::QueuedConnection);
+    // Entering the drop-down opens its list of dye houses.
+    if (o == cbTinturaria && e->type() == QEvent::FocusIn && cbTinturaria->count() == 0) {
+        if (tinturarias.cds->active() || tinturarias.cds->open()) {
+            tinturarias.cds->refresh();
+            for (int r = 0; r < tinturarias.cds->recordCount(); ++r)
+                cbTinturaria->addItem(tinturarias.cds->rowValue(r, 1).toString(), tinturarias.cds->rowValue(r, 0));
+            cbTinturaria->setCurrentIndex(-1);
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmRelProgramar::edtCliExit()
+{
+    if (edtCli->text().trimmed().isEmpty())
+        return;
+    pay::localizaGrupo(edtCli, lblCliente, kGrupoNaoEncontrado, QStringLiteral("Grupo Cliente"));
+    cbTinturaria->setFocus();
+}
+
+FiltroProgramar TfrmRelProgramar::filtro(bool *ok) const
+{
+    FiltroProgramar f;
+    bool valido = true;
+    f.grupo = pay::codigoDigitado(edtCli->text(), &valido);
+    if (ok)
+        *ok = valido;
+    if (cbTinturaria->currentIndex() >= 0 && !cbTinturaria->currentText().isEmpty()) {
+        f.tinturaria = cbTinturaria->currentData().toLongLong();
+        f.nomeTinturaria = cbTinturaria->currentText();
+    }
+    return f;
+}
+
+void TfrmRelProgramar::Localizar()
+{
+    bool ok = true;
+    const FiltroProgramar f = filtro(&ok);
+    if (!ok) {
+        // A code with letters: the group lookup says so and offers the search.
+        edtCliExit();
+        return;
+    }
+    QVariantList valores;
+    programar.cds->close();
+    if (!pay::abreComValores(programar.cds, sqlProgramar(f, &valores), valores))
+        return;
+    if (programar.cds->isEmpty()) {
+        ui::showMessage(QStringLiteral("Nenhum Registro Encontrado."));
+        programar.cds->close();
+        return;
+    }
+    DBGrid1->setFocus();
+    QString erro;
+    if (!totaisProgramar(TDM::connectionName(), f, &totais, &erro))
+        ui::showError(erro);
+}
+
+tramel::report::Document TfrmRelProgramar::Documento(LayoutProgramar *layout)
+{
+    const FiltroProgramar f = filtro();
+    if (layout)
+        *layout = layoutProgramar(f);
+    tramel::report::DataSetRows linhas(programar.cds);
+    RelProgramar rel(&linhas, f, totais,
+                     [](const CondicaoPeso &c) { return pesoProgramado(TDM::connectionName(), c); });
+    if (programar.cds->active() && !programar.cds->isEmpty())
+        rel.report.setLabel(QStringLiteral("TINTURARIA"),
+                            programar.cds->fieldByName(QStringLiteral("TINTURARIA")).asString().trimmed());
+    return rel.run().document;
+}
+
+void TfrmRelProgramar::Imprimir()
+{
+    tramel::report::preview(Documento(), this, QStringLiteral("Acompanhamento de Produção"));
+}
