@@ -14,6 +14,8 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "payables/uContasPagar.h"
+#include "payables/uContasPagarComplementar.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/Chain.h"
 #include "platform/report/PreviewDialog.h"
@@ -261,13 +263,7 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     connect(confirma, &QPushButton::clicked, this, &TfrmTingimento::ConfirmaProgramado);
     connect(cancela, &QPushButton::clicked, this, [this] { P_SALDO_FIOS->hide(); });
     connect(BB_ALTERAR_COR, &QPushButton::clicked, this, &TfrmTingimento::AlterarCor);
-    connect(adicionar, &QPushButton::clicked, this, [this] {
-        if (!atual())
-            return;
-        if (tramel::ui::FormRegistry::has(QStringLiteral("TfrmContasPagarTingimento")))
-            tramel::ui::FormRegistry::open(QStringLiteral("TfrmContasPagarTingimento"), this);
-        recarregaPagamentos();
-    });
+    connect(adicionar, &QPushButton::clicked, this, &TfrmTingimento::AdicionarPagamento);
     using T = TipoNotaTingimento;
     connect(BB_INCLUIR_RET, &QPushButton::clicked, this, [this] { IncluirNota(T::Retorno); });
     connect(BB_ALTERAR_RET, &QPushButton::clicked, this, [this] { AlterarNota(T::Retorno); });
@@ -319,6 +315,39 @@ void TfrmTingimento::recarrega(qint64 manter)
     if (manter)
         DM->cdsTingimento->locate(QStringLiteral("ID_TINGIMENTO"), manter);
     carregaAtual();
+}
+
+void TfrmTingimento::AdicionarPagamento()
+{
+    if (!atual() || !Tipo.isEmpty() || !Tp_operacao.isEmpty())
+        return;
+    namespace pay = tramel::payables;
+    tramel::dataset::ClientDataSet *c = DM->cdsTingimento;
+    const auto campo = [c](const char *n) { return c->fieldByName(QString::fromLatin1(n)); };
+    pay::AberturaContasPagar a;
+    a.nota.origem = pay::Origem::Tingimento;
+    a.nota.idNota = atual();
+    a.nota.idCliente = campo("ID_CLIENTE").asInteger();
+    a.nota.idFornecedor = campo("ID_FOR_TINGIMENTO").asInteger();
+    a.nota.idFornRem = campo("ID_FORN_TINT").asInteger();
+    a.nota.dtEmissao = campo("DT_EMISSAO").asDate();
+    a.nota.nrNotaFiscal = campo("NR_NOTA_FISCAL").asInteger();
+    a.nota.nrNfRemessa = campo("NR_NF_TINGIMENTO").asInteger();
+    a.nota.vlNota = campo("VL_NOTA").asDecimal().rescaled(2);
+    a.cabecalho = {{QStringLiteral("Cód.Tinturaria"), campo("ID_FOR_TINGIMENTO").asString()},
+                   {QStringLiteral("Tinturaria"), campo("NOME_MALHARIA").asString()},
+                   {QStringLiteral("Cód.Cliente"), campo("ID_CLIENTE").asString()},
+                   {QStringLiteral("Nome Cliente"), campo("CLIENTE").asString()},
+                   {QStringLiteral("Data Emissão"), campo("DT_EMISSAO").displayText()},
+                   {QStringLiteral("Nº Nota Fiscal"), campo("NR_NOTA_FISCAL").asString()},
+                   {QStringLiteral("Vl. Nota Fiscal"), campo("VL_NOTA").displayText()},
+                   {QStringLiteral("Quant"), campo("QUANT_FATURADO").displayText()},
+                   {QStringLiteral("Total Rolos"), campo("TOTAL_ROLOS").asString()}};
+    // F4: the complementary payables, when something is owed beyond the face value.
+    const qint64 idNota = a.nota.idNota;
+    a.aoF4 = [this, idNota] { pay::AbreComplementar(this, pay::MembroComplementar::Tingimento, idNota); };
+    pay::AbreContasPagar(this, a);
+    recarregaPagamentos();
 }
 
 void TfrmTingimento::recarregaPagamentos()

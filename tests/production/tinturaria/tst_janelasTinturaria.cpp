@@ -10,8 +10,10 @@
 
 #include "Cenario.h"
 #include "data/uDM.h"
+#include "payables/uContasPagar.h"
 #include "payables/uContasPagarComplementar.h"
 #include "platform/ui/FormRegistry.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/ui/Messages.h"
 #include "production/Registro.h"
 #include "production/uProgramacao.h"
@@ -168,6 +170,49 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     m_msgs->clear();
     f.Finalizar();
     QCOMPARE(m_msgs->lastText(), textosTing::kSemPagamento);
+
+    // "&Adicionar" opens the dyeing instalments of this invoice; F4 there
+    // opens its complementary window only while something is owed beyond
+    // the face value.
+    QVERIFY(m_c.sql("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO, QT_PARCELAS)"
+                    " VALUES (1, 'A VISTA', 1)"));
+    QStringList abertas;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        if (auto *w = qobject_cast<tramel::payables::TfrmContasPagarTingimento *>(d)) {
+            abertas << w->windowTitle();
+            w->Abertura();
+            DM->cdsPlanoPagamento->edit();
+            DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(1);
+            QVERIFY(w->SaiQuantParcelas());
+            w->SaiDtEmissao();
+            w->cdsContasPagar->fieldByName("DT_VENCIMENTO").setValue(QDate(2024, 4, 10));
+            w->SaiDtVencimento();
+            m_msgs->answer(Answer::Yes);
+            QVERIFY(w->SaiVlParcela());
+            QVERIFY(m_c.sql("UPDATE TB_TINGIMENTO SET VL_POR_FORA = 0 WHERE ID_TINGIMENTO = ?", {id}));
+            QTest::keyClick(w, Qt::Key_F4);
+            QCOMPARE(m_msgs->lastText(), tramel::payables::textosCompl::kSemComplementar);
+            QVERIFY(m_c.sql("UPDATE TB_TINGIMENTO SET VL_POR_FORA = 2380 WHERE ID_TINGIMENTO = ?", {id}));
+            QTest::keyClick(w, Qt::Key_F4);
+            d->done(QDialog::Accepted);
+        } else {
+            abertas << d->windowTitle();
+            d->done(QDialog::Rejected);
+        }
+    });
+    f.AdicionarPagamento();
+    QCOMPARE(abertas, (QStringList{QStringLiteral("Contas a Pagar"),
+                                   QStringLiteral("Contas a Pagar(Valor Complementar) - Tingimento")}));
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE ID_PRODUCAO = ? AND ORIGEM = 'TINGIMENTO'"
+                       " AND TP_MOV = 'D' AND VL_PARCELA = 1000 AND ID_FORNECEDOR = ? AND NR_NF_REMESSA = 9001",
+                       {id, kTinturaria}).toInt(),
+             1);
+    QCOMPARE(f.gridPagamentos->model()->rowCount(), 1);
+    f.Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosTing::kFinalizado);
+    QCOMPARE(m_c.valor("SELECT STATUS FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?", {id}).toString().trimmed(),
+             QStringLiteral("F"));
+    QCOMPARE(f.atual(), 0);
 }
 
 void TestJanelasTinturaria::reactivationWindow()
