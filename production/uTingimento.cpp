@@ -22,6 +22,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
+#include "production/Escolha.h"
 #include "production/RelTinturaria.h"
 #include "production/Transacoes.h"
 #include "registrations/pattern/TfrmCadastroBase.h"
@@ -458,7 +459,11 @@ bool TfrmTingimento::SaiTinturaria()
         edtTinturaria->clear();
         edtNomeTinturaria->clear();
         m_cab.idTinturaria = 0;
-        return false;
+        const auto escolhido = EscolheTinturaria();
+        if (!escolhido)
+            return false;
+        edtTinturaria->setText(QString::number(*escolhido));
+        return SaiTinturaria();
     }
     m_cab.idTinturaria = id;
     edtNomeTinturaria->setText(r.first()[0].toString());
@@ -477,7 +482,11 @@ bool TfrmTingimento::SaiCliente()
         edtCliente->clear();
         edtNomeCliente->clear();
         m_cab.idCliente = 0;
-        return false;
+        const auto escolhido = EscolheCliente();
+        if (!escolhido)
+            return false;
+        edtCliente->setText(QString::number(*escolhido));
+        return SaiCliente();
     }
     m_cab.idCliente = id;
     edtNomeCliente->setText(r.first()[0].toString());
@@ -512,13 +521,18 @@ bool TfrmTingimento::SaiRemessa()
         return false;
     }
     // the pick from the list of shipment numbers with something to receive
-    const auto escolha = tramel::ui::inputBox(QStringLiteral("Nota Fiscal"), QStringLiteral("Nº Nota Fiscal"),
-                                              QString::number(remessas.first()));
+    const auto escolha = Escolhe(
+        QStringLiteral("SELECT P.NR_NOTA_REMESSA FROM TB_ITEM_PRG IP"
+                       " JOIN TB_PRG_TINTURARIA P ON (P.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
+                       " WHERE IP.SALDO_PRG > 0 AND P.ID_FOR_TINTURARIA = :ID_FOR AND P.ID_CLIENTE = :ID_CLI"
+                       " AND P.STATUS = 'F' GROUP BY P.NR_NOTA_REMESSA ORDER BY 1"),
+        {m_cab.idTinturaria, m_cab.idCliente}, {QStringLiteral("NR_NOTA_REMESSA")}, {QStringLiteral("Nº Nota Fiscal")},
+        QStringLiteral("Nota Fiscal"), QStringLiteral("NR_NOTA_REMESSA"));
     if (!escolha) {
         edtRemessa->clear();
         return false;
     }
-    edtRemessa->setText(*escolha);
+    edtRemessa->setText(escolha->toString());
     return false;
 }
 
@@ -703,13 +717,11 @@ void TfrmTingimento::AlterarCor()
     const ItemProgramado p = m_programados[r];
     const qint64 grupo = DM->cdsTingimento->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asInteger();
     const QList<PrecoCor> cores = PrecosCoresTinturaria(m_cab.idTinturaria, grupo);
-    // the colour picked by its code ("Código - Cor")
-    const auto escolha = tramel::ui::inputBox(QStringLiteral("Cores"), QStringLiteral("Cor"), QString());
-    if (!escolha)
+    // the colour picked from the dye house's colour prices
+    const auto codigo = EscolheCor(m_cab.idTinturaria, grupo);
+    if (!codigo)
         return;
-    bool ok = false;
-    const qint64 codigo = escolha->section(u'-', 0, 0).trimmed().toLongLong(&ok);
-    const PrecoCor *c = ok ? CorParaArtigo(cores, codigo, p.idArtigo) : nullptr;
+    const PrecoCor *c = CorParaArtigo(cores, *codigo, p.idArtigo);
     if (!c) {
         mensagem(tx::kCorNaoEncontrada);
         return;

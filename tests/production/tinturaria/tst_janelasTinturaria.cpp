@@ -10,6 +10,7 @@
 
 #include "Cenario.h"
 #include "data/uDM.h"
+#include "data/uPesquisa.h"
 #include "payables/uContasPagar.h"
 #include "payables/uContasPagarComplementar.h"
 #include "platform/ui/FormRegistry.h"
@@ -32,6 +33,7 @@ private slots:
     void cleanup();
     void registeredUnderClassNames();
     void programmingWindowWalk();
+    void lookupsFallBackToSearch();
     void dyeingWindowWalk();
     void reactivationWindow();
     void complementaryWindowRun();
@@ -128,6 +130,72 @@ void TestJanelasTinturaria::programmingWindowWalk()
     QVERIFY(f.Tipo.isEmpty());
 }
 
+// A code that is not found (letters included) says so and opens the search
+// box; the row picked there is taken as if typed.
+void TestJanelasTinturaria::lookupsFallBackToSearch()
+{
+    m_c.notaMalharia(5001, 9001, {{kArtigo1, "500.000", 20}});
+    QStringList caixas;
+    QString localiza;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        auto *box = qobject_cast<TFD_PESQUISA *>(d);
+        QVERIFY(box);
+        if (localiza.isEmpty()) {
+            d->reject();
+            return;
+        }
+        box->Localiza(localiza);
+        d->accept();
+    });
+    TfrmProgramacao f;
+    f.show();
+    f.Incluir();
+    f.edtCliente->setText(QStringLiteral("12'3"));
+    QVERIFY(!f.SaiCliente()); // cancelled box: nothing chosen
+    QVERIFY(f.edtCliente->text().isEmpty());
+    localiza = QStringLiteral("CONFECCOES BETA");
+    f.edtCliente->setText(QStringLiteral("ABC"));
+    QVERIFY(f.SaiCliente());
+    QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES BETA"));
+    QCOMPARE(f.edtCliente->text(), QString::number(kCliente2));
+    f.Cancelar();
+
+    f.Incluir();
+    localiza.clear();
+    f.edtCliente->setText(QString::number(kCliente));
+    QVERIFY(f.SaiCliente());
+    localiza = QStringLiteral("TINTURARIA DOIS");
+    f.edtTinturaria->setText(QStringLiteral("X1"));
+    QVERIFY(f.SaiTinturaria());
+    QCOMPARE(f.edtNomeTinturaria->text(), QStringLiteral("TINTURARIA DOIS"));
+    QVERIFY(f.P_NOTAS_LANCADAS->isVisible());
+    f.ConfirmaNota();
+    // only the carriers of the client's freight table are offered
+    localiza = QStringLiteral("TRANSPORTES");
+    f.edtTransportadora->setText(QStringLiteral("8"));
+    QVERIFY(f.SaiTransportadora());
+    QCOMPARE(f.edtTransportadora->text(), QStringLiteral("7"));
+    f.edtEstampado->setText(QStringLiteral("N"));
+    m_msgs->answer(Answer::No);
+    QVERIFY(f.SaiEstampado());
+    localiza = QStringLiteral("MEIA");
+    f.edtArtigo->setText(QStringLiteral("9x"));
+    QVERIFY(f.SaiArtigo());
+    QCOMPARE(f.edtNomeArtigo->text(), QStringLiteral("MEIA MALHA"));
+    localiza = QStringLiteral("AZUL");
+    f.edtCodCor->setText(QStringLiteral("1A"));
+    QVERIFY(f.SaiCor());
+    QCOMPARE(f.edtDescCor->text(), QStringLiteral("AZUL ROYAL"));
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
+    QCOMPARE(caixas, (QStringList{QStringLiteral("Pesquisa: Cliente"), QStringLiteral("Pesquisa: Cliente"),
+                                  QStringLiteral("Pesquisa: Tinturaria"), QStringLiteral("Pesquisa: Transportadora"),
+                                  QStringLiteral("Pesquisa: Artigo"), QStringLiteral("Pesquisa: Cores")}));
+    QVERIFY(m_msgs->texts().contains(textosPrg::kCorNaoEncontrada));
+    // nothing was written by the refused codes
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_PRG").toInt(), 0);
+}
+
 void TestJanelasTinturaria::dyeingWindowWalk()
 {
     QVERIFY(programaPelaJanela() > 0);
@@ -221,11 +289,23 @@ void TestJanelasTinturaria::reactivationWindow()
     QVERIFY(id > 0);
     TfrmReativa f(TipoReativacao::Programacao);
     QCOMPARE(f.windowTitle(), QStringLiteral("REATIVAR NOTA FISCAL PROGRAMAÇÃO TINTURARIA"));
+    // not found: the search box over every finalized programming follows
+    QStringList caixas;
+    bool escolhe = false;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        escolhe ? d->accept() : d->reject();
+    });
     f.edtPesquisa->setText(QStringLiteral("1' OR '1'='1"));
-    m_msgs->answerInput(std::nullopt);
     QVERIFY(!f.Pesquisar());
     QVERIFY(m_msgs->texts().contains(QStringLiteral("Nota Fiscal Não Encontrada")));
+    QCOMPARE(caixas, QStringList{QStringLiteral("Pesquisa: Reativar Nota")});
     QVERIFY(!f.SB_REATIVAR->isEnabled());
+    escolhe = true;
+    QVERIFY(f.Lista());
+    QCOMPARE(f.documento(), id);
+    QCOMPARE(f.edtPesquisa->text(), QStringLiteral("5001"));
+    QVERIFY(f.SB_REATIVAR->isEnabled());
     f.edtPesquisa->setText(QStringLiteral("5001"));
     QVERIFY(f.Pesquisar());
     QCOMPARE(f.documento(), id);
