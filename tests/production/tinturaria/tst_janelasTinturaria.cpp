@@ -216,6 +216,24 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     QCOMPARE(f.Tp_operacao, QStringLiteral("Insert"));
     QVERIFY(f.AbreProgramados());
     QCOMPARE(f.gridProgramados->rowCount(), 1);
+    // "&Alterar Cor": the colour picked in the dye house's colour prices
+    // replaces the programmed one, whose price stays; the item received
+    // remembers the former colour
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *box = qobject_cast<TFD_PESQUISA *>(d);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Pesquisa: Cores"));
+        box->Localiza(QStringLiteral("VERDE"));
+        d->accept();
+    });
+    f.gridProgramados->setCurrentCell(0, 0);
+    m_msgs->answer(Answer::Yes);
+    f.AlterarCor();
+    QCOMPARE(m_msgs->lastText(), textosTing::kCorAlterada);
+    QCOMPARE(m_c.valor("SELECT ID_CORES FROM TB_ITEM_PRG").toLongLong(), kVerde);
+    QCOMPARE(m_c.valor("SELECT STATUS FROM TB_ITEM_PRG").toString().trimmed(), QStringLiteral("A"));
+    tramel::ui::FormRegistry::setExecHook({});
+    f.gridProgramados->setCurrentCell(0, 0);
     f.ConfirmaProgramado();
     QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
     f.edtPeso->setText(QStringLiteral("520"));
@@ -226,6 +244,8 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     m_msgs->answer(Answer::Yes);
     QVERIFY(f.SalvarItem());
     QCOMPARE(m_c.decimal("(SELECT QT_PRG FROM TB_ITEM_PRG)"), Decimal::fromInt(520));
+    QCOMPARE(m_c.valor("SELECT COR_ALTERADA FROM TB_ITEM_TINGIMENTO").toString(), QStringLiteral("AZUL ROYAL"));
+    QCOMPARE(m_c.valor("SELECT ID_CORES FROM TB_ITEM_TINGIMENTO").toLongLong(), kVerde);
     QCOMPARE(m_c.decimal("(SELECT VL_POR_FORA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {id}), Decimal::fromInt(2380));
     f.CancelarItem();
 
