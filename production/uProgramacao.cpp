@@ -785,8 +785,13 @@ bool TfrmProgramacao::SaiRolos()
 {
     bool ok = false;
     const Decimal rolos = numero(edtRolos, &ok);
-    if (!ok)
+    if (!ok || rolos.isNegative() || rolos.rescaled(0) != rolos) {
+        mensagem(tx::kRolosInteiros);
+        edtRolos->setFocus();
         return false;
+    }
+    // balances as they stand now: another seat may have programmed meanwhile
+    m_artigos = ArtigosDaNota(m_cab.idRemessa, m_item.idItemPrg);
     for (const ArtigoNota &a : m_artigos) {
         if (a.idArtigo != m_item.idArtigo)
             continue;

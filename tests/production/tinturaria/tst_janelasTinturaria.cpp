@@ -192,6 +192,15 @@ void TestJanelasTinturaria::lookupsFallBackToSearch()
                                   QStringLiteral("Pesquisa: Tinturaria"), QStringLiteral("Pesquisa: Transportadora"),
                                   QStringLiteral("Pesquisa: Artigo"), QStringLiteral("Pesquisa: Cores")}));
     QVERIFY(m_msgs->texts().contains(textosPrg::kCorNaoEncontrada));
+    // rolls: letters, negatives and fractions, then more than the article has
+    for (const char *rolos : {"abc", "-2", "1,5"}) {
+        f.edtRolos->setText(QString::fromLatin1(rolos));
+        QVERIFY2(!f.SaiRolos(), rolos);
+        QCOMPARE(m_msgs->lastText(), textosPrg::kRolosInteiros);
+    }
+    f.edtRolos->setText(QStringLiteral("21"));
+    QVERIFY(!f.SaiRolos());
+    QCOMPARE(m_msgs->lastText(), textosPrg::kSaldoArtigo + QStringLiteral("20"));
     // nothing was written by the refused codes
     QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_PRG").toInt(), 0);
 }
