@@ -262,6 +262,7 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     connect(BB_EXC, &QPushButton::clicked, this, &TfrmTingimento::ExcluirItem);
     connect(BB_CANC, &QPushButton::clicked, this, &TfrmTingimento::CancelarItem);
     connect(confirma, &QPushButton::clicked, this, &TfrmTingimento::ConfirmaProgramado);
+    connect(gridProgramados, &QTableWidget::cellDoubleClicked, this, [this] { ConfirmaProgramado(); });
     connect(cancela, &QPushButton::clicked, this, [this] { P_SALDO_FIOS->hide(); });
     connect(BB_ALTERAR_COR, &QPushButton::clicked, this, &TfrmTingimento::AlterarCor);
     connect(adicionar, &QPushButton::clicked, this, &TfrmTingimento::AdicionarPagamento);
