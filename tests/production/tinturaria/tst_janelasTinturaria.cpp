@@ -13,6 +13,7 @@
 #include "data/uPesquisa.h"
 #include "payables/uContasPagar.h"
 #include "payables/uContasPagarComplementar.h"
+#include "platform/report/PreviewDialog.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/ui/Messages.h"
@@ -104,6 +105,24 @@ qint64 TestJanelasTinturaria::programaPelaJanela()
         return 0;
     const qint64 id = f.atual();
     f.CancelarItem();
+    // "&Imprimir": the programming sheet in the preview, saved as PDF
+    QString folha;
+    QTemporaryDir pdf;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        if (auto *p = qobject_cast<tramel::report::PreviewDialog *>(d)) {
+            folha = p->document().text();
+            if (p->document().orientation() != QPageLayout::Landscape)
+                folha.clear();
+            if (p->savePdf(pdf.filePath(QStringLiteral("prg.pdf"))).isEmpty())
+                folha += QStringLiteral("[pdf]");
+        }
+        d->reject();
+    });
+    f.Imprimir();
+    tramel::ui::FormRegistry::setExecHook({});
+    if (!folha.contains(QStringLiteral("PLANILHA DE PROGRAMAÇÃO")) || !folha.contains(QStringLiteral("SEM ESTAMPA"))
+        || !folha.contains(QStringLiteral(" NÃO RESTAM SALDO DESTA NOTA À PROGRAMAR ")) || !folha.endsWith(QStringLiteral("[pdf]")))
+        return 0;
     f.Finalizar();
     return id;
 }
@@ -257,6 +276,19 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     QCOMPARE(m_c.valor("SELECT ID_CORES FROM TB_ITEM_TINGIMENTO").toLongLong(), kVerde);
     QCOMPARE(m_c.decimal("(SELECT VL_POR_FORA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {id}), Decimal::fromInt(2380));
     f.CancelarItem();
+
+    // "&Imprimir": the invoice mirror in the preview
+    QString espelho;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        if (auto *p = qobject_cast<tramel::report::PreviewDialog *>(d))
+            espelho = p->document().text();
+        d->reject();
+    });
+    f.Imprimir();
+    tramel::ui::FormRegistry::setExecHook({});
+    QVERIFY(espelho.contains(QStringLiteral("ESPELHO DA NOTA FISCAL  -   TINGIMENTO")));
+    QVERIFY(espelho.contains(QStringLiteral("VERDE")));
+    QVERIFY(espelho.contains(QStringLiteral("520,000")));
 
     f.IncluirNota(TipoNotaTingimento::Retorno);
     f.edtNrRetorno->setText(QStringLiteral("8801"));
