@@ -237,7 +237,20 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     f.edtCliente->setText(QString::number(kCliente));
     QVERIFY(f.SaiCliente());
     f.edtVlNota->setText(QStringLiteral("1.000,00"));
-    f.edtRemessa->setText(QStringLiteral("9001"));
+    // a shipment number with nothing programmed: the list of those that
+    // have, and the one picked is written in
+    QStringList caixas;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        d->accept();
+    });
+    f.edtRemessa->setText(QStringLiteral("99x"));
+    QVERIFY(!f.SaiRemessa());
+    QCOMPARE(m_msgs->lastText(), textosTing::kRemessaNaoEncontrada);
+    QCOMPARE(caixas, QStringList{QStringLiteral("Pesquisa: Nota Fiscal")});
+    QCOMPARE(f.edtRemessa->text(), QStringLiteral("9001"));
+    QCOMPARE(f.atual(), 0);
+    tramel::ui::FormRegistry::setExecHook({});
     QVERIFY2(f.SaiRemessa(), qPrintable(m_msgs->texts().join(" | ")));
     const qint64 id = f.atual();
     QVERIFY(id > 0);
