@@ -280,6 +280,11 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     connect(edtTinturaria, &QLineEdit::editingFinished, this, [this] { if (edtTinturaria->isModified()) SaiTinturaria(); });
     connect(edtCliente, &QLineEdit::editingFinished, this, [this] { if (edtCliente->isModified()) SaiCliente(); });
     connect(edtRemessa, &QLineEdit::editingFinished, this, [this] { if (edtRemessa->isModified()) SaiRemessa(); });
+    // the article has no lookup: left empty, the focus goes to the item's cancel
+    connect(edtArtigo, &QLineEdit::editingFinished, this, [this] {
+        if (!Tp_operacao.isEmpty() && edtArtigo->text().trimmed().isEmpty() && !P_SALDO_FIOS->isVisible())
+            BB_CANC->setFocus();
+    });
     connect(edtPeso, &QLineEdit::editingFinished, this, [this] { if (edtPeso->isModified()) SaiPeso(); });
     connect(edtVlUnit, &QLineEdit::editingFinished, this, [this] { if (!Tp_operacao.isEmpty()) SalvarItem(); });
     GerenciaBotoes();
