@@ -131,6 +131,29 @@ TotaisNota LeTotaisNota(MembroComplementar m, qint64 idNota)
     return leitura([&](Instrucoes &t) { return leTotais(t, m, idNota); });
 }
 
+QString RecusaAbrirComplementar(MembroComplementar m, qint64 idNota, qint64 idItemAtual)
+{
+    switch (m) {
+    case MembroComplementar::Producao:
+        return {};
+    case MembroComplementar::Malharia: {
+        const Decimal real = leitura([&](Instrucoes &t) {
+            return dec(t.valor(QStringLiteral("SELECT COALESCE(I.VL_UNIT_REAL, 0) FROM TB_ITEM_REMESSA_PRODUCAO I"
+                                              " WHERE I.ID_ITEM_REMESSA = ? AND I.ID_REMESSA = ?"),
+                               {idItemAtual, idNota}));
+        });
+        return real.isZero() ? tx::kSemPrecoMalharia : QString();
+    }
+    case MembroComplementar::Tingimento:
+        break;
+    }
+    const Decimal porFora = leitura([&](Instrucoes &t) {
+        return dec(t.valor(QStringLiteral("SELECT COALESCE(T.VL_POR_FORA, 0) FROM TB_TINGIMENTO T WHERE T.ID_TINGIMENTO = ?"),
+                           {idNota}));
+    });
+    return (porFora.isZero() || porFora.isNegative()) ? tx::kSemComplementar : QString();
+}
+
 Resultado GravaValorReal(MembroComplementar m, qint64 idItem, const Decimal &vlUnitReal)
 {
     const ConfigComplementar &c = configComplementar(m);

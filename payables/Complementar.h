@@ -44,6 +44,9 @@ inline const QString kSemNota = QStringLiteral("Não Existe Notas Cadastradas pa
 inline const QString kSemParcelaD = QStringLiteral("Selecione uma Parcela da Nota Para Copiar.");
 inline const QString kFalhaGravar = QStringLiteral(
     "O Sistema não conseguiu gravar este Registro. Tente novamente ou contate o Suporte.");
+inline const QString kSemPrecoMalharia = QStringLiteral(
+    "Não Será Gerado Valor Complementar. Produto Não Cadastrado na Tabela de Preço Malharia.");
+inline const QString kSemComplementar = QStringLiteral(" Não Exite Nota Complementar.");
 } // namespace textosCompl
 
 // The note's figures the window shows.
@@ -56,6 +59,12 @@ struct TotaisNota {
     tramel::Decimal vlNota, vlPorFora, totalGeral;
 };
 TotaisNota LeTotaisNota(MembroComplementar m, qint64 idNota);
+
+// Why the complementary window of a note may not open from its instalment
+// window (F4): an empty text when it may. A yarn note always may; a knitting
+// note needs its current item (`idItemAtual`) priced with a real value; a
+// dyeing note needs something owed beyond its face value.
+QString RecusaAbrirComplementar(MembroComplementar m, qint64 idNota, qint64 idItemAtual = 0);
 
 // Sets an item's real unit value, its real total (kilograms × value) and the
 // note's totals, in one transaction.

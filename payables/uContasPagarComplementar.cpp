@@ -402,4 +402,17 @@ void registraComplementares()
     }
 }
 
+bool AbreComplementar(QWidget *parent, MembroComplementar m, qint64 idNota, qint64 idItemAtual)
+{
+    const QString classe = configComplementar(m).classe;
+    if (!tramel::ui::FormRegistry::has(classe) || tramel::ui::FormRegistry::instance(classe))
+        return false;
+    const QString recusa = RecusaAbrirComplementar(m, idNota, idItemAtual);
+    if (!recusa.isEmpty()) {
+        tramel::ui::showMessage(recusa);
+        return false;
+    }
+    return tramel::ui::FormRegistry::open(classe, parent);
+}
+
 } // namespace tramel::payables

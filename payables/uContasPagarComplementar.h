@@ -61,4 +61,9 @@ namespace tramel::payables {
 // Registers the three windows; each opens for the note current in its note
 // window's dataset (yarn, knitting or dyeing).
 void registraComplementares();
+
+// F4 of an instalment window: opens the complementary window of the note
+// current in its note window (never a second one), or says why it may not.
+// False when nothing opened.
+bool AbreComplementar(QWidget *parent, MembroComplementar m, qint64 idNota, qint64 idItemAtual = 0);
 } // namespace tramel::payables

@@ -58,6 +58,12 @@ QString colunaNumero(TipoReativacao tipo)
 }
 } // namespace
 
+QString SqlListaFinalizados(TipoReativacao tipo)
+{
+    return QStringLiteral("SELECT D.ID, D.NR_NOTA_FISCAL, D.FORNECEDOR FROM (") + sqlLista(tipo)
+           + QStringLiteral(") D (ID, NR_NOTA_FISCAL, FORNECEDOR) ORDER BY 2, 1");
+}
+
 QList<DocumentoReativar> DocumentosFinalizados(TipoReativacao tipo, const QString &numeroDigitado)
 {
     QList<DocumentoReativar> lista;

@@ -41,6 +41,9 @@ inline const QString kTituloLista = QStringLiteral("Reativar Nota");
 // Finalized documents of a kind; with a number only those with that number
 // (an empty list for a text that is not a whole number).
 QList<DocumentoReativar> DocumentosFinalizados(TipoReativacao tipo, const QString &numeroDigitado = QString());
+// Every finalized document of a kind as rows ID, NR_NOTA_FISCAL, FORNECEDOR
+// (the list the search box offers).
+QString SqlListaFinalizados(TipoReativacao tipo);
 // Reopens one finalized document.
 Resultado Reativa(TipoReativacao tipo, qint64 id);
 

@@ -8,6 +8,7 @@
 #include "data/uPesquisa.h"
 #include "payables/PlanoParcelas.h"
 #include "payables/uContasPagar.h"
+#include "payables/uContasPagarComplementar.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -425,11 +426,9 @@ void TfrmProducao::AbrePagamentos()
                    {QStringLiteral("Nº NF Remessa"), texto("NR_NF_REMESSA")},
                    {QStringLiteral("Cód.Malharia"), texto("ID_FORN_REM")},
                    {QStringLiteral("Malharia"), texto("MALHARIA")}};
-    // F4: the complementary payables of the note, once that window exists.
-    a.aoF4 = [this] {
-        if (ui::FormRegistry::has(QStringLiteral("TfrmContasPagarComplementar")))
-            ui::FormRegistry::open(QStringLiteral("TfrmContasPagarComplementar"), this);
-    };
+    // F4: the complementary payables of the note.
+    const qint64 idNota = a.nota.idNota;
+    a.aoF4 = [this, idNota] { pay::AbreComplementar(this, pay::MembroComplementar::Producao, idNota); };
     pay::AbreContasPagar(this, a);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
+#include "production/Escolha.h"
 #include "production/RelTinturaria.h"
 #include "production/Transacoes.h"
 #include "registrations/pattern/TfrmCadastroBase.h"
@@ -419,7 +420,11 @@ bool TfrmProgramacao::SaiCliente()
         tramel::registrations::AvisoAtencao(QStringLiteral("   Cliente Não Encontrado         "));
         edtCliente->clear();
         edtNomeCliente->clear();
-        return false;
+        const auto escolhido = EscolheCliente();
+        if (!escolhido)
+            return false;
+        edtCliente->setText(QString::number(*escolhido));
+        return SaiCliente();
     }
     if (m_modoLote && id != m_loteCliente) {
         mensagem(tx::kClienteLote);
@@ -442,7 +447,11 @@ bool TfrmProgramacao::SaiTinturaria()
         tramel::registrations::AvisoAtencao(QStringLiteral("   Tituraria Não Encontrada          "));
         edtTinturaria->clear();
         edtNomeTinturaria->clear();
-        return false;
+        const auto escolhido = EscolheTinturaria();
+        if (!escolhido)
+            return false;
+        edtTinturaria->setText(QString::number(*escolhido));
+        return SaiTinturaria();
     }
     if (m_modoLote && id != m_loteTinturaria) {
         mensagem(tx::kTinturariaLote);
@@ -510,11 +519,24 @@ bool TfrmProgramacao::SaiTransportadora()
                            {m_cab.idCliente, id})
                       : QList<QVector<QVariant>>();
     if (r.isEmpty()) {
-        mensagem(tx::kTransportadoraFrete);
         edtTransportadora->clear();
         edtNomeTransportadora->clear();
         m_cab.idTransportadora = 0;
-        return false;
+        // only carriers of the freight table of the client's group
+        const auto escolhido = Escolhe(
+            QStringLiteral("SELECT T.ID_TRANSPORTADORA, T.NOME_TRANSPORTADORA FROM TB_FRETE F"
+                           " JOIN TB_TRANSPORTADORA T ON (T.ID_TRANSPORTADORA = F.ID_TRANSPORTADORA)"
+                           " JOIN TB_CLIENTE C ON (C.ID_GRUPO_EMPRESA = F.ID_GRUPO)"
+                           " WHERE C.ID_CLIENTE = :ID_CLIENTE ORDER BY T.NOME_TRANSPORTADORA"),
+            {m_cab.idCliente}, {QStringLiteral("NOME_TRANSPORTADORA"), QStringLiteral("ID_TRANSPORTADORA")},
+            {QStringLiteral("Nome Transportadora"), QStringLiteral("Código")}, QStringLiteral("Transportadora"),
+            QStringLiteral("ID_TRANSPORTADORA"));
+        if (!escolhido) {
+            mensagem(tx::kTransportadoraFrete);
+            return false;
+        }
+        edtTransportadora->setText(escolhido->toString());
+        return SaiTransportadora();
     }
     m_cab.idTransportadora = id;
     edtNomeTransportadora->setText(r.first()[0].toString());
@@ -708,7 +730,25 @@ bool TfrmProgramacao::SaiArtigo()
     mensagem(tx::kCodigoNaoEncontrado);
     edtArtigo->clear();
     edtNomeArtigo->clear();
-    return false;
+    // the articles of the invoice with what is left to program
+    const auto escolhido = Escolhe(
+        QStringLiteral("SELECT IP.ID_ARTIGO, A.NOME_ARTIGO, SUM(IP.QUANT_FATURADO) AS PESO, SUM(IP.QT_ROLOS) AS ROLOS,"
+                       " SUM(IP.QT_ROLOS) - COALESCE((SELECT SUM(I.QUANT) FROM TB_ITEM_PRG I"
+                       "   JOIN TB_PRG_TINTURARIA P ON (P.ID_PRG_TINTURARIA = I.ID_PRG_TINTURARIA)"
+                       "   WHERE P.ID_REMESSA = IP.ID_REMESSA AND I.ID_ARTIGO = IP.ID_ARTIGO), 0) AS QT_SALDO"
+                       " FROM TB_ITEM_REMESSA_PRODUCAO IP JOIN TB_ARTIGO A ON (A.ID_ARTIGO = IP.ID_ARTIGO)"
+                       " WHERE IP.ID_REMESSA = :ID_REMESSA GROUP BY IP.ID_REMESSA, IP.ID_ARTIGO, A.NOME_ARTIGO"
+                       " ORDER BY A.NOME_ARTIGO"),
+        {m_cab.idRemessa},
+        {QStringLiteral("NOME_ARTIGO"), QStringLiteral("ID_ARTIGO"), QStringLiteral("PESO"), QStringLiteral("ROLOS"),
+         QStringLiteral("QT_SALDO")},
+        {QStringLiteral("Artigo"), QStringLiteral("Código"), QStringLiteral("Peso"), QStringLiteral("Rolos"),
+         QStringLiteral("Saldo")},
+        QStringLiteral("Artigo"), QStringLiteral("ID_ARTIGO"));
+    if (!escolhido)
+        return false;
+    edtArtigo->setText(escolhido->toString());
+    return SaiArtigo();
 }
 
 bool TfrmProgramacao::SaiCor()
@@ -724,7 +764,12 @@ bool TfrmProgramacao::SaiCor()
     if (!p) {
         mensagem(tx::kCorNaoEncontrada);
         edtCodCor->clear();
-        return false;
+        const auto escolhido = EscolheCor(m_cab.idTinturaria,
+                                          DM->cdsPrgProgramacao->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asInteger());
+        if (!escolhido)
+            return false;
+        edtCodCor->setText(QString::number(*escolhido));
+        return SaiCor();
     }
     m_item.idCores = p->idCores;
     edtDescCor->setText(p->descricao);
@@ -740,8 +785,13 @@ bool TfrmProgramacao::SaiRolos()
 {
     bool ok = false;
     const Decimal rolos = numero(edtRolos, &ok);
-    if (!ok)
+    if (!ok || rolos.isNegative() || rolos.rescaled(0) != rolos) {
+        mensagem(tx::kRolosInteiros);
+        edtRolos->setFocus();
         return false;
+    }
+    // balances as they stand now: another seat may have programmed meanwhile
+    m_artigos = ArtigosDaNota(m_cab.idRemessa, m_item.idItemPrg);
     for (const ArtigoNota &a : m_artigos) {
         if (a.idArtigo != m_item.idArtigo)
             continue;

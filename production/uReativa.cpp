@@ -11,6 +11,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/ui/Messages.h"
+#include "production/Escolha.h"
 #include "production/Transacoes.h"
 
 using namespace tramel;
@@ -146,23 +147,16 @@ bool TfrmReativa::Pesquisar()
 bool TfrmReativa::Lista()
 {
     limpa();
-    const auto todos = DocumentosFinalizados(m_tipo);
-    if (todos.isEmpty())
+    const auto escolhido = Escolhe(SqlListaFinalizados(m_tipo), {},
+                                   {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("FORNECEDOR")},
+                                   {QStringLiteral("Nº Nota Fiscal"), configReativacao(m_tipo).segundaColuna},
+                                   tx::kTituloLista, QStringLiteral("ID"));
+    if (!escolhido)
         return false;
-    QStringList opcoes;
-    for (const DocumentoReativar &d : todos)
-        opcoes << QStringLiteral("%1 - %2").arg(d.numero).arg(d.fornecedor);
-    const auto escolha = tramel::ui::inputBox(tx::kTituloLista, QStringLiteral("Nº Nota Fiscal - ")
-                                                                    + configReativacao(m_tipo).segundaColuna,
-                                              opcoes.first());
-    if (!escolha)
-        return false;
-    const int i = opcoes.indexOf(*escolha);
-    const QString numero = escolha->section(u'-', 0, 0).trimmed();
-    for (int k = 0; k < todos.size(); ++k) {
-        if (k == i || (i < 0 && QString::number(todos[k].numero) == numero)) {
-            edtPesquisa->setText(QString::number(todos[k].numero));
-            carrega(todos[k]);
+    for (const DocumentoReativar &d : DocumentosFinalizados(m_tipo)) {
+        if (d.id == escolhido->toLongLong()) {
+            edtPesquisa->setText(QString::number(d.numero));
+            carrega(d);
             return true;
         }
     }

@@ -14,6 +14,7 @@
 #include "data/uPesquisa.h"
 #include "payables/PlanoParcelas.h"
 #include "payables/uContasPagar.h"
+#include "payables/uContasPagarComplementar.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/Chain.h"
 #include "platform/ui/FormRegistry.h"
@@ -981,6 +982,14 @@ void TfrmRemessaProducao::AdicionarPagamento()
                    {QStringLiteral("Data Emissão"), c->fieldByName(QStringLiteral("DT_EMISSAO")).displayText()},
                    {QStringLiteral("Nº Nota Fiscal"), c->fieldByName(QStringLiteral("NR_NOTA_FISCAL")).asString()},
                    {QStringLiteral("Vl. Nota Fiscal"), c->fieldByName(QStringLiteral("VL_NOTA")).displayText()}};
+    // F4: the complementary payables of the note, priced by its current item.
+    const qint64 idNota = a.nota.idNota;
+    a.aoF4 = [this, idNota] {
+        const qint64 item = m_itens->active() && !m_itens->isEmpty()
+                                ? m_itens->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger()
+                                : 0;
+        tramel::payables::AbreComplementar(this, tramel::payables::MembroComplementar::Malharia, idNota, item);
+    };
     tramel::payables::AbreContasPagar(this, a);
     Somapagamentos();
 }

@@ -14,12 +14,15 @@
 
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "payables/uContasPagar.h"
+#include "payables/uContasPagarComplementar.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/Chain.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
+#include "production/Escolha.h"
 #include "production/RelTinturaria.h"
 #include "production/Transacoes.h"
 #include "registrations/pattern/TfrmCadastroBase.h"
@@ -259,15 +262,10 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     connect(BB_EXC, &QPushButton::clicked, this, &TfrmTingimento::ExcluirItem);
     connect(BB_CANC, &QPushButton::clicked, this, &TfrmTingimento::CancelarItem);
     connect(confirma, &QPushButton::clicked, this, &TfrmTingimento::ConfirmaProgramado);
+    connect(gridProgramados, &QTableWidget::cellDoubleClicked, this, [this] { ConfirmaProgramado(); });
     connect(cancela, &QPushButton::clicked, this, [this] { P_SALDO_FIOS->hide(); });
     connect(BB_ALTERAR_COR, &QPushButton::clicked, this, &TfrmTingimento::AlterarCor);
-    connect(adicionar, &QPushButton::clicked, this, [this] {
-        if (!atual())
-            return;
-        if (tramel::ui::FormRegistry::has(QStringLiteral("TfrmContasPagarTingimento")))
-            tramel::ui::FormRegistry::open(QStringLiteral("TfrmContasPagarTingimento"), this);
-        recarregaPagamentos();
-    });
+    connect(adicionar, &QPushButton::clicked, this, &TfrmTingimento::AdicionarPagamento);
     using T = TipoNotaTingimento;
     connect(BB_INCLUIR_RET, &QPushButton::clicked, this, [this] { IncluirNota(T::Retorno); });
     connect(BB_ALTERAR_RET, &QPushButton::clicked, this, [this] { AlterarNota(T::Retorno); });
@@ -282,6 +280,11 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     connect(edtTinturaria, &QLineEdit::editingFinished, this, [this] { if (edtTinturaria->isModified()) SaiTinturaria(); });
     connect(edtCliente, &QLineEdit::editingFinished, this, [this] { if (edtCliente->isModified()) SaiCliente(); });
     connect(edtRemessa, &QLineEdit::editingFinished, this, [this] { if (edtRemessa->isModified()) SaiRemessa(); });
+    // the article has no lookup: left empty, the focus goes to the item's cancel
+    connect(edtArtigo, &QLineEdit::editingFinished, this, [this] {
+        if (!Tp_operacao.isEmpty() && edtArtigo->text().trimmed().isEmpty() && !P_SALDO_FIOS->isVisible())
+            BB_CANC->setFocus();
+    });
     connect(edtPeso, &QLineEdit::editingFinished, this, [this] { if (edtPeso->isModified()) SaiPeso(); });
     connect(edtVlUnit, &QLineEdit::editingFinished, this, [this] { if (!Tp_operacao.isEmpty()) SalvarItem(); });
     GerenciaBotoes();
@@ -319,6 +322,39 @@ void TfrmTingimento::recarrega(qint64 manter)
     if (manter)
         DM->cdsTingimento->locate(QStringLiteral("ID_TINGIMENTO"), manter);
     carregaAtual();
+}
+
+void TfrmTingimento::AdicionarPagamento()
+{
+    if (!atual() || !Tipo.isEmpty() || !Tp_operacao.isEmpty())
+        return;
+    namespace pay = tramel::payables;
+    tramel::dataset::ClientDataSet *c = DM->cdsTingimento;
+    const auto campo = [c](const char *n) { return c->fieldByName(QString::fromLatin1(n)); };
+    pay::AberturaContasPagar a;
+    a.nota.origem = pay::Origem::Tingimento;
+    a.nota.idNota = atual();
+    a.nota.idCliente = campo("ID_CLIENTE").asInteger();
+    a.nota.idFornecedor = campo("ID_FOR_TINGIMENTO").asInteger();
+    a.nota.idFornRem = campo("ID_FORN_TINT").asInteger();
+    a.nota.dtEmissao = campo("DT_EMISSAO").asDate();
+    a.nota.nrNotaFiscal = campo("NR_NOTA_FISCAL").asInteger();
+    a.nota.nrNfRemessa = campo("NR_NF_TINGIMENTO").asInteger();
+    a.nota.vlNota = campo("VL_NOTA").asDecimal().rescaled(2);
+    a.cabecalho = {{QStringLiteral("Cód.Tinturaria"), campo("ID_FOR_TINGIMENTO").asString()},
+                   {QStringLiteral("Tinturaria"), campo("NOME_MALHARIA").asString()},
+                   {QStringLiteral("Cód.Cliente"), campo("ID_CLIENTE").asString()},
+                   {QStringLiteral("Nome Cliente"), campo("CLIENTE").asString()},
+                   {QStringLiteral("Data Emissão"), campo("DT_EMISSAO").displayText()},
+                   {QStringLiteral("Nº Nota Fiscal"), campo("NR_NOTA_FISCAL").asString()},
+                   {QStringLiteral("Vl. Nota Fiscal"), campo("VL_NOTA").displayText()},
+                   {QStringLiteral("Quant"), campo("QUANT_FATURADO").displayText()},
+                   {QStringLiteral("Total Rolos"), campo("TOTAL_ROLOS").asString()}};
+    // F4: the complementary payables, when something is owed beyond the face value.
+    const qint64 idNota = a.nota.idNota;
+    a.aoF4 = [this, idNota] { pay::AbreComplementar(this, pay::MembroComplementar::Tingimento, idNota); };
+    pay::AbreContasPagar(this, a);
+    recarregaPagamentos();
 }
 
 void TfrmTingimento::recarregaPagamentos()
@@ -429,7 +465,11 @@ bool TfrmTingimento::SaiTinturaria()
         edtTinturaria->clear();
         edtNomeTinturaria->clear();
         m_cab.idTinturaria = 0;
-        return false;
+        const auto escolhido = EscolheTinturaria();
+        if (!escolhido)
+            return false;
+        edtTinturaria->setText(QString::number(*escolhido));
+        return SaiTinturaria();
     }
     m_cab.idTinturaria = id;
     edtNomeTinturaria->setText(r.first()[0].toString());
@@ -448,7 +488,11 @@ bool TfrmTingimento::SaiCliente()
         edtCliente->clear();
         edtNomeCliente->clear();
         m_cab.idCliente = 0;
-        return false;
+        const auto escolhido = EscolheCliente();
+        if (!escolhido)
+            return false;
+        edtCliente->setText(QString::number(*escolhido));
+        return SaiCliente();
     }
     m_cab.idCliente = id;
     edtNomeCliente->setText(r.first()[0].toString());
@@ -483,13 +527,18 @@ bool TfrmTingimento::SaiRemessa()
         return false;
     }
     // the pick from the list of shipment numbers with something to receive
-    const auto escolha = tramel::ui::inputBox(QStringLiteral("Nota Fiscal"), QStringLiteral("Nº Nota Fiscal"),
-                                              QString::number(remessas.first()));
+    const auto escolha = Escolhe(
+        QStringLiteral("SELECT P.NR_NOTA_REMESSA FROM TB_ITEM_PRG IP"
+                       " JOIN TB_PRG_TINTURARIA P ON (P.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
+                       " WHERE IP.SALDO_PRG > 0 AND P.ID_FOR_TINTURARIA = :ID_FOR AND P.ID_CLIENTE = :ID_CLI"
+                       " AND P.STATUS = 'F' GROUP BY P.NR_NOTA_REMESSA ORDER BY 1"),
+        {m_cab.idTinturaria, m_cab.idCliente}, {QStringLiteral("NR_NOTA_REMESSA")}, {QStringLiteral("Nº Nota Fiscal")},
+        QStringLiteral("Nota Fiscal"), QStringLiteral("NR_NOTA_REMESSA"));
     if (!escolha) {
         edtRemessa->clear();
         return false;
     }
-    edtRemessa->setText(*escolha);
+    edtRemessa->setText(escolha->toString());
     return false;
 }
 
@@ -674,13 +723,11 @@ void TfrmTingimento::AlterarCor()
     const ItemProgramado p = m_programados[r];
     const qint64 grupo = DM->cdsTingimento->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).asInteger();
     const QList<PrecoCor> cores = PrecosCoresTinturaria(m_cab.idTinturaria, grupo);
-    // the colour picked by its code ("Código - Cor")
-    const auto escolha = tramel::ui::inputBox(QStringLiteral("Cores"), QStringLiteral("Cor"), QString());
-    if (!escolha)
+    // the colour picked from the dye house's colour prices
+    const auto codigo = EscolheCor(m_cab.idTinturaria, grupo);
+    if (!codigo)
         return;
-    bool ok = false;
-    const qint64 codigo = escolha->section(u'-', 0, 0).trimmed().toLongLong(&ok);
-    const PrecoCor *c = ok ? CorParaArtigo(cores, codigo, p.idArtigo) : nullptr;
+    const PrecoCor *c = CorParaArtigo(cores, *codigo, p.idArtigo);
     if (!c) {
         mensagem(tx::kCorNaoEncontrada);
         return;

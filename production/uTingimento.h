@@ -54,6 +54,7 @@ public:
     bool SalvarNota(tramel::production::TipoNotaTingimento tipo); // leaving "Valor"
     void ExcluirNota(tramel::production::TipoNotaTingimento tipo);
     void VoltarNota(tramel::production::TipoNotaTingimento tipo);
+    void AdicionarPagamento(); // "&Adicionar" of "Contas a Pagar": the instalment window
     void GerenciaBotoes();
 
     qint64 atual() const;

@@ -29,6 +29,8 @@ private slots:
     void runEndsWithRemainder();
     void refusals();
     void cancelTouchesOnlyOwnTitles();
+    void whenTheWindowMayOpen_data();
+    void whenTheWindowMayOpen();
 
 private:
     // A note of the member with two items (kilograms, invoiced total); returns its key.
@@ -228,6 +230,45 @@ void TestComplementar::cancelTouchesOnlyOwnTitles()
     QCOMPARE(QuantidadeComplementar(m, n), 0);
     QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE TP_MOV = 'D'").toInt(), 3);
     QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 90").toInt(), 1);
+}
+
+// F4 from an instalment window: a yarn note always opens; a knitting note
+// needs its current item priced with a real value; a dyeing note needs
+// something owed beyond its face value.
+void TestComplementar::whenTheWindowMayOpen_data()
+{
+    QTest::addColumn<int>("membro");
+    QTest::addColumn<QString>("total");   // the item's invoiced total; the face value is 1000
+    QTest::addColumn<QString>("real");    // the item's real unit value ("" = none)
+    QTest::addColumn<QString>("mensagem");
+    const int prod = int(MembroComplementar::Producao), mal = int(MembroComplementar::Malharia),
+              ting = int(MembroComplementar::Tingimento);
+    QTest::newRow("yarn, no real value") << prod << "1000.00" << "" << QString();
+    QTest::newRow("knitting, item unpriced") << mal << "1000.00" << "" << textosCompl::kSemPrecoMalharia;
+    QTest::newRow("knitting, item priced") << mal << "1000.00" << "0.30" << QString();
+    QTest::newRow("dyeing, nothing beyond face value") << ting << "1000.00" << "" << textosCompl::kSemComplementar;
+    QTest::newRow("dyeing, items below face value") << ting << "900.00" << "" << textosCompl::kSemComplementar;
+    QTest::newRow("dyeing, items beyond face value") << ting << "1000.10" << "" << QString();
+    QTest::newRow("dyeing, complement owed") << ting << "1000.00" << "0.25" << QString();
+}
+
+void TestComplementar::whenTheWindowMayOpen()
+{
+    QFETCH(int, membro);
+    QFETCH(QString, total);
+    QFETCH(QString, real);
+    QFETCH(QString, mensagem);
+    const auto m = MembroComplementar(membro);
+    const qint64 n = nota(m, "1000.00");
+    const qint64 i = item(m, n, "100", qPrintable(total));
+    if (!real.isEmpty())
+        QVERIFY(GravaValorReal(m, i, Decimal::fromString(real)).ok);
+    else if (m != MembroComplementar::Producao)
+        QVERIFY(SomaTotalComplementar(m, n).ok);
+    QCOMPARE(RecusaAbrirComplementar(m, n, i), mensagem);
+    // an item of another note never counts
+    if (m == MembroComplementar::Malharia)
+        QCOMPARE(RecusaAbrirComplementar(m, n + 1, i), textosCompl::kSemPrecoMalharia);
 }
 
 QTEST_MAIN(TestComplementar)

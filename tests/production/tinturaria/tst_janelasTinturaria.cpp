@@ -10,8 +10,12 @@
 
 #include "Cenario.h"
 #include "data/uDM.h"
+#include "data/uPesquisa.h"
+#include "payables/uContasPagar.h"
 #include "payables/uContasPagarComplementar.h"
+#include "platform/report/PreviewDialog.h"
 #include "platform/ui/FormRegistry.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/ui/Messages.h"
 #include "production/Registro.h"
 #include "production/uProgramacao.h"
@@ -30,6 +34,7 @@ private slots:
     void cleanup();
     void registeredUnderClassNames();
     void programmingWindowWalk();
+    void lookupsFallBackToSearch();
     void dyeingWindowWalk();
     void reactivationWindow();
     void complementaryWindowRun();
@@ -100,6 +105,24 @@ qint64 TestJanelasTinturaria::programaPelaJanela()
         return 0;
     const qint64 id = f.atual();
     f.CancelarItem();
+    // "&Imprimir": the programming sheet in the preview, saved as PDF
+    QString folha;
+    QTemporaryDir pdf;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        if (auto *p = qobject_cast<tramel::report::PreviewDialog *>(d)) {
+            folha = p->document().text();
+            if (p->document().orientation() != QPageLayout::Landscape)
+                folha.clear();
+            if (p->savePdf(pdf.filePath(QStringLiteral("prg.pdf"))).isEmpty())
+                folha += QStringLiteral("[pdf]");
+        }
+        d->reject();
+    });
+    f.Imprimir();
+    tramel::ui::FormRegistry::setExecHook({});
+    if (!folha.contains(QStringLiteral("PLANILHA DE PROGRAMAÇÃO")) || !folha.contains(QStringLiteral("SEM ESTAMPA"))
+        || !folha.contains(QStringLiteral(" NÃO RESTAM SALDO DESTA NOTA À PROGRAMAR ")) || !folha.endsWith(QStringLiteral("[pdf]")))
+        return 0;
     f.Finalizar();
     return id;
 }
@@ -126,6 +149,81 @@ void TestJanelasTinturaria::programmingWindowWalk()
     QVERIFY(f.Tipo.isEmpty());
 }
 
+// A code that is not found (letters included) says so and opens the search
+// box; the row picked there is taken as if typed.
+void TestJanelasTinturaria::lookupsFallBackToSearch()
+{
+    m_c.notaMalharia(5001, 9001, {{kArtigo1, "500.000", 20}});
+    QStringList caixas;
+    QString localiza;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        auto *box = qobject_cast<TFD_PESQUISA *>(d);
+        QVERIFY(box);
+        if (localiza.isEmpty()) {
+            d->reject();
+            return;
+        }
+        box->Localiza(localiza);
+        d->accept();
+    });
+    TfrmProgramacao f;
+    f.show();
+    f.Incluir();
+    f.edtCliente->setText(QStringLiteral("12'3"));
+    QVERIFY(!f.SaiCliente()); // cancelled box: nothing chosen
+    QVERIFY(f.edtCliente->text().isEmpty());
+    localiza = QStringLiteral("CONFECCOES BETA");
+    f.edtCliente->setText(QStringLiteral("ABC"));
+    QVERIFY(f.SaiCliente());
+    QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES BETA"));
+    QCOMPARE(f.edtCliente->text(), QString::number(kCliente2));
+    f.Cancelar();
+
+    f.Incluir();
+    localiza.clear();
+    f.edtCliente->setText(QString::number(kCliente));
+    QVERIFY(f.SaiCliente());
+    localiza = QStringLiteral("TINTURARIA DOIS");
+    f.edtTinturaria->setText(QStringLiteral("X1"));
+    QVERIFY(f.SaiTinturaria());
+    QCOMPARE(f.edtNomeTinturaria->text(), QStringLiteral("TINTURARIA DOIS"));
+    QVERIFY(f.P_NOTAS_LANCADAS->isVisible());
+    f.ConfirmaNota();
+    // only the carriers of the client's freight table are offered
+    localiza = QStringLiteral("TRANSPORTES");
+    f.edtTransportadora->setText(QStringLiteral("8"));
+    QVERIFY(f.SaiTransportadora());
+    QCOMPARE(f.edtTransportadora->text(), QStringLiteral("7"));
+    f.edtEstampado->setText(QStringLiteral("N"));
+    m_msgs->answer(Answer::No);
+    QVERIFY(f.SaiEstampado());
+    localiza = QStringLiteral("MEIA");
+    f.edtArtigo->setText(QStringLiteral("9x"));
+    QVERIFY(f.SaiArtigo());
+    QCOMPARE(f.edtNomeArtigo->text(), QStringLiteral("MEIA MALHA"));
+    localiza = QStringLiteral("AZUL");
+    f.edtCodCor->setText(QStringLiteral("1A"));
+    QVERIFY(f.SaiCor());
+    QCOMPARE(f.edtDescCor->text(), QStringLiteral("AZUL ROYAL"));
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
+    QCOMPARE(caixas, (QStringList{QStringLiteral("Pesquisa: Cliente"), QStringLiteral("Pesquisa: Cliente"),
+                                  QStringLiteral("Pesquisa: Tinturaria"), QStringLiteral("Pesquisa: Transportadora"),
+                                  QStringLiteral("Pesquisa: Artigo"), QStringLiteral("Pesquisa: Cores")}));
+    QVERIFY(m_msgs->texts().contains(textosPrg::kCorNaoEncontrada));
+    // rolls: letters, negatives and fractions, then more than the article has
+    for (const char *rolos : {"abc", "-2", "1,5"}) {
+        f.edtRolos->setText(QString::fromLatin1(rolos));
+        QVERIFY2(!f.SaiRolos(), rolos);
+        QCOMPARE(m_msgs->lastText(), textosPrg::kRolosInteiros);
+    }
+    f.edtRolos->setText(QStringLiteral("21"));
+    QVERIFY(!f.SaiRolos());
+    QCOMPARE(m_msgs->lastText(), textosPrg::kSaldoArtigo + QStringLiteral("20"));
+    // nothing was written by the refused codes
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_PRG").toInt(), 0);
+}
+
 void TestJanelasTinturaria::dyeingWindowWalk()
 {
     QVERIFY(programaPelaJanela() > 0);
@@ -139,13 +237,44 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     f.edtCliente->setText(QString::number(kCliente));
     QVERIFY(f.SaiCliente());
     f.edtVlNota->setText(QStringLiteral("1.000,00"));
-    f.edtRemessa->setText(QStringLiteral("9001"));
+    // a shipment number with nothing programmed: the list of those that
+    // have, and the one picked is written in
+    QStringList caixas;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        d->accept();
+    });
+    f.edtRemessa->setText(QStringLiteral("99x"));
+    QVERIFY(!f.SaiRemessa());
+    QCOMPARE(m_msgs->lastText(), textosTing::kRemessaNaoEncontrada);
+    QCOMPARE(caixas, QStringList{QStringLiteral("Pesquisa: Nota Fiscal")});
+    QCOMPARE(f.edtRemessa->text(), QStringLiteral("9001"));
+    QCOMPARE(f.atual(), 0);
+    tramel::ui::FormRegistry::setExecHook({});
     QVERIFY2(f.SaiRemessa(), qPrintable(m_msgs->texts().join(" | ")));
     const qint64 id = f.atual();
     QVERIFY(id > 0);
     QCOMPARE(f.Tp_operacao, QStringLiteral("Insert"));
     QVERIFY(f.AbreProgramados());
     QCOMPARE(f.gridProgramados->rowCount(), 1);
+    // "&Alterar Cor": the colour picked in the dye house's colour prices
+    // replaces the programmed one, whose price stays; the item received
+    // remembers the former colour
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *box = qobject_cast<TFD_PESQUISA *>(d);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Pesquisa: Cores"));
+        box->Localiza(QStringLiteral("VERDE"));
+        d->accept();
+    });
+    f.gridProgramados->setCurrentCell(0, 0);
+    m_msgs->answer(Answer::Yes);
+    f.AlterarCor();
+    QCOMPARE(m_msgs->lastText(), textosTing::kCorAlterada);
+    QCOMPARE(m_c.valor("SELECT ID_CORES FROM TB_ITEM_PRG").toLongLong(), kVerde);
+    QCOMPARE(m_c.valor("SELECT STATUS FROM TB_ITEM_PRG").toString().trimmed(), QStringLiteral("A"));
+    tramel::ui::FormRegistry::setExecHook({});
+    f.gridProgramados->setCurrentCell(0, 0);
     f.ConfirmaProgramado();
     QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
     f.edtPeso->setText(QStringLiteral("520"));
@@ -156,8 +285,23 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     m_msgs->answer(Answer::Yes);
     QVERIFY(f.SalvarItem());
     QCOMPARE(m_c.decimal("(SELECT QT_PRG FROM TB_ITEM_PRG)"), Decimal::fromInt(520));
+    QCOMPARE(m_c.valor("SELECT COR_ALTERADA FROM TB_ITEM_TINGIMENTO").toString(), QStringLiteral("AZUL ROYAL"));
+    QCOMPARE(m_c.valor("SELECT ID_CORES FROM TB_ITEM_TINGIMENTO").toLongLong(), kVerde);
     QCOMPARE(m_c.decimal("(SELECT VL_POR_FORA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?)", {id}), Decimal::fromInt(2380));
     f.CancelarItem();
+
+    // "&Imprimir": the invoice mirror in the preview
+    QString espelho;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        if (auto *p = qobject_cast<tramel::report::PreviewDialog *>(d))
+            espelho = p->document().text();
+        d->reject();
+    });
+    f.Imprimir();
+    tramel::ui::FormRegistry::setExecHook({});
+    QVERIFY(espelho.contains(QStringLiteral("ESPELHO DA NOTA FISCAL  -   TINGIMENTO")));
+    QVERIFY(espelho.contains(QStringLiteral("VERDE")));
+    QVERIFY(espelho.contains(QStringLiteral("520,000")));
 
     f.IncluirNota(TipoNotaTingimento::Retorno);
     f.edtNrRetorno->setText(QStringLiteral("8801"));
@@ -168,6 +312,49 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     m_msgs->clear();
     f.Finalizar();
     QCOMPARE(m_msgs->lastText(), textosTing::kSemPagamento);
+
+    // "&Adicionar" opens the dyeing instalments of this invoice; F4 there
+    // opens its complementary window only while something is owed beyond
+    // the face value.
+    QVERIFY(m_c.sql("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO, QT_PARCELAS)"
+                    " VALUES (1, 'A VISTA', 1)"));
+    QStringList abertas;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        if (auto *w = qobject_cast<tramel::payables::TfrmContasPagarTingimento *>(d)) {
+            abertas << w->windowTitle();
+            w->Abertura();
+            DM->cdsPlanoPagamento->edit();
+            DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(1);
+            QVERIFY(w->SaiQuantParcelas());
+            w->SaiDtEmissao();
+            w->cdsContasPagar->fieldByName("DT_VENCIMENTO").setValue(QDate(2024, 4, 10));
+            w->SaiDtVencimento();
+            m_msgs->answer(Answer::Yes);
+            QVERIFY(w->SaiVlParcela());
+            QVERIFY(m_c.sql("UPDATE TB_TINGIMENTO SET VL_POR_FORA = 0 WHERE ID_TINGIMENTO = ?", {id}));
+            QTest::keyClick(w, Qt::Key_F4);
+            QCOMPARE(m_msgs->lastText(), tramel::payables::textosCompl::kSemComplementar);
+            QVERIFY(m_c.sql("UPDATE TB_TINGIMENTO SET VL_POR_FORA = 2380 WHERE ID_TINGIMENTO = ?", {id}));
+            QTest::keyClick(w, Qt::Key_F4);
+            d->done(QDialog::Accepted);
+        } else {
+            abertas << d->windowTitle();
+            d->done(QDialog::Rejected);
+        }
+    });
+    f.AdicionarPagamento();
+    QCOMPARE(abertas, (QStringList{QStringLiteral("Contas a Pagar"),
+                                   QStringLiteral("Contas a Pagar(Valor Complementar) - Tingimento")}));
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE ID_PRODUCAO = ? AND ORIGEM = 'TINGIMENTO'"
+                       " AND TP_MOV = 'D' AND VL_PARCELA = 1000 AND ID_FORNECEDOR = ? AND NR_NF_REMESSA = 9001",
+                       {id, kTinturaria}).toInt(),
+             1);
+    QCOMPARE(f.gridPagamentos->model()->rowCount(), 1);
+    f.Finalizar();
+    QCOMPARE(m_msgs->lastText(), textosTing::kFinalizado);
+    QCOMPARE(m_c.valor("SELECT STATUS FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?", {id}).toString().trimmed(),
+             QStringLiteral("F"));
+    QCOMPARE(f.atual(), 0);
 }
 
 void TestJanelasTinturaria::reactivationWindow()
@@ -176,11 +363,23 @@ void TestJanelasTinturaria::reactivationWindow()
     QVERIFY(id > 0);
     TfrmReativa f(TipoReativacao::Programacao);
     QCOMPARE(f.windowTitle(), QStringLiteral("REATIVAR NOTA FISCAL PROGRAMAÇÃO TINTURARIA"));
+    // not found: the search box over every finalized programming follows
+    QStringList caixas;
+    bool escolhe = false;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        escolhe ? d->accept() : d->reject();
+    });
     f.edtPesquisa->setText(QStringLiteral("1' OR '1'='1"));
-    m_msgs->answerInput(std::nullopt);
     QVERIFY(!f.Pesquisar());
     QVERIFY(m_msgs->texts().contains(QStringLiteral("Nota Fiscal Não Encontrada")));
+    QCOMPARE(caixas, QStringList{QStringLiteral("Pesquisa: Reativar Nota")});
     QVERIFY(!f.SB_REATIVAR->isEnabled());
+    escolhe = true;
+    QVERIFY(f.Lista());
+    QCOMPARE(f.documento(), id);
+    QCOMPARE(f.edtPesquisa->text(), QStringLiteral("5001"));
+    QVERIFY(f.SB_REATIVAR->isEnabled());
     f.edtPesquisa->setText(QStringLiteral("5001"));
     QVERIFY(f.Pesquisar());
     QCOMPARE(f.documento(), id);
