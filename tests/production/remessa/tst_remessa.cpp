@@ -15,6 +15,7 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
+#include "data/uPesquisa.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -61,6 +62,7 @@ private slots:
     void knittingNoteConsumesTheComposition();
     void finalizeLadder();
     void breakNoteTakesTheWholeBalance();
+    void spaceOnTheArticleCodeOpensItsSearch();
 
 private:
     QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
@@ -106,6 +108,7 @@ void TestRemessa::init()
 
 void TestRemessa::cleanup()
 {
+    tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
     m_msgs.reset();
@@ -345,6 +348,8 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     f->Finalizar();
     QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
     QCOMPARE(DM->chain(QStringLiteral("Quebra")).cds->recordCount(), 1);
+    // Still listed, drawn in red.
+    QCOMPARE(f->gridLancadas->cellStyle(0, 0).foreground, QColor(Qt::red));
     m_msgs->clear();
     f->IncluirItem();
     f->ExcluirItem();
@@ -352,6 +357,32 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     f->Finalizar();
     QCOMPARE(m_msgs->texts(), QStringList(4, textosMalharia::kNotaFinalizada));
     QVERIFY(!f->itemEditando() && !f->editando());
+}
+
+// Space in the article code opens the article search instead of typing a
+// blank; the article chosen there is taken and its balances listed.
+void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
+{
+    TfrmRemessaProducao *f = notaDigitada();
+    QVERIFY(f->itemEditando());
+    QString tag;
+    tramel::ui::FormRegistry::setExecHook([&tag](QDialog *d) {
+        auto *p = dynamic_cast<TfrmPesquisaPadrao *>(d);
+        if (!p)
+            return;
+        tag = p->TB_PESQUISA;
+        p->Pesquisar(QString());
+        if (DM->cdsArtigo->locate(QStringLiteral("ID_ARTIGO"), 1))
+            p->accept();
+    });
+    f->edtArtigo->setFocus();
+    QTest::keyClick(f->edtArtigo, Qt::Key_Space);
+    QCOMPARE(tag, QString("NfMalharia"));
+    QVERIFY(!f->edtArtigo->text().contains(' '));
+    QCOMPARE(f->itens()->fieldByName("ID_ARTIGO").asInteger(), 1);
+    QCOMPARE(f->itens()->fieldByName("NOME_ARTIGO").asString(), QString("RIBANA"));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    QCOMPARE(f->cdsSaldoFios->recordCount(), 3);
 }
 
 QTEST_MAIN(TestRemessa)
