@@ -102,6 +102,7 @@ TfrmRemessaProducao::TfrmRemessaProducao(bool quebra, QWidget *parent)
         } else if (cdsItem()->state() == ClientDataSet::State::Edit) {
             ClientDataSet *i = cdsItem();
             m_artigoLista = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+            m_codigoConfirmado = i->fieldByName(campoCodigo()).asInteger();
             SaldoDisponivel = tramel::production::SaldoDisponivel(
                 TDM::connectionName(), i->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger(),
                 i->fieldByName(QStringLiteral("ID_MATERIA")).asInteger(),
@@ -248,10 +249,10 @@ void TfrmRemessaProducao::montaItens()
                                {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
                                {QStringLiteral("NR_NF_REMESSA"), QStringLiteral("Nº NF Remessa")}});
 
-    // A break item's code box takes an article; confirming a yarn row then
-    // shows the row's raw material in it.
-    edtArtigo = campoItem(m_quebra ? QStringLiteral("Cód. Matéria") : QStringLiteral("Cód. Artigo"),
-                          QStringLiteral("ID_ARTIGO"), QStringLiteral("edtArtigo"));
+    // A break item's code box is its raw material: an article code is typed
+    // in it, and confirming a yarn row puts the row's raw material there.
+    edtArtigo = campoItem(m_quebra ? QStringLiteral("Cód. Matéria") : QStringLiteral("Cód. Artigo"), campoCodigo(),
+                          QStringLiteral("edtArtigo"));
     edtQuant = campoItem(QStringLiteral("Quant"), QStringLiteral("QUANT_FATURADO"), QStringLiteral("edtQuant"));
     edtVlUnit = campoItem(QStringLiteral("Vl.Unit"), QStringLiteral("VL_UNIT"), QStringLiteral("edtVlUnit"));
     edtRolos = campoItem(QStringLiteral("Qt.Rolos"), QStringLiteral("QT_ROLOS"), QStringLiteral("edtRolos"));
@@ -523,15 +524,16 @@ bool TfrmRemessaProducao::SaiArtigo()
     if (!itemEditando())
         return true;
     tramel::widgets::FieldLink::updateRecord(cdsItem());
-    tramel::dataset::Field &codigo = cdsItem()->fieldByName(QStringLiteral("ID_ARTIGO"));
+    tramel::dataset::Field &codigo = cdsItem()->fieldByName(campoCodigo());
     if (codigo.isNull()) {
         foca(BB_CANC);
         return true;
     }
     const qint64 id = codigo.asInteger();
-    // Leaving the box again for the same article keeps its list or its yarn.
-    if (id == m_artigoLista
-        && (P_SALDO_FIOS->isVisible() || !cdsItem()->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull()))
+    // Leaving the box again unchanged keeps the yarn chosen, or the list open.
+    if (!cdsItem()->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull() && id == m_codigoConfirmado)
+        return true;
+    if (P_SALDO_FIOS->isVisible() && id == m_artigoLista)
         return true;
     const bool achou =
         DM->AbreDinamica(QStringLiteral("SELECT A.ID_ARTIGO, A.NOME_ARTIGO FROM TB_ARTIGO A WHERE A.ID_ARTIGO = :ID"), {id})
@@ -540,6 +542,7 @@ bool TfrmRemessaProducao::SaiArtigo()
         AvisoAtencao(kCodigoNaoEncontrado);
         return PesquisaArtigo();
     }
+    cdsItem()->fieldByName(QStringLiteral("ID_ARTIGO")).setValue(id);
     cdsItem()->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsDinamica->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
     return ListaSaldos();
 }
@@ -568,6 +571,7 @@ bool TfrmRemessaProducao::PesquisaArtigo()
     }
     ClientDataSet *i = cdsItem();
     i->fieldByName(QStringLiteral("ID_ARTIGO")).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("ID_ARTIGO")).value());
+    i->fieldByName(campoCodigo()).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("ID_ARTIGO")).value());
     i->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
     edtArtigo->refresh();
     return ListaSaldos();
@@ -579,6 +583,10 @@ bool TfrmRemessaProducao::ListaSaldos()
     const qint64 malharia = inteiroCabecalho(QStringLiteral("ID_FOR_REMESSA"));
     const qint64 artigo = cdsItem()->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
     m_artigoLista = artigo;
+    // A new list voids the yarn chosen before: the item takes one of its rows or none.
+    cdsItem()->fieldByName(QStringLiteral("ID_PRODUCAO")).clear();
+    m_codigoConfirmado = 0;
+    SaldoDisponivel = tramel::Decimal();
     P_SALDO_FIOS->setVisible(true);
     QString erro;
     if (!PreparaSaldosFios(TDM::connectionName(), cliente, artigo, malharia, &erro)) {
@@ -638,6 +646,8 @@ void TfrmRemessaProducao::ConfirmaFio()
         i->fieldByName(QStringLiteral("NOME_MATERIA")).setValue(s->fieldByName(QStringLiteral("NOME_MATERIA")).value());
         i->fieldByName(QStringLiteral("QUANT_FATURADO")).setValue(SaldoDisponivel);
     }
+    m_codigoConfirmado = i->fieldByName(campoCodigo()).asInteger();
+    edtArtigo->refresh();
     P_SALDO_FIOS->setVisible(false);
     foca(m_quebra ? edtVlUnit : edtQuant);
 }

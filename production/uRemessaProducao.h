@@ -136,8 +136,12 @@ private:
     tramel::dataset::DataSource *m_dsSaldo = nullptr;
     tramel::dataset::DataSource *m_dsPagar = nullptr;
     bool m_salvandoItem = false;
-    // The article whose balance list is open or whose yarn was confirmed.
+    // The item field the code box is bound to.
+    QString campoCodigo() const { return m_quebra ? QStringLiteral("ID_MATERIA") : QStringLiteral("ID_ARTIGO"); }
+    // The article whose balance list is open.
     qint64 m_artigoLista = 0;
+    // The code box's value when the item's yarn was chosen.
+    qint64 m_codigoConfirmado = 0;
 };
 
 extern TfrmRemessaProducao *frmRemessaProducao;

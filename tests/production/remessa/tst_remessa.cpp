@@ -339,6 +339,9 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     f->ConfirmaFio();
     QCOMPARE(f->itens()->fieldByName("QUANT_FATURADO").asDecimal(), kg("20"));
     QCOMPARE(f->itens()->fieldByName("NOME_MATERIA").asString(), QString("ELASTANO 40"));
+    // The code box now shows the raw material; the item keeps the article.
+    QCOMPARE(f->edtArtigo->text(), QString("2"));
+    QCOMPARE(f->itens()->fieldByName("ID_ARTIGO").asInteger(), 1);
     m_msgs->answer(Answer::Yes);
     QVERIFY(f->SaiCampo(f->edtTotal));
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("20"));
@@ -360,7 +363,8 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
 }
 
 // Space in the article code opens the article search instead of typing a
-// blank; the article chosen there is taken and its balances listed.
+// blank; the article chosen there is taken and its balances listed. Listing
+// another article voids the yarn chosen for the first.
 void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
 {
     TfrmRemessaProducao *f = notaDigitada();
@@ -383,6 +387,19 @@ void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
     QCOMPARE(f->itens()->fieldByName("NOME_ARTIGO").asString(), QString("RIBANA"));
     QVERIFY(f->P_SALDO_FIOS->isVisible());
     QCOMPARE(f->cdsSaldoFios->recordCount(), 3);
+
+    // A yarn chosen, then another article listed and its list cancelled:
+    // the first yarn no longer stands for the item, which is not saved.
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 1));
+    f->ConfirmaFio();
+    digita(f->edtArtigo, "2");
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    f->CancelaFio();
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(!f->SaiCampo(f->edtTotal));
+    QVERIFY(f->itemEditando());
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
 }
 
 QTEST_MAIN(TestRemessa)
