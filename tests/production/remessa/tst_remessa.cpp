@@ -63,6 +63,8 @@ private slots:
     void finalizeLadder();
     void breakNoteTakesTheWholeBalance();
     void spaceOnTheArticleCodeOpensItsSearch();
+    void badInputLeavesTheDatabaseAsItWas_data();
+    void badInputLeavesTheDatabaseAsItWas();
 
 private:
     QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
@@ -400,6 +402,57 @@ void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
     QVERIFY(!f->SaiCampo(f->edtTotal));
     QVERIFY(f->itemEditando());
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
+}
+
+void TestRemessa::badInputLeavesTheDatabaseAsItWas_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensagem"); // the start of the last message; empty: never typed
+    QTest::newRow("negative kilograms") << "edtQuant" << "-5" << "Quantidade inválida.";
+    QTest::newRow("letters in kilograms") << "edtQuant" << "abc" << "";
+    QTest::newRow("negative price") << "edtVlUnit" << "-1" << "Valor inválido.";
+}
+
+// A bad value in an item field is refused where it is typed (letters never
+// get in); nothing is written and the yarn stays whole. A 20-digit note
+// number is refused at the header save.
+void TestRemessa::badInputLeavesTheDatabaseAsItWas()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensagem);
+    TfrmRemessaProducao *f = notaDigitada();
+    QVERIFY(f->itemEditando());
+    digita(f->edtArtigo, "2");
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 1));
+    f->ConfirmaFio();
+    if (campo == "edtVlUnit") {
+        digita(f->edtQuant, "10");
+        QVERIFY(f->SaiCampo(f->edtQuant));
+    }
+    auto *e = f->controle<tramel::widgets::DBEdit>(campo);
+    QVERIFY(e);
+    m_msgs->clear();
+    digita(e, texto);
+    if (mensagem.isEmpty()) {
+        QVERIFY(!e->text().contains(texto));
+    } else {
+        QVERIFY(!f->SaiCampo(e));
+        QVERIFY2(m_msgs->lastText().startsWith(mensagem), qPrintable(m_msgs->lastText()));
+    }
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("0"));
+    f->CancelarItem();
+
+    f->Alterar();
+    digita(f->edtNrNota, "12345678901234567890");
+    m_msgs->clear();
+    QVERIFY(!f->Salvar());
+    QVERIFY2(m_msgs->lastText().contains("não é um número inteiro válido"), qPrintable(m_msgs->lastText()));
+    f->Cancelar();
+    QCOMPARE(valor("SELECT NR_NOTA_FISCAL FROM TB_REMESSA_PRODUCAO").toLongLong(), 901LL);
 }
 
 QTEST_MAIN(TestRemessa)
