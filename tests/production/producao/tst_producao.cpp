@@ -304,8 +304,9 @@ void TestProducao::headerRefusals()
 }
 
 // Items: no quantity, a negative one; an item whose yarn knitting took can
-// neither be deleted nor cut below what was taken; with titles no item is
-// deleted; deleting gives the note's totals back.
+// neither be deleted, nor cut below what was taken, nor turned into another
+// raw material; with titles no item is deleted; deleting gives the note's
+// totals back.
 void TestProducao::itemGuards()
 {
     nota(1, 10, {{1, "60.00"}, {2, "40.00"}});
