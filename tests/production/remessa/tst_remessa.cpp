@@ -64,6 +64,7 @@ private slots:
     void breakNoteTakesTheWholeBalance();
     void spaceOnTheArticleCodeOpensItsSearch();
     void badInputLeavesTheDatabaseAsItWas_data();
+    void breakNoteForAClientWithoutYarn();
     void badInputLeavesTheDatabaseAsItWas();
 
 private:
@@ -453,6 +454,32 @@ void TestRemessa::badInputLeavesTheDatabaseAsItWas()
     QVERIFY2(m_msgs->lastText().contains("não é um número inteiro válido"), qPrintable(m_msgs->lastText()));
     f->Cancelar();
     QCOMPARE(valor("SELECT NR_NOTA_FISCAL FROM TB_REMESSA_PRODUCAO").toLongLong(), 901LL);
+}
+
+// A client with no yarn note: the break note is saved with the client, then
+// says the client has no yarn and asks whether to go on; going on keeps it.
+void TestRemessa::breakNoteForAClientWithoutYarn()
+{
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA)"
+                              " VALUES (300, '9999901', 'CLIENTE SEM FIO', 1)"));
+    auto *f = new TfrmQuebraFio;
+    mostra(f);
+    f->Incluir();
+    digita(f->edtNrNota, "904");
+    f->SaiCampo(f->edtNrNota);
+    digita(f->edtCodMalharia, "10");
+    f->SaiCampo(f->edtCodMalharia);
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    digita(f->edtCodCliente, "300");
+    f->SaiCampo(f->edtCodCliente);
+    QVERIFY(m_msgs->texts().contains(textosMalharia::kSemSaldoCliente));
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kContinuar);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_REMESSA_PRODUCAO").toInt(), 1);
+    QCOMPARE(valor("SELECT ID_CLIENTE FROM TB_REMESSA_PRODUCAO").toInt(), 300);
+    QVERIFY(!f->editando());
+    if (f->itemEditando())
+        f->CancelarItem();
 }
 
 QTEST_MAIN(TestRemessa)
