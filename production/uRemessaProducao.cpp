@@ -316,6 +316,9 @@ void TfrmRemessaProducao::montaSaldo()
     connect(BB_CONFIRMAR, &QPushButton::clicked, this, [this] { ConfirmaFio(); });
     connect(B_CANCELAR, &QPushButton::clicked, this, [this] { CancelaFio(); });
     connect(gradeSaldo, &QAbstractItemView::activated, this, [this] { ConfirmaFio(); });
+    // Enter in the balance grid confirms its row, Esc cancels the list.
+    gradeSaldo->setProperty("tramelKeepEnter", true);
+    gradeSaldo->installEventFilter(this);
     P_SALDO_FIOS->setVisible(false);
     corpo()->addWidget(P_SALDO_FIOS);
 }
@@ -510,11 +513,21 @@ bool TfrmRemessaProducao::ChecaCliente()
 
 bool TfrmRemessaProducao::eventFilter(QObject *o, QEvent *e)
 {
-    // Space in the article code opens the article search.
-    if (o == edtArtigo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space
-        && editandoItem()) {
-        PesquisaArtigo();
-        return true;
+    if (e->type() == QEvent::KeyPress && editandoItem()) {
+        const int tecla = static_cast<QKeyEvent *>(e)->key();
+        // Space in the article code opens the article search.
+        if (o == edtArtigo && tecla == Qt::Key_Space) {
+            PesquisaArtigo();
+            return true;
+        }
+        if (o == gradeSaldo && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            ConfirmaFio();
+            return true;
+        }
+        if (o == gradeSaldo && tecla == Qt::Key_Escape) {
+            CancelaFio();
+            return true;
+        }
     }
     return TfrmNotaBase::eventFilter(o, e);
 }

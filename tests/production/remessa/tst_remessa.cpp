@@ -366,8 +366,9 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
 }
 
 // Space in the article code opens the article search instead of typing a
-// blank; the article chosen there is taken and its balances listed. Listing
-// another article voids the yarn chosen for the first.
+// blank; the article chosen there is taken and its balances listed; Esc and
+// Enter in the list. Listing another article voids the yarn chosen for the
+// first.
 void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
 {
     TfrmRemessaProducao *f = notaDigitada();
@@ -390,6 +391,18 @@ void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
     QCOMPARE(f->itens()->fieldByName("NOME_ARTIGO").asString(), QString("RIBANA"));
     QVERIFY(f->P_SALDO_FIOS->isVisible());
     QCOMPARE(f->cdsSaldoFios->recordCount(), 3);
+    // Esc in the list closes it, back to the article; Enter confirms a row.
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Escape);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QVERIFY(f->itemEditando());
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 2));
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Return);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QCOMPARE(f->itens()->fieldByName("ID_MATERIA").asInteger(), 2);
+    QVERIFY(f->SaiCampo(f->edtArtigo)); // unchanged: the yarn stays
+    QCOMPARE(f->itens()->fieldByName("ID_PRODUCAO").asInteger(), 1);
 
     // A yarn chosen, then another article listed and its list cancelled:
     // the first yarn no longer stands for the item, which is not saved.
