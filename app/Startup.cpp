@@ -1,6 +1,8 @@
 #include "Startup.h"
 
-#include <QScreen>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "platform/config/Settings.h"
 #include "app/SingleInstance.h"
@@ -29,6 +31,16 @@ void initApplication(QApplication &app)
     // The title message boxes use as caption (not the display name, which
     // the platform would append to every window's caption).
     app.setProperty("tramelTitle", QString::fromUtf8(tramel::config::kAppTitle));
+    // The standard dialogs (files, folders, printing) and buttons in Portuguese.
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalogo : {"qtbase"}) {
+        auto *t = new QTranslator(&app);
+        if (t->load(brasil, QString::fromLatin1(catalogo), QStringLiteral("_"), pasta))
+            app.installTranslator(t);
+        else
+            delete t;
+    }
 }
 
 void registerWindows()
@@ -81,10 +93,8 @@ int run(int argc, char **argv)
     int rc = 1;
     if (createModules()) {
         QObject::connect(&guard, &SingleInstance::raiseRequested, frmMenu, &TfrmMenu::bringToFront);
-        // The main window fills the screen's work area.
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            frmMenu->setGeometry(screen->availableGeometry());
-        frmMenu->show();
+        // The main window fills the screen's work area, title bar included.
+        frmMenu->showMaximized();
         rc = app.exec();
     }
     destroyModules();

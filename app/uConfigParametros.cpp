@@ -71,7 +71,7 @@ TfrmConfigParametros::TfrmConfigParametros(QWidget *parent) : QDialog(parent)
 
     btnConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
     btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
-    btnFechar = new QPushButton(QStringLiteral("& Fechar"), this);
+    btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     for (QPushButton *b : {btnConfirmar, btnFechar, btnLogo, btnExporta})
         b->setAutoDefault(false);
@@ -136,7 +136,9 @@ void TfrmConfigParametros::CarregaArquivo()
 void TfrmConfigParametros::BtnLogoClick()
 {
     // Cancelling the chooser leaves the field as it was.
-    if (const auto f = ui::chooseOpenFile(QStringLiteral("Logo Marca da Empresa"), edtLogo->text()))
+    if (const auto f = ui::chooseOpenFile(QStringLiteral("Logo Marca da Empresa"), edtLogo->text(),
+                                          QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif);;"
+                                                         "Todos os arquivos (*)")))
         edtLogo->setText(QDir::toNativeSeparators(*f));
 }
 

@@ -1,5 +1,6 @@
 #include "app/uLogin.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include "data/uDM.h"
@@ -55,6 +56,12 @@ TfrmLogin::TfrmLogin(QWidget *parent) : TfrmCadastroBase(configLogin(), parent)
     };
     DBE_SENHA = senha(QStringLiteral("Senha"), QStringLiteral("DBE_SENHA"));
     ME_SENHA = senha(QStringLiteral("Confirmar Senha"), QStringLiteral("ME_SENHA"));
+    auto *maiusculas = new QLabel(QStringLiteral("As senhas são gravadas em letras MAIÚSCULAS: no login, digite-as "
+                                                 "em maiúsculas (Caps Lock)."),
+                                  PCUPOM);
+    maiusculas->setObjectName(QStringLiteral("lblSenhaMaiuscula"));
+    maiusculas->setWordWrap(true);
+    adicionaLinha(PCUPOM, QString(), maiusculas);
     DBE_LOJA = campo(QStringLiteral("Cód.Loja"), QStringLiteral("ID_LOJA"), QStringLiteral("DBE_LOJA"));
     DBE_NOME_LOJA = campo(QStringLiteral("Loja Associado"), QStringLiteral("R_SOCIAL"), QStringLiteral("DBE_NOME_LOJA"), true);
     RG_NIVEL = new tramel::widgets::DBRadioGroup(QStringLiteral("Nível de Acesso"), PCUPOM);
@@ -87,6 +94,12 @@ TfrmLogin::TfrmLogin(QWidget *parent) : TfrmCadastroBase(configLogin(), parent)
     loja.pesquisaSeNaoAchar = false;
     loja.proximo = DBE_SENHA;
     ligaLookup(loja);
+    // Back to "Senha" only while it is empty: with the password typed, Tab
+    // goes on to "Nível de Acesso".
+    aoSair(DBE_LOJA, [this, loja]() mutable {
+        loja.proximo = DBE_SENHA->text().isEmpty() ? DBE_SENHA : nullptr;
+        return BuscaCodigo(loja);
+    });
 }
 
 TfrmLogin::~TfrmLogin()

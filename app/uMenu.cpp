@@ -163,7 +163,7 @@ void TfrmMenu::buildMenu()
         const QString target = QString::fromUtf8(mi.target);
         if (target == QLatin1String("#logoff"))
             connect(a, &QAction::triggered, this, &TfrmMenu::TrocaUsuario);
-        else if (!target.isEmpty())
+        else
             connect(a, &QAction::triggered, this, [this, target] { openForm(target); });
     }
     QAction *sair = menuBar()->addAction(QStringLiteral("&Sair"));
@@ -323,6 +323,12 @@ void TfrmMenu::AtualizaAtalhos()
 
 void TfrmMenu::openForm(const QString &className)
 {
+    // Asked when chosen, not when the menu is built: a window registered
+    // later opens from the same item.
+    if (className.isEmpty() || !tramel::ui::FormRegistry::has(className)) {
+        tramel::ui::messageBox(QStringLiteral("Em desenvolvimento"), windowTitle(), tramel::ui::Icon::Information);
+        return;
+    }
     tramel::ui::FormRegistry::open(className, this);
 }
 

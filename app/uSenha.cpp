@@ -25,6 +25,8 @@ int TfrmSenha::NrTentativas = 0;
 namespace ui = tramel::ui;
 
 namespace {
+const QString kSenhaMaiuscula = QStringLiteral("As senhas são gravadas em letras MAIÚSCULAS.");
+
 // Upper-cases what is typed, as the original field did.
 class UpperValidator : public QValidator {
 public:
@@ -68,7 +70,12 @@ TfrmSenha::TfrmSenha(QWidget *parent) : QDialog(parent), m_info(new TInformacoes
         l->setProperty("tramelLogin", true);
     form->addRow(lblUsuario, valorNome);
     form->addRow(lblSenha, ValorSenha);
+    lblDicaSenha = new QLabel(kSenhaMaiuscula + QStringLiteral(" Ative o Caps Lock."), this);
+    lblDicaSenha->setObjectName(QStringLiteral("lblDicaSenha"));
+    lblDicaSenha->setStyleSheet(QStringLiteral("color: yellow; font-weight: bold;"));
+    form->addRow(QString(), lblDicaSenha);
     v->addLayout(form);
+    connect(ValorSenha, &QLineEdit::textChanged, this, &TfrmSenha::atualizaDicaSenha);
     auto *h = new QHBoxLayout;
     auto panel = [this](const QString &name, const QString &text) {
         auto *l = new QLabel(text, this);
@@ -205,8 +212,25 @@ void TfrmSenha::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
+void TfrmSenha::atualizaDicaSenha()
+{
+    const QString t = ValorSenha->text();
+    lblDicaSenha->setVisible(t != t.toUpper() || !m_capsLigado);
+}
+
 bool TfrmSenha::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == ValorSenha && e->type() == QEvent::KeyPress) {
+        // A letter tells the Caps Lock state: capital without Shift (or small
+        // with it) means it is on.
+        auto *k = static_cast<QKeyEvent *>(e);
+        const QString t = k->text();
+        if (t.size() == 1 && t.at(0).isLetter() && t.at(0).toUpper() != t.at(0).toLower()) {
+            const bool shift = k->modifiers().testFlag(Qt::ShiftModifier);
+            m_capsLigado = t.at(0).isUpper() != shift;
+            atualizaDicaSenha();
+        }
+    }
     if (o == ValorSenha && e->type() == QEvent::FocusOut) {
         // Every way of leaving the password field (Tab, Shift+Tab, a click
         // elsewhere) is a login attempt, as Enter is; moves made by an
@@ -298,6 +322,11 @@ TfrmPrimeiroUsuario::TfrmPrimeiroUsuario(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Usuário"), edtNome);
     form->addRow(QStringLiteral("Senha"), edtSenha);
     form->addRow(QStringLiteral("Confirmar Senha"), edtConfirma);
+    lblSenhaMaiuscula = new QLabel(kSenhaMaiuscula + QStringLiteral(" O que for digitado fica em maiúsculas."),
+                                   this);
+    lblSenhaMaiuscula->setObjectName(QStringLiteral("lblSenhaMaiuscula"));
+    lblSenhaMaiuscula->setWordWrap(true);
+    form->addRow(lblSenhaMaiuscula);
     auto *bb = new QDialogButtonBox(this);
     auto *ok = bb->addButton(QStringLiteral("&Salvar"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnSalvar"));
@@ -308,6 +337,18 @@ TfrmPrimeiroUsuario::TfrmPrimeiroUsuario(QWidget *parent) : QDialog(parent)
             accept();
     });
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TfrmPrimeiroUsuario::reject()
+{
+    if (ui::messageBox(QStringLiteral("Sem um administrador cadastrado o sistema será fechado.\n"
+                                      "Deseja cadastrar o administrador agora?"),
+                       windowTitle(), ui::Icon::Question, ui::Buttons::YesNo)
+        == ui::Answer::Yes) {
+        edtNome->setFocus();
+        return;
+    }
+    QDialog::reject();
 }
 
 bool TfrmPrimeiroUsuario::Gravar()

@@ -35,6 +35,12 @@ public:
     // Closing by any means other than a successful login (Esc, the title bar).
     void reject() override;
 
+    // The hint under the password: shown while the password holds lower-case
+    // letters or Caps Lock is not known to be on (passwords are kept in
+    // capital letters and compared exactly).
+    QLabel *lblDicaSenha = nullptr;
+    void atualizaDicaSenha();
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -52,6 +58,7 @@ private:
     bool m_bSenha = false;
     bool m_encerrou = false;
     bool m_fechando = false;
+    bool m_capsLigado = false; // learnt from the letters typed
     bool m_tentando = false;   // a login attempt is running (its focus moves start none)
     TInformacoes *m_info;
 };
@@ -64,8 +71,11 @@ public:
     // Checks the fields and saves the operator; false (with a message) when
     // something is missing or the save failed.
     bool Gravar();
+    // Cancelling closes the program: asks first ("No" closes).
+    void reject() override;
 
     QLineEdit *edtNome, *edtSenha, *edtConfirma;
+    QLabel *lblSenhaMaiuscula = nullptr;
 };
 
 extern TfrmSenha *frmSenha;

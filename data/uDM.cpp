@@ -124,10 +124,20 @@ bool TDM::openBuiltin()
     if (!QFile::exists(m_params.database)) {
         // First start on this machine: the built-in database is created,
         // with store 1 named by the person starting the program.
-        const auto name = tramel::ui::inputBox(QString::fromUtf8(tramel::config::kAppTitle),
-                                               QStringLiteral("Primeira execução: informe o nome fantasia da loja:"));
-        if (!name || name->trimmed().isEmpty())
-            return false;
+        std::optional<QString> name;
+        for (;;) {
+            name = tramel::ui::inputBox(QString::fromUtf8(tramel::config::kAppTitle),
+                                        QStringLiteral("Primeira execução: informe o nome fantasia da loja:"));
+            if (name && !name->trimmed().isEmpty())
+                break;
+            // Without a name the program cannot start: it says so and asks.
+            if (tramel::ui::messageBox(QStringLiteral("Sem o nome da loja o sistema será fechado.\n"
+                                                      "Deseja informar o nome agora?"),
+                                       QString::fromUtf8(tramel::config::kAppTitle), tramel::ui::Icon::Question,
+                                       tramel::ui::Buttons::YesNo)
+                != tramel::ui::Answer::Yes)
+                return false;
+        }
         QString error;
         QDir().mkpath(QFileInfo(m_params.database).absolutePath()); // the user's data folder
         if (!tramel::db::createDatabase(m_params, *name, &error)) {

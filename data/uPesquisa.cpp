@@ -2,6 +2,7 @@
 
 #include "data/uDM.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/text/Accents.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
@@ -221,9 +222,16 @@ TFD_PESQUISA::TFD_PESQUISA(QWidget *parent) : QDialog(parent)
     m_status->setSizeGripEnabled(false);
     lay->addWidget(m_status);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!m_semResultado)
+            accept();
+    });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
+    connect(m_grid, &QAbstractItemView::pressed, this, [this] { m_semResultado = false; });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        m_semResultado = false;
+        accept();
+    });
     connect(m_grid, &DBGrid::titleClicked, this, [this](int column, const QString &) {
         EscolheColuna(column);
         m_edit->setFocus();
@@ -324,12 +332,29 @@ void TFD_PESQUISA::EscolheColuna(int i)
 
 void TFD_PESQUISA::Localiza(const QString &texto)
 {
+    m_semResultado = false;
     if (texto.isEmpty() || !m_cds || !m_cds->active() || sCampo.isEmpty())
         return;
-    LocateOptions opt;
-    opt.caseInsensitive = true;
-    opt.partialKey = true;
-    m_cds->locate(sCampo, texto, opt);
+    // Case and accents ignored: "SAO PAU" lands on "SÃO PAULO". The first
+    // row in the list's order wins.
+    const Field *f = m_cds->findField(sCampo);
+    if (!f)
+        return;
+    const QString chave = tramel::text::removeAcentos(texto).toUpper();
+    for (int i = 0; i < m_cds->recordCount(); ++i) {
+        const QString valor = tramel::text::removeAcentos(m_cds->rowValue(i, f->index()).toString()).toUpper();
+        if (valor.startsWith(chave)) {
+            if (m_cds->recNo() != i + 1)
+                m_cds->setRecNo(i + 1);
+            m_grid->selectRow(i);
+            return;
+        }
+    }
+    // Nothing starts with it: no row is chosen, so Enter cannot take the
+    // row that was current before.
+    m_semResultado = true;
+    if (m_grid->selectionModel())
+        m_grid->selectionModel()->clear();
 }
 
 void TFD_PESQUISA::NovoRegistro()
@@ -377,7 +402,8 @@ void TFD_PESQUISA::NovoRegistro()
 void TFD_PESQUISA::keyPressEvent(QKeyEvent *e)
 {
     if (teclaEnter(e)) {
-        accept();
+        if (!m_semResultado)
+            accept();
         return;
     }
     if (e->key() == Qt::Key_Escape) {
@@ -405,6 +431,22 @@ bool TFD_PESQUISA::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         if (o == m_edit && m_cds && m_cds->active()) {
+            switch (k->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                // Moving through the list chooses a row again.
+                if (m_semResultado) {
+                    m_semResultado = false;
+                    if (m_cds->recNo() > 0)
+                        m_grid->selectRow(m_cds->recNo() - 1);
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
             switch (k->key()) {
             case Qt::Key_Up:
                 m_cds->prior();
@@ -527,10 +569,10 @@ TfrmPesquisaPadrao::TfrmPesquisaPadrao(QWidget *parent) : QDialog(parent)
     auto *cabecalho = new QFrame(this);
     cabecalho->setObjectName(QStringLiteral("pnlCabecalho"));
     cabecalho->setAutoFillBackground(true);
-    QPalette pal = cabecalho->palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 160));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    cabecalho->setPalette(pal);
+    // A style sheet, not a palette: the windows that open this box style
+    // themselves, and their sheets would turn a palette's white text black.
+    cabecalho->setStyleSheet(QStringLiteral("QFrame#pnlCabecalho { background-color: rgb(0, 0, 160); }"
+                                            " QFrame#pnlCabecalho QLabel { color: white; }"));
     auto *hl = new QHBoxLayout(cabecalho);
     auto *lblTitulo = new QLabel(QStringLiteral("Pesquisa :"), cabecalho);
     QFont fb = lblTitulo->font();
@@ -611,9 +653,56 @@ void TfrmPesquisaPadrao::aplicaColunas()
     m_grid->setColumns(cols);
 }
 
+namespace {
+
+// A search column as an accent- and case-insensitive text ("SAO" finds
+// "SÃO JORGE"); code columns become texts as well.
+QString comoTextoSemAcento(const QString &coluna)
+{
+    return QStringLiteral("CAST(%1 AS VARCHAR(8191) CHARACTER SET UTF8) COLLATE UNICODE_CI_AI").arg(coluna);
+}
+
+// The column's text without the punctuation of documents and phones.
+QString soDigitos(const QString &coluna)
+{
+    QString e = QStringLiteral("CAST(%1 AS VARCHAR(8191) CHARACTER SET UTF8)").arg(coluna);
+    for (const char *c : {".", "/", "-", "(", ")", " "})
+        e = QStringLiteral("REPLACE(%1, '%2', '')").arg(e, QLatin1String(c));
+    return e;
+}
+
+// The digits of a text typed as a document or phone ("11.222", "11222");
+// empty when it holds anything else or no digit.
+QString digitosDocumento(const QString &texto)
+{
+    QString d;
+    for (const QChar c : texto) {
+        if (c.isDigit() && c.unicode() < 128)
+            d += c;
+        else if (!QStringLiteral("./-() ").contains(c))
+            return QString();
+    }
+    return d;
+}
+
+} // namespace
+
+QString TfrmPesquisaPadrao::CondicaoBusca(bool digitos) const
+{
+    QStringList partes;
+    for (const QString *c : {&CampoBusca, &CampoBusca2, &CampoBusca3}) {
+        if (c->isEmpty())
+            continue;
+        partes << comoTextoSemAcento(*c) + QStringLiteral(" LIKE :P");
+        if (digitos)
+            partes << soDigitos(*c) + QStringLiteral(" LIKE :D");
+    }
+    return partes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + partes.join(QStringLiteral(" OR "));
+}
+
 QString TfrmPesquisaPadrao::SqlPesquisa() const
 {
-    return ConsultaSQL + sSqlJoin + WhereParametro;
+    return ConsultaSQL + sSqlJoin + CondicaoBusca(false);
 }
 
 void TfrmPesquisaPadrao::Prepara()
@@ -696,29 +785,35 @@ void TfrmPesquisaPadrao::Pesquisar(const QString &texto)
     if (!CDS)
         return;
     CDS->close();
-    CDS->setCommandText(SqlPesquisa());
+    // Digits typed as a document ("11222", "11.222") also match the columns
+    // without their punctuation ("11.222.333/0001-81").
+    const QString digitos = digitosDocumento(texto);
+    const QString condicao = CondicaoBusca(!digitos.isEmpty());
     const QString padrao = QStringLiteral("%") + texto.toUpper() + QStringLiteral("%");
-    if (auto *p = CDS->params().find(QStringLiteral("P")))
-        p->setValue(padrao);
+    auto atribui = [&] {
+        if (auto *p = CDS->params().find(QStringLiteral("P")))
+            p->setValue(padrao);
+        if (auto *d = CDS->params().find(QStringLiteral("D")))
+            d->setValue(QStringLiteral("%") + digitos + QStringLiteral("%"));
+    };
+    CDS->setCommandText(ConsultaSQL + sSqlJoin + condicao);
+    atribui();
     QString erro;
     if (abreSemAviso(CDS, &erro))
         return;
-    // The server types each ":P" after its column (a code column takes 11
-    // characters, a name column its own length) and refuses a longer text
-    // before comparing anything. Such a text cannot match that column, so
-    // the same search is run again with the pattern typed as wide as it is.
+    // A text longer than the server's type of ":P" is refused before
+    // anything is compared: the same search again with the pattern typed
+    // as wide as it is.
     CDS->close();
-    CDS->setCommandText(ConsultaSQL + sSqlJoin + comParametroLargo(WhereParametro, int(padrao.size())));
-    if (auto *p = CDS->params().find(QStringLiteral("P")))
-        p->setValue(padrao);
+    CDS->setCommandText(ConsultaSQL + sSqlJoin + comParametroLargo(condicao, int(padrao.size())));
+    atribui();
     if (abreSemAviso(CDS, nullptr))
         return;
     // Anything else is shown once; the list stays empty and the next change
     // tries again.
     CDS->close();
-    CDS->setCommandText(SqlPesquisa());
-    if (auto *p = CDS->params().find(QStringLiteral("P")))
-        p->setValue(padrao);
+    CDS->setCommandText(ConsultaSQL + sSqlJoin + condicao);
+    atribui();
     tramel::ui::showError(erro);
 }
 

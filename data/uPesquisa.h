@@ -7,7 +7,7 @@
 //    cursor jumps to the first row whose search column starts with what is
 //    typed.
 //  - TfrmPesquisaPadrao: re-queries the database while the user types, with
-//    a case-insensitive "contains" over up to three columns.
+//    a case- and accent-insensitive "contains" over up to three columns.
 
 #include <QDialog>
 #include <QHash>
@@ -71,7 +71,8 @@ public:
                  const QString &titulo, int paineis = -1);
     // Makes column i (0-based) the search column (Ctrl+F1..F10, title click).
     void EscolheColuna(int i);
-    // The text typed changed: locates the first row starting with it.
+    // The text typed changed: locates the first row starting with it
+    // (case and accents ignored); none: no row is chosen.
     void Localiza(const QString &texto);
     // The Insert key: opens the registration of EstadoPesquisa.sNovo.
     void NovoRegistro();
@@ -99,6 +100,7 @@ private:
     QStringList m_campos;
     QList<QLabel *> m_paineis;
     int m_coluna = 0;
+    bool m_semResultado = false; // the text typed matches no row
 };
 
 extern TFD_PESQUISA *FD_PESQUISA;
@@ -135,10 +137,16 @@ public:
 
     // Builds the statements and opens the initial list (done when shown).
     void Prepara();
-    // The search text changed: re-queries CDS with P = "%" + TEXT + "%".
+    // The search text changed: re-queries CDS with P = "%" + TEXT + "%",
+    // over the search columns of WhereParametro, ignoring case and accents;
+    // a text of digits and document punctuation also matches the columns'
+    // digits (D = "%" + digits + "%").
     void Pesquisar(const QString &texto);
-    // The statement run while typing: ConsultaSQL + sSqlJoin + WhereParametro.
+    // The statement run while typing a text: ConsultaSQL + sSqlJoin + the
+    // accent-insensitive form of WhereParametro.
     QString SqlPesquisa() const;
+    // That condition; `digitos` adds the digits-only match of each column.
+    QString CondicaoBusca(bool digitos) const;
 
     QString ConsultaSQL, WhereIsNull, WhereNotExists, WhereParametro;
 

@@ -87,7 +87,7 @@ NivelDetalhe TfrmTabelaPrecoBase::criaNivel(const QString &titulo, tramel::datas
             st.bold = true;
         }
     });
-    g->setMinimumHeight(90);
+    g->setMinimumRows(4);
     v->addWidget(g, 1);
     n.grade = g;
     if (grade)

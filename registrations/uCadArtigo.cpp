@@ -187,6 +187,7 @@ void TfrmCadArtigo::montaComposicao(QWidget *page)
     gridMateria->setDataSource(ds);
     gridMateria->setColumns({{QStringLiteral("ID_MATERIA_PRIMA")}, {QStringLiteral("NOME_MATERIA")}, {QStringLiteral("PERC_FIO")}});
     gridMateria->setRowPainter(tramel::widgets::painters::registrationSelection());
+    gridMateria->setMinimumRows(5);
     v->addWidget(gridMateria, 1);
 
     connect(BB_NOVO2, &QPushButton::clicked, this, &TfrmCadArtigo::IncluirMateria);

@@ -90,7 +90,6 @@ TfrmCadfor::TfrmCadfor(QWidget *parent) : TfrmCadPessoa(configFornecedor(), text
     edtCIDADE = campo(QStringLiteral("Municipio"), QStringLiteral("CIDADE"), QStringLiteral("edtCIDADE"), true);
     edtCONTATO = campo(QStringLiteral("Contato"), QStringLiteral("CONTATO"), QStringLiteral("edtCONTATO"));
     edtDDD = campo(QStringLiteral("DDD"), QStringLiteral("DDD"), QStringLiteral("edtDDD"), true);
-    edtDDD->setVisible(false);
     edtTELFONE = campo(QStringLiteral("Telefone"), QStringLiteral("TELFONE"), QStringLiteral("edtTELFONE"));
     edtFAX = campo(QStringLiteral("Telefone"), QStringLiteral("FAX"), QStringLiteral("edtFAX"));
     edtCELULAR = campo(QStringLiteral("Celular"), QStringLiteral("CELULAR"), QStringLiteral("edtCELULAR"));

@@ -35,6 +35,8 @@ bool TfrmCadPessoa::Salvar()
         return false;
     if (!tramel::widgets::FieldLink::updateRecord(c))
         return false;
+    if (!ChecaPendentes())
+        return false;
     if (!ValidaGravacao())
         return false;
     const bool novo = Tipo == QLatin1String("Insert") || c->state() == ClientDataSet::State::Insert;
@@ -108,6 +110,9 @@ ResultadoCep TfrmCadPessoa::SaiCep(
     const std::function<ResultadoCep(ClientDataSet *, const tramel::web::CepResult &)> &regra)
 {
     ClientDataSet *c = m_cfg.cds;
+    // Only a code the user changed is looked up again.
+    if (campoSaindo() && !mudouDesdeEntrada(campoSaindo()))
+        return ResultadoCep::Ignorado;
     const QString cep = lerTexto(c, QStringLiteral("CEP"));
     tramel::web::CepResult r;
     ResultadoCep res = consultaCep(cep, &r);
@@ -121,6 +126,10 @@ ResultadoCep TfrmCadPessoa::SaiCep(
 bool TfrmCadPessoa::SaiEstadoPara(QWidget *proximo, const QString &campoUf, const QString &campoCidade, bool comDDD)
 {
     if (!cbUF->isEnabled())
+        return true;
+    // A state left as it was, with its municipality, asks nothing again.
+    if (campoSaindo() == cbUF && !mudouDesdeEntrada(cbUF) && !lerTexto(cds(), campoUf).trimmed().isEmpty()
+        && !lerTexto(cds(), QStringLiteral("CODIGO_MUNIC")).trimmed().isEmpty())
         return true;
     if (CidadePorEstado(campoUf, campoCidade, comDDD))
         foca(proximo);

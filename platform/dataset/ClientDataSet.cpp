@@ -5,28 +5,251 @@
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
 
 namespace tramel::dataset {
 
+// One row: its values are an immutable block in the store's layout; an edit
+// writes a new block (the old one becomes the original while the change is
+// pending). Records and blocks live in the store's arena until it goes.
 struct ClientDataSet::Record
 {
-    QVector<QVariant> values;
-    QVector<QVariant> original; // values as read, while a change is pending
+    const uchar *data = nullptr;     // nullptr: every value NULL
+    const uchar *original = nullptr; // values as read, while a change is pending
+    double ordinal = 0;              // natural (fetch/append) order
+    quint32 seq = 0;                 // order of the first pending change
     UpdateStatus status = UpdateStatus::Unmodified;
-    quint64 seq = 0;            // order of the first pending change
-    double ordinal = 0;         // natural (fetch/append) order
+};
+
+namespace {
+
+// How a column's values are held: fixed-size slots for numbers, dates and
+// times, UTF-8 or raw bytes for texts and blobs; never a variant.
+enum class Slot : quint8 { Int32, Int64, Units, Float64, Bool, Date, Time, DateTime, Text, Bytes };
+
+int slotSize(Slot s)
+{
+    switch (s) {
+    case Slot::Bool: return 1;
+    case Slot::Int32:
+    case Slot::Date:
+    case Slot::Time:
+    case Slot::Text:  // end offset of its bytes
+    case Slot::Bytes: return 4;
+    default: return 8;
+    }
+}
+
+Slot slotFor(FieldType t, bool octets)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::SmallInt: return Slot::Int32;
+    case FieldType::BigInt: return Slot::Int64;
+    case FieldType::Numeric: return Slot::Units;
+    case FieldType::Double:
+    case FieldType::Float: return Slot::Float64;
+    case FieldType::Boolean: return Slot::Bool;
+    case FieldType::Date: return Slot::Date;
+    case FieldType::Time: return Slot::Time;
+    case FieldType::DateTime: return Slot::DateTime;
+    case FieldType::Blob: return Slot::Bytes;
+    default: return octets ? Slot::Bytes : Slot::Text;
+    }
+}
+
+template<typename T> void put(uchar *p, T v) { std::memcpy(p, &v, sizeof v); }
+template<typename T> T get(const uchar *p) { T v; std::memcpy(&v, p, sizeof v); return v; }
+
+// Bump allocation in large blocks, all freed at once.
+class Arena
+{
+public:
+    uchar *alloc(size_t n)
+    {
+        n = (n + 7) & ~size_t(7);
+        if (n > kBlock / 4) { // a large value gets a block of its own
+            m_blocks.emplace_back(new uchar[n]);
+            return m_blocks.back().get();
+        }
+        if (n > m_left) {
+            m_blocks.emplace_back(new uchar[kBlock]);
+            m_next = m_blocks.back().get();
+            m_left = kBlock;
+        }
+        uchar *p = m_next;
+        m_next += n;
+        m_left -= n;
+        return p;
+    }
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    std::vector<std::unique_ptr<uchar[]>> m_blocks;
+    uchar *m_next = nullptr;
+    size_t m_left = 0;
+};
+
+} // namespace
+
+// The rows of one select: the layout of their blocks and the arena holding them.
+struct ClientDataSet::Store
+{
+    struct Column
+    {
+        Slot slot;
+        int offset;  // of the fixed slot
+        int prevVar; // previous text/bytes column (its end is this one's start), -1 = none
+        int scale;   // NUMERIC decimals
+    };
+    std::vector<Column> cols;
+    int fixedSize = 0;
+    Arena arena;
+    std::vector<uchar> scratch; // the block being built
+
+    Store(const std::vector<std::unique_ptr<Field>> &fields, const QVector<bool> &octets)
+    {
+        const int n = int(fields.size());
+        fixedSize = (n + 7) / 8; // NULL bits
+        int prev = -1;
+        for (int i = 0; i < n; ++i) {
+            const FieldDef &d = fields[size_t(i)]->def();
+            Column c{slotFor(d.type, octets.value(i)), fixedSize, -1, d.scale};
+            fixedSize += slotSize(c.slot);
+            if (c.slot == Slot::Text || c.slot == Slot::Bytes) {
+                c.prevVar = prev;
+                prev = i;
+            }
+            cols.push_back(c);
+        }
+    }
+
+    Record *newRecord()
+    {
+        return new (arena.alloc(sizeof(Record))) Record();
+    }
+
+    // ---- building a block: begin, one set/setNull per column in order, finish
+    void begin()
+    {
+        scratch.assign(size_t(fixedSize), 0);
+    }
+    uchar *slot(int i) { return scratch.data() + cols[size_t(i)].offset; }
+    void setNull(int i)
+    {
+        scratch[size_t(i / 8)] |= uchar(1u << (i % 8));
+        if (cols[size_t(i)].slot == Slot::Text || cols[size_t(i)].slot == Slot::Bytes)
+            put<quint32>(slot(i), quint32(scratch.size()));
+    }
+    void setBytes(int i, const char *p, qsizetype n)
+    {
+        scratch.insert(scratch.end(), reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(p) + n);
+        put<quint32>(slot(i), quint32(scratch.size()));
+    }
+    void set(int i, const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull()) {
+            setNull(i);
+            return;
+        }
+        const Column &c = cols[size_t(i)];
+        switch (c.slot) {
+        case Slot::Int32: put<qint32>(slot(i), v.toInt()); break;
+        case Slot::Int64: put<qint64>(slot(i), v.toLongLong()); break;
+        case Slot::Units: {
+            const Decimal d = v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>()
+                                                                              : Decimal::fromInt(v.toLongLong());
+            put<qint64>(slot(i), d.scale() == c.scale ? d.units() : d.rescaled(c.scale).units());
+            break;
+        }
+        case Slot::Float64: put<double>(slot(i), v.toDouble()); break;
+        case Slot::Bool: *slot(i) = v.toBool() ? 1 : 0; break;
+        case Slot::Date: put<qint32>(slot(i), qint32(v.toDate().toJulianDay())); break;
+        case Slot::Time: put<qint32>(slot(i), v.toTime().msecsSinceStartOfDay()); break;
+        case Slot::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            put<qint32>(slot(i), qint32(dt.date().toJulianDay()));
+            put<qint32>(slot(i) + 4, dt.time().msecsSinceStartOfDay());
+            break;
+        }
+        case Slot::Text: {
+            if (v.typeId() == QMetaType::QByteArray) {
+                const QByteArray b = v.toByteArray();
+                setBytes(i, b.constData(), b.size());
+            } else {
+                const QByteArray b = v.toString().toUtf8();
+                setBytes(i, b.constData(), b.size());
+            }
+            break;
+        }
+        case Slot::Bytes: {
+            const QByteArray b = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            setBytes(i, b.constData(), b.size());
+            break;
+        }
+        }
+    }
+    const uchar *finish()
+    {
+        uchar *p = arena.alloc(scratch.size());
+        std::memcpy(p, scratch.data(), scratch.size());
+        return p;
+    }
+    const uchar *encode(const QVector<QVariant> &values)
+    {
+        begin();
+        for (int i = 0; i < int(cols.size()); ++i) set(i, i < values.size() ? values[i] : QVariant());
+        return finish();
+    }
+
+    // ---- reading
+    // Whether column i holds the same value in two blocks.
+    bool sameValue(const uchar *a, const uchar *b, int i) const
+    {
+        const bool na = isNull(a, i), nb = isNull(b, i);
+        if (na || nb) return na == nb;
+        const Column &c = cols[size_t(i)];
+        if (c.slot == Slot::Text || c.slot == Slot::Bytes) return bytes(a, i) == bytes(b, i);
+        return std::memcmp(a + c.offset, b + c.offset, size_t(slotSize(c.slot))) == 0;
+    }
+    bool isNull(const uchar *data, int i) const
+    {
+        return !data || i < 0 || i >= int(cols.size()) || (data[i / 8] & (1u << (i % 8)));
+    }
+    QByteArrayView bytes(const uchar *data, int i) const
+    {
+        const Column &c = cols[size_t(i)];
+        const quint32 start = c.prevVar < 0 ? quint32(fixedSize) : get<quint32>(data + cols[size_t(c.prevVar)].offset);
+        const quint32 end = get<quint32>(data + c.offset);
+        return QByteArrayView(reinterpret_cast<const char *>(data) + start, end - start);
+    }
+    QVariant value(const uchar *data, int i) const
+    {
+        if (isNull(data, i)) return QVariant();
+        const Column &c = cols[size_t(i)];
+        const uchar *p = data + c.offset;
+        switch (c.slot) {
+        case Slot::Int32: return QVariant(int(get<qint32>(p)));
+        case Slot::Int64: return QVariant(qlonglong(get<qint64>(p)));
+        case Slot::Units: return QVariant::fromValue(Decimal(get<qint64>(p), c.scale));
+        case Slot::Float64: return QVariant(get<double>(p));
+        case Slot::Bool: return QVariant(bool(*p));
+        case Slot::Date: return QVariant(QDate::fromJulianDay(get<qint32>(p)));
+        case Slot::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(get<qint32>(p)));
+        case Slot::DateTime:
+            return QVariant(QDateTime(QDate::fromJulianDay(get<qint32>(p)), QTime::fromMSecsSinceStartOfDay(get<qint32>(p + 4))));
+        case Slot::Text: return QVariant(QString::fromUtf8(bytes(data, i)));
+        case Slot::Bytes: return QVariant(bytes(data, i).toByteArray());
+        }
+        return QVariant();
+    }
 };
 
 namespace {
 
 bool isDecimalV(const QVariant &v) { return v.metaType() == QMetaType::fromType<Decimal>(); }
-
-// A cell without copying the variant; rows made before a field was added read NULL.
-const QVariant &cellOf(const QVector<QVariant> &values, int i)
-{
-    static const QVariant null;
-    return i >= 0 && i < values.size() ? values[i] : null;
-}
 
 // The text held by a variant without copying it (texts are stored as QString).
 QStringView textOf(const QVariant &v, QString &scratch)
@@ -266,7 +489,7 @@ void ClientDataSet::buildFields(const QList<fb::Column> &cols, QVector<int> *map
     }
 }
 
-bool ClientDataSet::fetch(std::vector<RecordPtr> &rows, QString *error)
+bool ClientDataSet::fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> &rows, QString *error)
 {
     SqlQuery *q = m_provider ? m_provider->query() : nullptr;
     if (!q) {
@@ -289,13 +512,16 @@ bool ClientDataSet::fetch(std::vector<RecordPtr> &rows, QString *error)
     }
     QStringList names;
     const QString sql = fb::toPositional(q->commandText(), &names);
-    fb::Statement st(tr);
-    if (!st.prepare(sql, &e)) {
+    // Prepared once while the dataset is open: a detail re-reads with the
+    // statement it prepared for its first master.
+    if (!m_statements) m_statements = std::make_unique<fb::StatementCache>();
+    fb::Statement *st = m_statements->prepared(tr, sql, &e);
+    if (!st) {
         *error = e.message;
         return false;
     }
-    const bool returnsRows = st.kind() == fb::StatementKind::Select || st.kind() == fb::StatementKind::SelectForUpdate
-                             || (st.kind() == fb::StatementKind::ExecProcedure && !st.columns().isEmpty());
+    const bool returnsRows = st->kind() == fb::StatementKind::Select || st->kind() == fb::StatementKind::SelectForUpdate
+                             || (st->kind() == fb::StatementKind::ExecProcedure && !st->columns().isEmpty());
     if (!returnsRows) {
         *error = QStringLiteral("O comando não retorna registros.");
         return false;
@@ -305,35 +531,81 @@ bool ClientDataSet::fetch(std::vector<RecordPtr> &rows, QString *error)
         const Param *p = q->params().find(n);
         values << (p ? p->value() : QVariant());
     }
-    if (!st.execute(values, &e)) {
+    if (!st->execute(values, &e)) {
         *error = e.message;
         return false;
     }
+    const QList<fb::Column> &cols = st->columns();
     QVector<int> map;
     QVector<bool> convert;
-    buildFields(st.columns(), &map, &convert);
+    buildFields(cols, &map, &convert);
     const int nf = fieldCount();
-    QVector<QVariant> raw;
+    QVector<int> source(nf, -1);
+    QVector<bool> octets(nf, false);
+    for (int c = 0; c < cols.size(); ++c) {
+        source[map[c]] = c;
+        octets[map[c]] = cols[c].octets && !convert[c];
+    }
+    store = std::make_unique<Store>(m_fields, octets);
+    Store &s = *store;
     double ordinal = 0;
+    QByteArray blob;
     for (;;) {
-        const int rc = st.fetch(raw, &e);
+        const int rc = st->fetchRaw(&e);
         if (rc < 0) {
             *error = e.message;
             return false;
         }
         if (rc == 0) break;
-        auto r = std::make_shared<Record>();
-        r->values.resize(nf);
-        for (int c = 0; c < raw.size(); ++c) {
+        s.begin();
+        for (int f = 0; f < nf; ++f) {
+            const int c = source[f];
+            if (c < 0 || st->isNull(c)) {
+                s.setNull(f);
+                continue;
+            }
             if (convert[c]) {
+                QVariant v;
+                if (!st->valueAt(c, &v, &e)) {
+                    *error = e.message;
+                    return false;
+                }
                 bool ok = false;
-                r->values[map[c]] = m_fields[size_t(map[c])]->normalized(raw[c], &ok);
-            } else {
-                r->values[map[c]] = std::move(raw[c]);
+                s.set(f, m_fields[size_t(f)]->normalized(v, &ok));
+                continue;
+            }
+            uchar *p = s.slot(f);
+            switch (s.cols[size_t(f)].slot) {
+            case Slot::Int32: put<qint32>(p, qint32(st->integerAt(c))); break;
+            case Slot::Int64:
+            case Slot::Units: put<qint64>(p, st->integerAt(c)); break;
+            case Slot::Float64: put<double>(p, st->doubleAt(c)); break;
+            case Slot::Bool: *p = st->integerAt(c) ? 1 : 0; break;
+            case Slot::Date: put<qint32>(p, qint32(st->julianDayAt(c))); break;
+            case Slot::Time: put<qint32>(p, st->msecsAt(c)); break;
+            case Slot::DateTime:
+                put<qint32>(p, qint32(st->julianDayAt(c)));
+                put<qint32>(p + 4, st->msecsAt(c));
+                break;
+            case Slot::Text:
+            case Slot::Bytes:
+                if (cols[c].type == FieldType::Memo || cols[c].type == FieldType::Blob) {
+                    if (!st->blobAt(c, &blob, &e)) {
+                        *error = e.message;
+                        return false;
+                    }
+                    s.setBytes(f, blob.constData(), blob.size());
+                } else {
+                    const QByteArrayView b = st->bytesAt(c);
+                    s.setBytes(f, b.data(), b.size());
+                }
+                break;
             }
         }
+        Record *r = s.newRecord();
+        r->data = s.finish();
         r->ordinal = ordinal++;
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
     m_nextOrdinal = ordinal;
     if (!ambient && !tr.commit(&e)) {
@@ -348,8 +620,9 @@ bool ClientDataSet::open()
     if (active()) return true;
     if (m_master) fillMasterParams();
     std::vector<RecordPtr> rows;
+    std::unique_ptr<Store> store;
     QString err;
-    if (!fetch(rows, &err)) {
+    if (!fetch(store, rows, &err)) {
         // Drop the columns a failed statement may have described.
         if (m_defs.isEmpty()) m_fields.clear();
         else m_fields.resize(size_t(m_defs.size()));
@@ -357,6 +630,7 @@ bool ClientDataSet::open()
         return false;
     }
     m_rows = std::move(rows);
+    m_store = std::move(store);
     m_deleted.clear();
     m_lastError.clear();
     sortRows();
@@ -377,6 +651,9 @@ void ClientDataSet::close()
     if (!active()) return;
     m_rows.clear();
     m_deleted.clear();
+    m_store.reset();
+    m_statements.reset();
+    m_applyWithoutReturning = false;
     m_buffer.clear();
     m_cur = -1;
     m_eof = m_bof = true;
@@ -412,22 +689,24 @@ bool ClientDataSet::refresh()
     QVector<QVariant> keyValues;
     const int oldRecNo = recNo();
     if (m_cur >= 0)
-        for (int k : keys) keyValues << m_rows[size_t(m_cur)]->values.value(k);
+        for (int k : keys) keyValues << cell(*m_rows[size_t(m_cur)], k);
     if (m_master) fillMasterParams();
     std::vector<RecordPtr> rows;
+    std::unique_ptr<Store> store;
     QString err;
-    if (!fetch(rows, &err)) {
+    if (!fetch(store, rows, &err)) {
         fail(err);
         return false;
     }
     m_rows = std::move(rows);
+    m_store = std::move(store);
     sortRows();
     int target = -1;
     if (!keyValues.isEmpty()) {
         for (size_t i = 0; i < m_rows.size() && target < 0; ++i) {
             bool same = true;
             for (int k = 0; k < keys.size() && same; ++k)
-                same = valuesEqual(m_rows[i]->values.value(keys[k]), keyValues[k]);
+                same = valuesEqual(cell(*m_rows[i], keys[k]), keyValues[k]);
             if (same) target = int(i);
         }
     }
@@ -515,6 +794,7 @@ void ClientDataSet::emitScroll()
 
 void ClientDataSet::emitChanged()
 {
+    ++m_rowsGeneration;
     if (m_disabled) return;
     emit dataSetChanged();
 }
@@ -583,7 +863,7 @@ QVariant ClientDataSet::rowValue(int row, int field) const
 {
     if (row < 0 || row >= int(m_rows.size()) || field < 0 || field >= fieldCount()) return {};
     if (row == m_cur && m_state != State::Browse && m_state != State::Inactive) return m_buffer.value(field);
-    return m_rows[size_t(row)]->values.value(field);
+    return cell(*m_rows[size_t(row)], field);
 }
 
 QString ClientDataSet::rowDisplayText(int row, int field) const
@@ -607,16 +887,16 @@ QVariant ClientDataSet::currentValue(int field) const
 {
     if (m_cur < 0 || field < 0) return {};
     if (m_state == State::Edit || m_state == State::Insert) return m_buffer.value(field);
-    return m_rows[size_t(m_cur)]->values.value(field);
+    return cell(*m_rows[size_t(m_cur)], field);
 }
 
 QVariant ClientDataSet::currentOldValue(int field) const
 {
     if (m_cur < 0 || field < 0) return {};
     const Record &r = *m_rows[size_t(m_cur)];
-    if (r.status == UpdateStatus::Modified) return r.original.value(field);
+    if (r.status == UpdateStatus::Modified) return originalCell(r, field);
     if (r.status == UpdateStatus::Inserted) return {};
-    return cellOf(r.values, field);
+    return cell(r, field);
 }
 
 bool ClientDataSet::setCurrentValue(int field, const QVariant &v)
@@ -663,14 +943,13 @@ bool ClientDataSet::append()
         return false;
     }
     if (!checkBrowse()) return false;
-    auto r = std::make_shared<Record>();
-    r->values.resize(fieldCount());
+    Record *r = m_store->newRecord();
     r->status = UpdateStatus::Inserted;
     r->ordinal = m_nextOrdinal++;
     m_rows.push_back(r);
     m_cur = int(m_rows.size()) - 1;
     m_bof = m_eof = false;
-    m_buffer = r->values;
+    m_buffer = QVector<QVariant>(fieldCount());
     m_bufferModified = false;
     // A detail record starts with its master's link values.
     if (m_master && m_master->dataSet()) {
@@ -720,8 +999,7 @@ bool ClientDataSet::edit()
         return false;
     }
     if (m_rows.empty()) return append();
-    m_buffer = m_rows[size_t(m_cur)]->values;
-    m_buffer.resize(fieldCount());
+    m_buffer = values(*m_rows[size_t(m_cur)]);
     m_bufferModified = false;
     setState(State::Edit);
     return true;
@@ -739,26 +1017,26 @@ bool ClientDataSet::post()
     Record &r = *m_rows[size_t(m_cur)];
     RecordPtr keep = m_rows[size_t(m_cur)];
     if (m_state == State::Insert) {
-        r.values = m_buffer;
+        setValues(r, m_buffer);
         r.status = UpdateStatus::Inserted;
         r.seq = ++m_changeSeq;
     } else {
         bool changed = false;
         for (int i = 0; i < fieldCount() && !changed; ++i)
-            changed = !valuesEqual(m_buffer.value(i), cellOf(r.values, i));
+            changed = !valuesEqual(m_buffer.value(i), cell(r, i));
         if (changed) {
             if (r.status == UpdateStatus::Unmodified) {
-                r.original = r.values;
+                r.original = r.data;
                 r.status = UpdateStatus::Modified;
                 r.seq = ++m_changeSeq;
             }
-            r.values = m_buffer;
+            setValues(r, m_buffer);
             if (r.status == UpdateStatus::Modified) {
                 bool same = true;
-                for (int i = 0; i < fieldCount() && same; ++i) same = valuesEqual(cellOf(r.values, i), r.original.value(i));
+                for (int i = 0; i < fieldCount() && same; ++i) same = valuesEqual(cell(r, i), originalCell(r, i));
                 if (same) { // edited back to what was read: nothing to apply
                     r.status = UpdateStatus::Unmodified;
-                    r.original.clear();
+                    r.original = nullptr;
                 }
             }
         }
@@ -803,7 +1081,7 @@ bool ClientDataSet::del()
     RecordPtr r = m_rows[size_t(m_cur)];
     if (r->status != UpdateStatus::Inserted) { // a pending insert just disappears
         if (r->status == UpdateStatus::Unmodified) {
-            r->original = r->values;
+            r->original = r->data;
             r->seq = ++m_changeSeq;
         }
         m_deleted.push_back(r);
@@ -838,16 +1116,14 @@ void ClientDataSet::cancelUpdates()
     for (auto &r : m_rows) {
         if (r->status == UpdateStatus::Inserted) continue;
         if (r->status == UpdateStatus::Modified) {
-            r->values = r->original;
-            r->original.clear();
-            r->status = UpdateStatus::Unmodified;
+            r->data = r->original;
+            clearPending(*r);
         }
         keep.push_back(r);
     }
     for (auto &r : m_deleted) {
-        r->values = r->original;
-        r->original.clear();
-        r->status = UpdateStatus::Unmodified;
+        r->data = r->original;
+        clearPending(*r);
         keep.push_back(r);
     }
     m_deleted.clear();
@@ -874,15 +1150,44 @@ void ClientDataSet::revertRecord()
         emitChanged();
         emitScroll();
     } else if (r->status == UpdateStatus::Modified) {
-        r->values = r->original;
-        r->original.clear();
-        r->status = UpdateStatus::Unmodified;
-        r->seq = 0;
+        r->data = r->original;
+        clearPending(*r);
+        ++m_rowsGeneration;
         if (!m_disabled) emit recordChanged();
     }
 }
 
 // ---- apply
+
+QVariant ClientDataSet::cell(const Record &r, int field) const
+{
+    return m_store ? m_store->value(r.data, field) : QVariant();
+}
+
+QVariant ClientDataSet::originalCell(const Record &r, int field) const
+{
+    return m_store ? m_store->value(r.original, field) : QVariant();
+}
+
+QVector<QVariant> ClientDataSet::values(const Record &r) const
+{
+    QVector<QVariant> v(fieldCount());
+    for (int i = 0; i < v.size(); ++i) v[i] = cell(r, i);
+    return v;
+}
+
+void ClientDataSet::setValues(Record &r, const QVector<QVariant> &v)
+{
+    r.data = m_store->encode(v);
+    ++m_rowsGeneration;
+}
+
+void ClientDataSet::clearPending(Record &r)
+{
+    r.original = nullptr;
+    r.status = UpdateStatus::Unmodified;
+    r.seq = 0;
+}
 
 bool ClientDataSet::isWritable(int i) const
 {
@@ -902,17 +1207,6 @@ int ClientDataSet::writableFieldCount() const
     return n;
 }
 
-namespace {
-
-struct Generated
-{
-    QString sql;
-    QList<QVariant> params;
-    QString error;
-};
-
-} // namespace
-
 int ClientDataSet::applyUpdates(int maxErrors)
 {
     m_applyErrors.clear();
@@ -922,17 +1216,18 @@ int ClientDataSet::applyUpdates(int maxErrors)
     // (and a cancel leaves nothing pending).
     struct Saved
     {
-        RecordPtr rec;
-        QVector<QVariant> values, original, buffer;
+        RecordPtr rec = nullptr;
+        const uchar *data = nullptr, *original = nullptr;
+        QVector<QVariant> buffer;
         UpdateStatus status = UpdateStatus::Unmodified;
-        quint64 seq = 0;
+        quint32 seq = 0;
         State state = State::Browse;
         bool modified = false;
     } saved;
     const bool editing = m_state == State::Edit || m_state == State::Insert;
     if (editing) {
         const RecordPtr &r = m_rows[size_t(m_cur)];
-        saved = {r, r->values, r->original, m_buffer, r->status, r->seq, m_state, m_bufferModified};
+        saved = {r, r->data, r->original, m_buffer, r->status, r->seq, m_state, m_bufferModified};
     }
     if (!checkBrowse()) return 1;
     const int failures = applyLog(maxErrors);
@@ -940,7 +1235,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
         const auto it = std::find(m_rows.begin(), m_rows.end(), saved.rec);
         if (it != m_rows.end()) {
             Record &r = **it;
-            r.values = saved.values;
+            r.data = saved.data;
             r.original = saved.original;
             r.status = saved.status;
             r.seq = saved.seq;
@@ -994,30 +1289,42 @@ int ClientDataSet::applyLog(int maxErrors)
     for (int i : writable)
         if (m_fields[size_t(i)]->def().inKey) keys << i;
 
-    auto whereFor = [&](const QList<int> &fields, const QVector<QVariant> &vals, QList<QVariant> *params) {
-        QStringList parts;
+    // The row match: its parameters and a letter a field for the statement's
+    // shape; the text itself only when sql is given (a shape not met yet).
+    auto whereFor = [&](const QList<int> &fields, const Record &r, bool original, QList<QVariant> *params,
+                        QString *shape, QStringList *sql) {
         for (int i : fields) {
-            const QVariant &v = vals.value(i);
+            const QVariant v = original ? originalCell(r, i) : cell(r, i);
             const FieldType t = m_fields[size_t(i)]->type();
             if (v.isNull()) {
-                parts << column(i) + QStringLiteral(" IS NULL");
+                *shape += u'n';
+                if (sql) *sql << column(i) + QStringLiteral(" IS NULL");
             } else if (t == FieldType::DateTime || t == FieldType::Time) {
                 // The server keeps tenths of a millisecond that a QTime
                 // cannot hold: match the whole millisecond read.
                 const QVariant upper = t == FieldType::DateTime ? QVariant(v.toDateTime().addMSecs(1))
                                                                 : QVariant(v.toTime().addMSecs(1));
                 if (t == FieldType::Time && upper.toTime() < v.toTime()) {
-                    parts << column(i) + QStringLiteral(" >= ?");
+                    *shape += u'g';
+                    if (sql) *sql << column(i) + QStringLiteral(" >= ?");
                     *params << v;
                 } else {
-                    parts << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column(i));
+                    *shape += u'r';
+                    if (sql) *sql << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column(i));
                     *params << v << upper;
                 }
             } else {
-                parts << column(i) + QStringLiteral(" = ?");
+                *shape += u'v';
+                if (sql) *sql << column(i) + QStringLiteral(" = ?");
                 *params << v;
             }
         }
+    };
+    auto whereText = [&](const QList<int> &fields, const Record &r, bool original) {
+        QList<QVariant> ignored;
+        QString shape;
+        QStringList parts;
+        whereFor(fields, r, original, &ignored, &shape, &parts);
         return parts.join(QStringLiteral(" AND "));
     };
 
@@ -1039,82 +1346,133 @@ int ClientDataSet::applyLog(int maxErrors)
     } else if (!tr.start(false, &e)) {
         return failAll(e.message);
     }
+    if (!m_statements) m_statements = std::make_unique<fb::StatementCache>();
+
+    // Each statement hands back what the server stored (defaults, triggers,
+    // rounding) through RETURNING, with the row's db key telling whether a
+    // row was written at all: one round trip a row. A table that refuses
+    // RETURNING (a view with triggers, say) is re-read by key instead.
+    const QString tq = quoted(table);
+    QStringList returnedCols;
+    for (int i : writable) returnedCols << column(i);
+    const QString returning = QStringLiteral(" RETURNING ") + returnedCols.join(u',') + (returnedCols.isEmpty() ? "" : ",")
+                              + QStringLiteral("RDB$DB_KEY");
+    const QString notFound = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    const QString severalFound = QStringLiteral("Mais de um registro encontrado para a alteração.");
+    constexpr long kSeveralRows = 335544652; // "multiple rows in singleton select"
 
     int failures = 0;
     std::vector<bool> ok(changes.size(), false);
     std::vector<QVector<QVariant>> reread(changes.size());
-    const QString tq = quoted(table);
+    QVector<QVariant> row;
     for (size_t c = 0; c < changes.size(); ++c) {
         const Change &ch = changes[c];
-        Generated g;
+        const Record &rec = *ch.rec;
+        QString error;
+        QList<QVariant> params;
+        QList<int> written; // the columns an insert gives or an update sets
+        QString shape;      // the statement's shape: kind, columns written, row match
         if (ch.kind == Ins) {
-            QStringList cols, marks;
+            shape += u'I';
             for (int i : writable) {
-                if (cellOf(ch.rec->values, i).isNull()) continue;
-                cols << column(i);
-                marks << QStringLiteral("?");
-                g.params << cellOf(ch.rec->values, i);
+                QVariant v = cell(rec, i);
+                if (v.isNull()) continue;
+                written << i;
+                params << std::move(v);
+                shape += QString::number(i) + u',';
             }
-            g.sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tq)
-                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tq, cols.join(u','), marks.join(u','));
+        } else if (matchFields.isEmpty()) {
+            error = keyOnly ? QStringLiteral("Nenhum campo chave definido para %1.").arg(table)
+                            : QStringLiteral("Nenhum campo para localizar o registro em %1.").arg(table);
+        } else if (ch.kind == Upd) {
+            shape += u'U';
+            for (int i : writable) {
+                if (m_store->sameValue(rec.data, rec.original, i)) continue;
+                written << i;
+                params << cell(rec, i);
+                shape += QString::number(i) + u',';
+            }
+            if (written.isEmpty()) { // only joined columns changed: nothing to write
+                ok[c] = true;
+                continue;
+            }
+            whereFor(matchFields, rec, true, &params, &shape, nullptr);
         } else {
-            if (matchFields.isEmpty()) {
-                g.error = keyOnly ? QStringLiteral("Nenhum campo chave definido para %1.").arg(table)
-                                  : QStringLiteral("Nenhum campo para localizar o registro em %1.").arg(table);
-            } else if (ch.kind == Upd) {
-                QStringList sets;
-                for (int i : writable) {
-                    if (valuesEqual(cellOf(ch.rec->values, i), ch.rec->original.value(i))) continue;
-                    sets << column(i) + QStringLiteral(" = ?");
-                    g.params << cellOf(ch.rec->values, i);
-                }
-                if (sets.isEmpty()) { // only joined columns changed: nothing to write
-                    ok[c] = true;
-                    continue;
-                }
-                const QString where = whereFor(matchFields, ch.rec->original, &g.params);
-                g.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tq, sets.join(QStringLiteral(", ")), where);
-            } else {
-                const QString where = whereFor(matchFields, ch.rec->original, &g.params);
-                g.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(tq, where);
-            }
+            shape += u'D';
+            whereFor(matchFields, rec, true, &params, &shape, nullptr);
         }
-        if (g.error.isEmpty()) {
-            fb::Statement st(tr);
-            if (!st.prepare(g.sql, &e) || !st.execute(g.params, &e)) {
-                g.error = e.message;
-            } else {
-                const qint64 n = st.rowsAffected();
-                if (n == 0)
-                    g.error = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
-                else if (n > 1)
-                    g.error = QStringLiteral("Mais de um registro encontrado para a alteração.");
+        auto statementText = [&] {
+            QStringList cols;
+            for (int i : written) cols << column(i);
+            if (ch.kind == Ins)
+                return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tq)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(tq, cols.join(u','), QStringList(cols.size(), QStringLiteral("?")).join(u','));
+            if (ch.kind == Upd)
+                return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                    .arg(tq, cols.join(QStringLiteral(" = ?, ")), whereText(matchFields, rec, true));
+            return QStringLiteral("DELETE FROM %1 WHERE %2").arg(tq, whereText(matchFields, rec, true));
+        };
+        if (error.isEmpty()) {
+            fb::Statement *st = nullptr;
+            bool returned = !m_applyWithoutReturning;
+            if (returned) {
+                fb::Error ignored;
+                st = m_statements->prepared(tr, shape + u'R', [&] {
+                    return statementText() + (ch.kind == Del ? QStringLiteral(" RETURNING RDB$DB_KEY") : returning);
+                }, &ignored);
+                returned = st != nullptr;
             }
-        }
-        if (g.error.isEmpty() && ch.kind != Del) {
-            // Read back what the server stored (defaults, triggers, rounding).
-            const QList<int> &by = keys.isEmpty() ? matchFields : keys;
-            QList<QVariant> params;
-            const QString where = by.isEmpty() ? QString() : whereFor(by, ch.rec->values, &params);
-            if (!where.isEmpty()) {
-                QStringList cols;
-                for (int i : writable) cols << column(i);
-                fb::Statement st(tr);
-                QVector<QVariant> row, extra;
-                if (st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(u','), tq, where), &e)
-                    && st.execute(params, &e) && st.fetch(row, &e) == 1 && st.fetch(extra, &e) == 0) {
-                    QVector<QVariant> vals = ch.rec->values;
-                    for (int k = 0; k < writable.size(); ++k) {
+            if (!st) {
+                st = m_statements->prepared(tr, shape, statementText, &e);
+                if (st) m_applyWithoutReturning = true;
+            }
+            if (!st) {
+                error = e.message;
+            } else if (!st->execute(params, &e)) {
+                error = e.gdsCode == kSeveralRows ? severalFound : e.message;
+            } else if (returned) {
+                const int n = int(st->columns().size());
+                if (st->fetchRaw(&e) != 1 || st->isNull(n - 1)) {
+                    error = notFound;
+                } else if (ch.kind != Del) {
+                    QVector<QVariant> vals = values(rec);
+                    for (int k = 0; k < writable.size() && error.isEmpty(); ++k) {
+                        QVariant v;
+                        if (!st->valueAt(k, &v, &e)) error = e.message;
                         bool conv = false;
-                        vals[writable[k]] = m_fields[size_t(writable[k])]->normalized(row[k], &conv);
+                        vals[writable[k]] = m_fields[size_t(writable[k])]->normalized(v, &conv);
                     }
-                    reread[c] = vals;
+                    reread[c] = std::move(vals);
+                }
+            } else {
+                const qint64 n = st->rowsAffected();
+                if (n == 0) error = notFound;
+                else if (n > 1) error = severalFound;
+                else if (ch.kind != Del) {
+                    // Read back what the server stored by the row's key.
+                    const QList<int> &by = keys.isEmpty() ? matchFields : keys;
+                    QList<QVariant> keyParams;
+                    QString keyShape = QStringLiteral("S");
+                    whereFor(by, rec, false, &keyParams, &keyShape, nullptr);
+                    fb::Statement *sel = by.isEmpty() ? nullptr : m_statements->prepared(tr, keyShape, [&] {
+                        return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(returnedCols.join(u','), tq, whereText(by, rec, false));
+                    }, &e);
+                    QVector<QVariant> extra;
+                    if (sel && sel->execute(keyParams, &e) && sel->fetch(row, &e) == 1 && sel->fetch(extra, &e) == 0) {
+                        QVector<QVariant> vals = values(rec);
+                        for (int k = 0; k < writable.size(); ++k) {
+                            bool conv = false;
+                            vals[writable[k]] = m_fields[size_t(writable[k])]->normalized(row[k], &conv);
+                        }
+                        reread[c] = std::move(vals);
+                    }
                 }
             }
         }
-        if (!g.error.isEmpty()) {
+        if (!error.isEmpty()) {
             ++failures;
-            m_applyErrors << g.error;
+            m_applyErrors << error;
             if (maxErrors >= 0 && failures > maxErrors) break;
         } else {
             ok[c] = true;
@@ -1133,17 +1491,23 @@ int ClientDataSet::applyLog(int maxErrors)
     }
 
     // Committed: the written changes leave the log.
+    std::vector<const Record *> deletedWritten;
     for (size_t c = 0; c < changes.size(); ++c) {
         if (!ok[c]) continue;
         Record &r = *changes[c].rec;
         if (changes[c].kind == Del) {
-            m_deleted.erase(std::remove(m_deleted.begin(), m_deleted.end(), changes[c].rec), m_deleted.end());
+            deletedWritten.push_back(&r);
             continue;
         }
-        if (!reread[c].isEmpty()) r.values = reread[c];
-        r.original.clear();
-        r.status = UpdateStatus::Unmodified;
-        r.seq = 0;
+        if (!reread[c].isEmpty()) setValues(r, reread[c]);
+        clearPending(r);
+    }
+    if (!deletedWritten.empty()) {
+        std::sort(deletedWritten.begin(), deletedWritten.end());
+        m_deleted.erase(std::remove_if(m_deleted.begin(), m_deleted.end(), [&](const RecordPtr &r) {
+                            return std::binary_search(deletedWritten.begin(), deletedWritten.end(), r);
+                        }),
+                        m_deleted.end());
     }
     RecordPtr current = m_cur >= 0 ? m_rows[size_t(m_cur)] : nullptr;
     if (!m_indexFields.isEmpty()) {
@@ -1183,13 +1547,13 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
 int ClientDataSet::compareRecords(const Record &a, const Record &b) const
 {
     for (int f : m_indexFields) {
-        const int c = compareValues(cellOf(a.values, f), cellOf(b.values, f), m_fields[size_t(f)]->type());
+        const int c = compareValues(cell(a, f), cell(b, f), m_fields[size_t(f)]->type());
         if (c) return c;
     }
     return 0;
 }
 
-int ClientDataSet::reposition(const RecordPtr &rec)
+int ClientDataSet::reposition(RecordPtr rec)
 {
     const auto it = std::find(m_rows.begin(), m_rows.end(), rec);
     if (it == m_rows.end()) return m_cur;
@@ -1199,11 +1563,13 @@ int ClientDataSet::reposition(const RecordPtr &rec)
         return c < 0 || (c == 0 && x->ordinal < rec->ordinal);
     });
     const auto at = m_rows.insert(pos, rec);
+    ++m_rowsGeneration;
     return int(at - m_rows.begin());
 }
 
 void ClientDataSet::sortRows()
 {
+    ++m_rowsGeneration;
     m_indexFields.clear();
     for (const QString &n : m_indexNames)
         if (Field *f = findField(n)) m_indexFields << f->index();
@@ -1221,7 +1587,7 @@ void ClientDataSet::sortRows()
         const int f = m_indexFields[k];
         if (!isTextType(m_fields[size_t(f)]->type())) continue;
         for (size_t i = 0; i < n; ++i) {
-            const QVariant &v = cellOf(m_rows[i]->values, f);
+            const QVariant v = cell(*m_rows[i], f);
             if (!v.isNull()) folded[i * size_t(nk) + size_t(k)] = v.toString().toCaseFolded();
         }
     }
@@ -1233,11 +1599,11 @@ void ClientDataSet::sortRows()
             const FieldType t = m_fields[size_t(f)]->type();
             int c;
             if (isTextType(t)) {
-                const QVariant &va = cellOf(m_rows[a]->values, f), &vb = cellOf(m_rows[b]->values, f);
-                if (va.isNull() || vb.isNull()) c = compareValues(va, vb, t);
+                const bool na = m_store->isNull(m_rows[a]->data, f), nb = m_store->isNull(m_rows[b]->data, f);
+                if (na || nb) c = na == nb ? 0 : (na ? -1 : 1);
                 else c = folded[a * size_t(nk) + size_t(k)].compare(folded[b * size_t(nk) + size_t(k)]);
             } else {
-                c = compareValues(cellOf(m_rows[a]->values, f), cellOf(m_rows[b]->values, f), t);
+                c = compareValues(cell(*m_rows[a], f), cell(*m_rows[b], f), t);
             }
             if (c) return c < 0;
         }
@@ -1245,7 +1611,7 @@ void ClientDataSet::sortRows()
     });
     std::vector<RecordPtr> sorted;
     sorted.reserve(n);
-    for (size_t i : order) sorted.push_back(std::move(m_rows[i]));
+    for (size_t i : order) sorted.push_back(m_rows[i]);
     m_rows = std::move(sorted);
 }
 
@@ -1274,11 +1640,10 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
     const Qt::CaseSensitivity cs = opt.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     auto matches = [&](const Record &r) {
         for (int k = 0; k < idx.size(); ++k) {
-            const QVariant &v = cellOf(r.values, idx[k]);
+            const QVariant v = cell(r, idx[k]);
             const FieldType t = m_fields[size_t(idx[k])]->type();
             if (isTextType(t)) {
-                QString scratch;
-                const QStringView s = textOf(v, scratch);
+                const QString s = v.toString();
                 const QString key = keys[k].toString();
                 if (opt.partialKey ? !s.startsWith(key, cs) : s.compare(key, cs) != 0) return false;
             } else if (!valuesEqual(v, keys[k])) {
@@ -1295,11 +1660,10 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
         const bool text = isTextType(t);
         const QString key = keys.first().toString();
         auto cmp = [&](const RecordPtr &r) {
-            const QVariant &v = cellOf(r->values, f);
+            const QVariant v = cell(*r, f);
             if (text) {
-                QString scratch;
-                const QStringView s = textOf(v, scratch);
-                return s.left(opt.partialKey ? key.size() : s.size()).compare(key, Qt::CaseInsensitive);
+                const QString s = v.toString();
+                return QStringView(s).left(opt.partialKey ? key.size() : s.size()).compare(key, Qt::CaseInsensitive);
             }
             return compareValues(v, keys.first(), t);
         };
@@ -1310,6 +1674,8 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
                 break;
             }
         }
+    } else if (idx.size() == 1 && !keys.first().isNull() && locateIndex(idx.first())) {
+        found = locateIndexed(keys.first(), opt, matches);
     } else {
         for (size_t i = 0; i < m_rows.size(); ++i)
             if (matches(*m_rows[i])) {
@@ -1323,6 +1689,93 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
     m_bof = m_eof = false;
     if (old != m_cur) emitScroll();
     return true;
+}
+
+// A dataset searched again and again on a field it is not sorted on (a
+// search box locating per keystroke) gets an index of that field: its rows'
+// positions ordered by value (texts case-folded), so a search is a binary
+// search plus the least position among the matches. Any change to the rows
+// drops it; it is built on the second search without a change in between,
+// so one search after each save never pays for it.
+struct ClientDataSet::LocateIndex
+{
+    static constexpr size_t kBlock = 128;
+    int field = -1;
+    quint64 generation = 0;
+    std::vector<int> order;    // positions in m_rows, by (value, position)
+    std::vector<int> blockMin; // least position within each kBlock entries of order
+
+    int minPosition(size_t lo, size_t hi) const
+    {
+        int best = std::numeric_limits<int>::max();
+        size_t i = lo;
+        for (; i < hi && i % kBlock; ++i) best = std::min(best, order[i]);
+        for (; i + kBlock <= hi; i += kBlock) best = std::min(best, blockMin[i / kBlock]);
+        for (; i < hi; ++i) best = std::min(best, order[i]);
+        return best;
+    }
+};
+
+bool ClientDataSet::locateIndex(int field)
+{
+    if (m_locateIndex && m_locateIndex->field == field && m_locateIndex->generation == m_rowsGeneration) return true;
+    if (m_lastScan != qMakePair(field, m_rowsGeneration)) {
+        m_lastScan = qMakePair(field, m_rowsGeneration);
+        return false; // the first search since a change scans
+    }
+    auto ix = std::make_unique<LocateIndex>();
+    ix->field = field;
+    ix->generation = m_rowsGeneration;
+    const size_t n = m_rows.size();
+    ix->order.resize(n);
+    for (size_t i = 0; i < n; ++i) ix->order[i] = int(i);
+    const FieldType t = m_fields[size_t(field)]->type();
+    if (isTextType(t)) {
+        std::vector<QString> folded(n);
+        for (size_t i = 0; i < n; ++i) folded[i] = cell(*m_rows[i], field).toString().toCaseFolded();
+        std::stable_sort(ix->order.begin(), ix->order.end(), [&](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+    } else {
+        std::vector<QVariant> vals(n);
+        for (size_t i = 0; i < n; ++i) vals[i] = cell(*m_rows[i], field);
+        std::stable_sort(ix->order.begin(), ix->order.end(),
+                         [&](int a, int b) { return compareValues(vals[size_t(a)], vals[size_t(b)], t) < 0; });
+    }
+    ix->blockMin.resize((n + LocateIndex::kBlock - 1) / LocateIndex::kBlock, std::numeric_limits<int>::max());
+    for (size_t i = 0; i < n; ++i) {
+        int &m = ix->blockMin[i / LocateIndex::kBlock];
+        m = std::min(m, ix->order[i]);
+    }
+    m_locateIndex = std::move(ix);
+    return true;
+}
+
+int ClientDataSet::locateIndexed(const QVariant &key, LocateOptions opt, const std::function<bool(const Record &)> &matches)
+{
+    const LocateIndex &ix = *m_locateIndex;
+    const int f = ix.field;
+    const FieldType t = m_fields[size_t(f)]->type();
+    const bool text = isTextType(t);
+    const QString keyFolded = text ? key.toString().toCaseFolded() : QString();
+    // <0, 0, >0: the row at order[i] sorts before, among or after the matches.
+    auto cmp = [&](int pos) {
+        const QVariant v = cell(*m_rows[size_t(pos)], f);
+        if (!text) return compareValues(v, key, t);
+        const QString s = v.toString().toCaseFolded();
+        const QStringView head = opt.partialKey ? QStringView(s).left(keyFolded.size()) : QStringView(s);
+        return head.compare(keyFolded);
+    };
+    const auto lo = std::partition_point(ix.order.begin(), ix.order.end(), [&](int pos) { return cmp(pos) < 0; });
+    const auto hi = std::partition_point(lo, ix.order.end(), [&](int pos) { return cmp(pos) == 0; });
+    if (lo == hi) return -1;
+    if (!text || opt.caseInsensitive) {
+        const int best = ix.minPosition(size_t(lo - ix.order.begin()), size_t(hi - ix.order.begin()));
+        return best == std::numeric_limits<int>::max() ? -1 : best;
+    }
+    // Case matters: the folded matches still need the exact check.
+    int best = -1;
+    for (auto it = lo; it != hi; ++it)
+        if ((best < 0 || *it < best) && matches(*m_rows[size_t(*it)])) best = *it;
+    return best;
 }
 
 // ---- master / detail
@@ -1371,12 +1824,14 @@ void ClientDataSet::masterChanged(bool force)
     if (sameLink && !force) return;
     if (m_state != State::Browse) cancel();
     std::vector<RecordPtr> rows;
+    std::unique_ptr<Store> store;
     QString err;
-    if (!fetch(rows, &err)) {
+    if (!fetch(store, rows, &err)) {
         fail(err);
         return;
     }
     m_rows = std::move(rows);
+    m_store = std::move(store);
     m_deleted.clear();
     sortRows();
     moveTo(0);
@@ -1398,7 +1853,7 @@ DataSetState ClientDataSet::saveState() const
     s.active = active();
     s.recNo = recNo();
     if (m_cur >= 0)
-        for (int k : keyFieldIndexes()) s.keyValues << m_rows[size_t(m_cur)]->values.value(k);
+        for (int k : keyFieldIndexes()) s.keyValues << cell(*m_rows[size_t(m_cur)], k);
     return s;
 }
 
@@ -1415,7 +1870,7 @@ bool ClientDataSet::restoreState(const DataSetState &s)
     if (!s.keyValues.isEmpty() && s.keyValues.size() == keys.size()) {
         for (size_t i = 0; i < m_rows.size(); ++i) {
             bool same = true;
-            for (int k = 0; k < keys.size() && same; ++k) same = valuesEqual(m_rows[i]->values.value(keys[k]), s.keyValues[k]);
+            for (int k = 0; k < keys.size() && same; ++k) same = valuesEqual(cell(*m_rows[i], keys[k]), s.keyValues[k]);
             if (same) {
                 m_cur = int(i);
                 m_bof = m_eof = false;

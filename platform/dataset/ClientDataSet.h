@@ -27,6 +27,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,7 @@ namespace tramel::dataset {
 
 class DataSource;
 class ClientDataSet;
-namespace fb { struct Column; }
+namespace fb { struct Column; class StatementCache; }
 
 // The server-side statement of a chain: command text and parameters on a
 // named QSqlDatabase connection (a QIBASE connection, opened by its owner).
@@ -241,11 +242,20 @@ signals:
 
 private:
     struct Record;
-    using RecordPtr = std::shared_ptr<Record>;
+    struct Store;
+    struct LocateIndex;
+    using RecordPtr = Record *; // owned by the store
     friend class Field;
 
-    bool fetch(std::vector<RecordPtr> &rows, QString *error);
+    bool fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> &rows, QString *error);
+    bool locateIndex(int field);
+    int locateIndexed(const QVariant &key, LocateOptions opt, const std::function<bool(const Record &)> &matches);
     int applyLog(int maxErrors);
+    QVariant cell(const Record &r, int field) const;
+    QVariant originalCell(const Record &r, int field) const;
+    QVector<QVariant> values(const Record &r) const;
+    void setValues(Record &r, const QVector<QVariant> &values);
+    void clearPending(Record &r);
     void buildFields(const QList<fb::Column> &cols, QVector<int> *map, QVector<bool> *convert);
     QVariant currentValue(int field) const;
     QVariant currentOldValue(int field) const;
@@ -255,7 +265,7 @@ private:
     void emitScroll();
     void emitChanged();
     void sortRows();
-    int reposition(const RecordPtr &rec); // moves one record to its sorted place
+    int reposition(RecordPtr rec); // moves one record to its sorted place
     int compareRecords(const Record &a, const Record &b) const;
     void moveTo(int index);
     void fillMasterParams();
@@ -267,6 +277,7 @@ private:
 
     QPointer<Provider> m_provider;
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::unique_ptr<Store> m_store;      // the rows' values
     FieldDefs m_defs;
     std::vector<RecordPtr> m_rows;       // current order
     std::vector<RecordPtr> m_deleted;    // deleted rows still to apply
@@ -278,7 +289,10 @@ private:
     State m_state = State::Inactive;
     QStringList m_indexNames;
     QList<int> m_indexFields;
-    quint64 m_changeSeq = 0;
+    quint32 m_changeSeq = 0;
+    quint64 m_rowsGeneration = 0;        // changes whenever rows or their values do
+    std::unique_ptr<LocateIndex> m_locateIndex;
+    QPair<int, quint64> m_lastScan{-1, 0};
     double m_nextOrdinal = 0;
     int m_disabled = 0;
     bool m_pendingDetailRefresh = false;
@@ -290,6 +304,10 @@ private:
     QStringList m_masterFields;
     QStringList m_detailParams;
     Field m_invalidField;
+    // Statements prepared for this dataset's applies (and its select), kept
+    // while it is open.
+    std::unique_ptr<fb::StatementCache> m_statements;
+    bool m_applyWithoutReturning = false;
 };
 
 // What data-aware controls and detail datasets bind to.

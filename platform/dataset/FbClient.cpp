@@ -47,16 +47,6 @@ XSQLDA *allocDa(int n)
     return da;
 }
 
-QString trimRight(QString s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ') --n;
-    s.truncate(n);
-    return s;
-}
-
-QDate toDate(ISC_DATE d) { return kEpoch.addDays(d); }
-QTime toTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
 ISC_DATE fromDate(const QDate &d) { return ISC_DATE(kEpoch.daysTo(d)); }
 ISC_TIME fromTime(const QTime &t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
 
@@ -231,7 +221,7 @@ struct Statement::Impl
     std::vector<Described> described; // input types as the server described them
 };
 
-Statement::Statement(Transaction &tr) : d(std::make_unique<Impl>()), m_tr(tr) {}
+Statement::Statement(Transaction &tr) : d(std::make_unique<Impl>()), m_tr(&tr) {}
 
 Statement::~Statement()
 {
@@ -244,14 +234,14 @@ Statement::~Statement()
 bool Statement::prepare(const QString &sql, Error *err)
 {
     ISC_STATUS_ARRAY st;
-    isc_db_handle db = m_tr.db();
+    isc_db_handle db = m_tr->db();
     if (isc_dsql_allocate_statement(st, &db, &d->stmt)) {
         fillError(st, err);
         return false;
     }
     d->out.da = allocDa(20);
     const QByteArray text = sql.toUtf8();
-    if (isc_dsql_prepare(st, m_tr.handle(), &d->stmt, 0, text.constData(), SQL_DIALECT_V6, d->out.da)) {
+    if (isc_dsql_prepare(st, m_tr->handle(), &d->stmt, 0, text.constData(), SQL_DIALECT_V6, d->out.da)) {
         fillError(st, err);
         return false;
     }
@@ -309,6 +299,8 @@ bool Statement::prepare(const QString &sql, Error *err)
         c.type = typeOf(v, &c.size);
         c.scale = v.sqlscale < 0 ? -v.sqlscale : 0;
         c.precision = c.type == FieldType::Numeric ? 18 : 0;
+        const int base = v.sqltype & ~1;
+        c.octets = (base == SQL_TEXT || base == SQL_VARYING) && (v.sqlsubtype & 0xFF) == 1;
         m_columns << c;
     }
     return true;
@@ -417,9 +409,10 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
             break;
         }
         case SQL_TYPE_DATE: {
-            const QDateTime dt = toDateTimeValue(val);
-            if (!dt.isValid()) { setText(val.toString()); break; }
-            const ISC_DATE x = fromDate(dt.date());
+            // A date never goes through a local date-time (a time-zone lookup each).
+            const QDate date = val.typeId() == QMetaType::QDate ? val.toDate() : toDateTimeValue(val).date();
+            if (!date.isValid()) { setText(val.toString()); break; }
+            const ISC_DATE x = fromDate(date);
             setRaw(SQL_TYPE_DATE, &x, sizeof x);
             break;
         }
@@ -432,11 +425,12 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
             break;
         }
         case SQL_TIMESTAMP: {
-            const QDateTime dt = toDateTimeValue(val);
-            if (!dt.isValid()) { setText(val.toString()); break; }
+            const QDateTime dt = val.typeId() == QMetaType::QDate ? QDateTime() : toDateTimeValue(val);
+            const QDate date = val.typeId() == QMetaType::QDate ? val.toDate() : dt.date();
+            if (!date.isValid()) { setText(val.toString()); break; }
             ISC_TIMESTAMP x;
-            x.timestamp_date = fromDate(dt.date());
-            x.timestamp_time = fromTime(dt.time());
+            x.timestamp_date = fromDate(date);
+            x.timestamp_time = val.typeId() == QMetaType::QDate ? 0 : fromTime(dt.time());
             setRaw(SQL_TIMESTAMP, &x, sizeof x);
             break;
         }
@@ -447,10 +441,10 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
         }
         case SQL_BLOB: {
             const QByteArray content = val.typeId() == QMetaType::QByteArray ? val.toByteArray() : val.toString().toUtf8();
-            isc_db_handle db = m_tr.db();
+            isc_db_handle db = m_tr->db();
             isc_blob_handle bh = 0;
             ISC_QUAD id;
-            if (isc_create_blob2(st, &db, m_tr.handle(), &bh, &id, 0, nullptr)) {
+            if (isc_create_blob2(st, &db, m_tr->handle(), &bh, &id, 0, nullptr)) {
                 fillError(st, err);
                 return false;
             }
@@ -477,14 +471,14 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
 
     d->singletonPending = false;
     if (m_kind == StatementKind::ExecProcedure && d->out.da->sqld > 0) {
-        if (isc_dsql_execute2(st, m_tr.handle(), &d->stmt, SQL_DIALECT_V6, in->sqld ? in : nullptr, d->out.da)) {
+        if (isc_dsql_execute2(st, m_tr->handle(), &d->stmt, SQL_DIALECT_V6, in->sqld ? in : nullptr, d->out.da)) {
             fillError(st, err);
             return false;
         }
         d->singletonPending = true;
         return true;
     }
-    if (isc_dsql_execute(st, m_tr.handle(), &d->stmt, SQL_DIALECT_V6, in->sqld ? in : nullptr)) {
+    if (isc_dsql_execute(st, m_tr->handle(), &d->stmt, SQL_DIALECT_V6, in->sqld ? in : nullptr)) {
         fillError(st, err);
         return false;
     }
@@ -492,124 +486,195 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
     return true;
 }
 
-int Statement::fetch(QVector<QVariant> &row, Error *err)
+int Statement::fetchRaw(Error *err)
 {
     ISC_STATUS_ARRAY st;
-    XSQLDA *out = d->out.da;
     if (d->singletonPending) {
         d->singletonPending = false;
+        return 1;
+    }
+    if (!d->hasCursor) return 0;
+    const ISC_STATUS rc = isc_dsql_fetch(st, &d->stmt, SQL_DIALECT_V6, d->out.da);
+    if (rc == 100) {
+        isc_dsql_free_statement(st, &d->stmt, DSQL_close);
+        d->hasCursor = false;
+        return 0;
+    }
+    if (rc) {
+        fillError(st, err);
+        return -1;
+    }
+    return 1;
+}
+
+bool Statement::isNull(int i) const
+{
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    return (v.sqltype & 1) && *v.sqlind < 0;
+}
+
+qint64 Statement::integerAt(int i) const
+{
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    const char *p = v.sqldata;
+    switch (v.sqltype & ~1) {
+    case SQL_SHORT: { short x; std::memcpy(&x, p, sizeof x); return x; }
+    case SQL_LONG: { ISC_LONG x; std::memcpy(&x, p, sizeof x); return x; }
+    case SQL_INT64: { ISC_INT64 x; std::memcpy(&x, p, sizeof x); return x; }
+    case SQL_BOOLEAN: return *p ? 1 : 0;
+    default: return 0;
+    }
+}
+
+double Statement::doubleAt(int i) const
+{
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    if ((v.sqltype & ~1) == SQL_FLOAT) {
+        float x;
+        std::memcpy(&x, v.sqldata, sizeof x);
+        return x;
+    }
+    double x;
+    std::memcpy(&x, v.sqldata, sizeof x);
+    return x;
+}
+
+qint64 Statement::julianDayAt(int i) const
+{
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    ISC_DATE x;
+    if ((v.sqltype & ~1) == SQL_TIMESTAMP) {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, v.sqldata, sizeof ts);
+        x = ts.timestamp_date;
     } else {
-        if (!d->hasCursor) return 0;
-        const ISC_STATUS rc = isc_dsql_fetch(st, &d->stmt, SQL_DIALECT_V6, out);
-        if (rc == 100) {
-            isc_dsql_free_statement(st, &d->stmt, DSQL_close);
-            d->hasCursor = false;
-            return 0;
-        }
-        if (rc) {
-            fillError(st, err);
-            return -1;
-        }
+        std::memcpy(&x, v.sqldata, sizeof x);
     }
-    row.resize(out->sqld);
-    for (int i = 0; i < out->sqld; ++i) {
-        const XSQLVAR &v = out->sqlvar[i];
-        if ((v.sqltype & 1) && *v.sqlind < 0) {
-            row[i] = QVariant();
-            continue;
-        }
-        const char *p = v.sqldata;
-        switch (v.sqltype & ~1) {
-        case SQL_TEXT:
-            if ((v.sqlsubtype & 0xFF) == 1) row[i] = QByteArray(p, v.sqllen);
-            else row[i] = trimRight(QString::fromUtf8(p, v.sqllen));
-            break;
-        case SQL_VARYING: {
-            short len;
-            std::memcpy(&len, p, 2);
-            if ((v.sqlsubtype & 0xFF) == 1) row[i] = QByteArray(p + 2, len);
-            else row[i] = QString::fromUtf8(p + 2, len);
-            break;
-        }
-        case SQL_SHORT: {
-            short x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = v.sqlscale < 0 ? QVariant::fromValue(Decimal(x, -v.sqlscale)) : QVariant(int(x));
-            break;
-        }
-        case SQL_LONG: {
-            ISC_LONG x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = v.sqlscale < 0 ? QVariant::fromValue(Decimal(x, -v.sqlscale)) : QVariant(int(x));
-            break;
-        }
-        case SQL_INT64: {
-            ISC_INT64 x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = v.sqlscale < 0 ? QVariant::fromValue(Decimal(x, -v.sqlscale)) : QVariant(qlonglong(x));
-            break;
-        }
-        case SQL_FLOAT: {
-            float x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = double(x);
-            break;
-        }
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = x;
-            break;
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = toDate(x);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = toTime(x);
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP x;
-            std::memcpy(&x, p, sizeof x);
-            row[i] = QDateTime(toDate(x.timestamp_date), toTime(x.timestamp_time));
-            break;
-        }
-        case SQL_BOOLEAN:
-            row[i] = bool(*p);
-            break;
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, p, sizeof id);
-            isc_db_handle db = m_tr.db();
-            isc_blob_handle bh = 0;
-            if (isc_open_blob2(st, &db, m_tr.handle(), &bh, &id, 0, nullptr)) {
-                fillError(st, err);
-                return -1;
-            }
-            QByteArray content;
-            char seg[32768];
-            unsigned short got = 0;
-            for (;;) {
-                const ISC_STATUS rc = isc_get_segment(st, &bh, &got, sizeof seg, seg);
-                if (rc && rc != isc_segment) break;
-                content.append(seg, got);
-            }
-            isc_close_blob(st, &bh);
-            if (v.sqlsubtype == 1) row[i] = QString::fromUtf8(content);
-            else row[i] = content;
-            break;
-        }
-        default:
-            row[i] = QVariant();
-            break;
-        }
+    return kEpoch.toJulianDay() + x;
+}
+
+int Statement::msecsAt(int i) const
+{
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    ISC_TIME x;
+    if ((v.sqltype & ~1) == SQL_TIMESTAMP) {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, v.sqldata, sizeof ts);
+        x = ts.timestamp_time;
+    } else {
+        std::memcpy(&x, v.sqldata, sizeof x);
     }
+    return int(x / 10);
+}
+
+QByteArrayView Statement::bytesAt(int i) const
+{
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    const char *p = v.sqldata;
+    if ((v.sqltype & ~1) == SQL_VARYING) {
+        short len;
+        std::memcpy(&len, p, 2);
+        return QByteArrayView(p + 2, len);
+    }
+    qsizetype n = v.sqllen;
+    if ((v.sqlsubtype & 0xFF) != 1) // CHAR: trailing blanks are padding
+        while (n > 0 && p[n - 1] == ' ') --n;
+    return QByteArrayView(p, n);
+}
+
+bool Statement::isOctets(int i) const
+{
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    const int t = v.sqltype & ~1;
+    return (t == SQL_TEXT || t == SQL_VARYING) && (v.sqlsubtype & 0xFF) == 1;
+}
+
+bool Statement::blobAt(int i, QByteArray *content, Error *err)
+{
+    ISC_STATUS_ARRAY st;
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    ISC_QUAD id;
+    std::memcpy(&id, v.sqldata, sizeof id);
+    isc_db_handle db = m_tr->db();
+    isc_blob_handle bh = 0;
+    if (isc_open_blob2(st, &db, m_tr->handle(), &bh, &id, 0, nullptr)) {
+        fillError(st, err);
+        return false;
+    }
+    content->clear();
+    char seg[32768];
+    unsigned short got = 0;
+    for (;;) {
+        const ISC_STATUS rc = isc_get_segment(st, &bh, &got, sizeof seg, seg);
+        if (rc && rc != isc_segment) break;
+        content->append(seg, got);
+    }
+    isc_close_blob(st, &bh);
+    return true;
+}
+
+bool Statement::valueAt(int i, QVariant *out, Error *err)
+{
+    if (isNull(i)) {
+        *out = QVariant();
+        return true;
+    }
+    const XSQLVAR &v = d->out.da->sqlvar[i];
+    switch (v.sqltype & ~1) {
+    case SQL_TEXT:
+        if (isOctets(i)) *out = QByteArray(v.sqldata, v.sqllen);
+        else *out = QString::fromUtf8(bytesAt(i));
+        break;
+    case SQL_VARYING:
+        if (isOctets(i)) *out = bytesAt(i).toByteArray();
+        else *out = QString::fromUtf8(bytesAt(i));
+        break;
+    case SQL_SHORT:
+    case SQL_LONG:
+        *out = v.sqlscale < 0 ? QVariant::fromValue(Decimal(integerAt(i), -v.sqlscale)) : QVariant(int(integerAt(i)));
+        break;
+    case SQL_INT64:
+        *out = v.sqlscale < 0 ? QVariant::fromValue(Decimal(integerAt(i), -v.sqlscale)) : QVariant(qlonglong(integerAt(i)));
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        *out = doubleAt(i);
+        break;
+    case SQL_TYPE_DATE:
+        *out = QDate::fromJulianDay(julianDayAt(i));
+        break;
+    case SQL_TYPE_TIME:
+        *out = QTime::fromMSecsSinceStartOfDay(msecsAt(i));
+        break;
+    case SQL_TIMESTAMP:
+        *out = QDateTime(QDate::fromJulianDay(julianDayAt(i)), QTime::fromMSecsSinceStartOfDay(msecsAt(i)));
+        break;
+    case SQL_BOOLEAN:
+        *out = bool(*v.sqldata);
+        break;
+    case SQL_BLOB: {
+        QByteArray content;
+        if (!blobAt(i, &content, err)) return false;
+        if (v.sqlsubtype == 1) *out = QString::fromUtf8(content);
+        else *out = content;
+        break;
+    }
+    default:
+        *out = QVariant();
+        break;
+    }
+    return true;
+}
+
+int Statement::fetch(QVector<QVariant> &row, Error *err)
+{
+    const int rc = fetchRaw(err);
+    if (rc != 1) return rc;
+    const int n = d->out.da->sqld;
+    row.resize(n);
+    for (int i = 0; i < n; ++i)
+        if (!valueAt(i, &row[i], err)) return -1;
     return 1;
 }
 
@@ -634,6 +699,36 @@ qint64 Statement::rowsAffected()
             total += n;
     }
     return total;
+}
+
+Statement *StatementCache::prepared(Transaction &tr, const QString &sql, Error *err)
+{
+    return prepared(tr, sql, [&] { return sql; }, err);
+}
+
+Statement *StatementCache::prepared(Transaction &tr, const QString &key, const std::function<QString()> &sql, Error *err)
+{
+    if (tr.db() != m_db) {
+        clear();
+        m_db = tr.db();
+    }
+    const auto it = m_map.find(key);
+    if (it != m_map.end()) {
+        it->second->setTransaction(tr);
+        return it->second.get();
+    }
+    auto st = std::make_unique<Statement>(tr);
+    if (!st->prepare(sql(), err)) return nullptr;
+    // Statements of every shape an apply met are kept; a long-lived dataset
+    // with ever new shapes starts over rather than grow without bound.
+    if (m_map.size() >= kMaxStatements) m_map.clear();
+    return m_map.emplace(key, std::move(st)).first->second.get();
+}
+
+void StatementCache::clear()
+{
+    m_map.clear();
+    m_db = 0;
 }
 
 QString toPositional(const QString &sql, QStringList *names)

@@ -13,7 +13,11 @@
 #include <QVariant>
 #include <QVector>
 
+#include <QByteArrayView>
+
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace tramel::dataset::fb {
 
@@ -33,6 +37,7 @@ struct Column
     int size = 0;     // characters for texts
     int precision = 0;
     int scale = 0;    // decimals of NUMERIC/DECIMAL
+    bool octets = false; // CHAR/VARCHAR of raw bytes (read as QByteArray)
 };
 
 enum class StatementKind { Select, SelectForUpdate, Insert, Update, Delete, ExecProcedure, Ddl, Other };
@@ -61,6 +66,8 @@ private:
     unsigned int m_tr = 0;
 };
 
+// A prepared statement belongs to the attachment, not to the transaction it
+// was prepared in: setTransaction() lets a later execute run in another one.
 class Statement
 {
 public:
@@ -69,6 +76,7 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
+    void setTransaction(Transaction &tr) { m_tr = &tr; }
     bool prepare(const QString &sql, Error *err);
     StatementKind kind() const { return m_kind; }
     int paramCount() const;
@@ -78,15 +86,48 @@ public:
     bool execute(const QList<QVariant> &params, Error *err);
     // 1 = a row was read into `row`, 0 = no more rows, -1 = error.
     int fetch(QVector<QVariant> &row, Error *err);
+
+    // The same row by row without building variants: after fetchRaw()
+    // returned 1 the accessors read column i of the row in the buffers.
+    int fetchRaw(Error *err);
+    bool isNull(int i) const;
+    qint64 integerAt(int i) const; // SMALLINT/INTEGER/BIGINT, NUMERIC as scaled units, BOOLEAN
+    double doubleAt(int i) const;  // FLOAT/DOUBLE PRECISION
+    qint64 julianDayAt(int i) const; // DATE/TIMESTAMP
+    int msecsAt(int i) const;      // TIME/TIMESTAMP, milliseconds since midnight
+    // Text bytes (UTF-8; CHAR without its padding) or the bytes of an OCTETS column.
+    QByteArrayView bytesAt(int i) const;
+    bool isOctets(int i) const;
+    bool blobAt(int i, QByteArray *content, Error *err);
+    // The column as a variant (what fetch() gives).
+    bool valueAt(int i, QVariant *out, Error *err);
     // Rows inserted + updated + deleted by the last execute.
     qint64 rowsAffected();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-    Transaction &m_tr;
+    Transaction *m_tr;
     StatementKind m_kind = StatementKind::Other;
     QList<Column> m_columns;
+};
+
+// The statements a dataset prepared, by text, for its attachment: each shape
+// is prepared once and executed again in later transactions. A transaction
+// on another attachment empties the cache.
+class StatementCache
+{
+public:
+    Statement *prepared(Transaction &tr, const QString &sql, Error *err);
+    // The same under a shorter key that stands for the text, built only
+    // when the key is new.
+    Statement *prepared(Transaction &tr, const QString &key, const std::function<QString()> &sql, Error *err);
+    void clear();
+
+private:
+    static constexpr size_t kMaxStatements = 64;
+    unsigned int m_db = 0;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_map;
 };
 
 // Converts ":NAME" placeholders (outside quotes and comments) into '?' and

@@ -2,7 +2,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -134,13 +137,29 @@ QString PreviewDialog::savePdf(const QString &path)
     return err;
 }
 
+QString PreviewDialog::suggestedPdfPath() const
+{
+    QString nome = m_doc.title().trimmed();
+    if (nome.isEmpty())
+        nome = windowTitle().trimmed();
+    // Characters no file system takes, and runs of blanks, become one blank.
+    static const QRegularExpression proibidos(QStringLiteral("[\\\\/:*?\"<>|\\s]+"));
+    nome = nome.replace(proibidos, QStringLiteral(" ")).trimmed();
+    if (nome.isEmpty())
+        nome = QStringLiteral("Relatorio");
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (pasta.isEmpty())
+        pasta = QDir::homePath();
+    return QDir(pasta).filePath(nome + QStringLiteral(".pdf"));
+}
+
 void PreviewDialog::savePdfAs()
 {
     QString path;
     if (m_chooser) {
         path = m_chooser(this);
     } else {
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), QString(),
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), suggestedPdfPath(),
                                             QStringLiteral("PDF (*.pdf)"));
         if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             path += QLatin1String(".pdf");

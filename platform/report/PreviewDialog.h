@@ -31,6 +31,10 @@ public:
     QString statusText() const;                        // last error or confirmation
     QSize pageImageSize() const;                       // size of the page shown
 
+    // The path the save-as dialog proposes: the user's documents folder and
+    // a file named after the document's title (or the window's caption).
+    QString suggestedPdfPath() const;
+
     // Save-as chooser; by default a QFileDialog. Returns an empty path to cancel.
     void setPdfPathChooser(std::function<QString(QWidget *)> chooser) { m_chooser = std::move(chooser); }
 

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 
 namespace tramel::ui {
@@ -59,6 +61,12 @@ Answer messageBox(const QString &text, const QString &caption, Icon icon, Button
         yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
         break;
+    }
+    // Wide enough for its whole caption (the box sizes itself by its text).
+    if (auto *grade = qobject_cast<QGridLayout *>(box.layout())) {
+        const int largura = box.fontMetrics().horizontalAdvance(caption) + 160;
+        grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grade->rowCount(), 0, 1,
+                       grade->columnCount());
     }
     box.setDefaultButton(yes ? yes : ok);
     if (cancel)

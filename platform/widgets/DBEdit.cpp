@@ -347,10 +347,45 @@ bool DBEdit::commit()
     return true;
 }
 
+int DBEdit::firstEmptyPosition() const
+{
+    if (m_mask.isEmpty()) return -1;
+    const QString shown = displayText();
+    const int n = qMin(int(shown.size()), m_mask.length());
+    for (int i = 0; i < n; ++i)
+        if (!m_mask.isLiteralAt(i) && shown.at(i) == m_mask.blank()) return i;
+    return -1;
+}
+
+void DBEdit::snapCursor()
+{
+    const int first = firstEmptyPosition();
+    if (first >= 0 && !hasSelectedText() && cursorPosition() > first) setCursorPosition(first);
+}
+
 void DBEdit::focusInEvent(QFocusEvent *e)
 {
     if (!m_dirty && m_link.field()) refresh(); // edit text instead of display text
     QLineEdit::focusInEvent(e);
+    // Tab selects the whole box (typing replaces it); any other way in puts
+    // the cursor where the next character goes.
+    if (!m_mask.isEmpty() && !hasSelectedText()) {
+        const int first = firstEmptyPosition();
+        if (first >= 0 && (e->reason() != Qt::MouseFocusReason || cursorPosition() > first))
+            setCursorPosition(first);
+    }
+}
+
+void DBEdit::mousePressEvent(QMouseEvent *e)
+{
+    QLineEdit::mousePressEvent(e);
+    snapCursor();
+}
+
+void DBEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    snapCursor();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *e)

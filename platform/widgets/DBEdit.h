@@ -18,7 +18,9 @@
 // - Edit mask: the field's editMask (or setEditMask(), which sets the
 //   field's and applies at once, so a window can switch CPF/CNPJ per
 //   record). Literals are stored with the value unless the mask says ";0";
-//   a box with nothing typed stores an empty (NULL) field.
+//   a box with nothing typed stores an empty (NULL) field. However the box
+//   is entered (click, Tab, a window moving the focus), the cursor never
+//   lands after the first empty position, so what is typed is never lost.
 // - CharCase upper/lower converts what is typed; text fields are capped at
 //   the field's size.
 // - Also usable unbound as a plain masked box (valueText()).
@@ -77,9 +79,15 @@ public:
 protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void init();
+    // The first position of the mask nobody typed yet; -1 when full or unmasked.
+    int firstEmptyPosition() const;
+    // Moves the cursor back to the first empty position when it is beyond it.
+    void snapCursor();
     void onTextEdited();
     void applyMask(const QString &mask);
     void updateReadOnly();

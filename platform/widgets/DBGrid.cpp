@@ -1,5 +1,6 @@
 #include "platform/widgets/DBGrid.h"
 
+#include <QScrollBar>
 #include <algorithm>
 
 #include <QApplication>
@@ -326,6 +327,13 @@ CellStyle DBGrid::cellStyle(int row, int column) const
     }
     if (m_painter && cell.dataSet) m_painter(cell, st);
     return st;
+}
+
+void DBGrid::setMinimumRows(int rows)
+{
+    const int titulo = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    const int barra = horizontalScrollBar()->sizeHint().height();
+    setMinimumHeight(titulo + rows * verticalHeader()->defaultSectionSize() + barra + 2 * frameWidth());
 }
 
 void DBGrid::followCursor()

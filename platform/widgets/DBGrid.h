@@ -132,6 +132,9 @@ public:
     // The selected rows (0-based, dataset order), ascending.
     QList<int> selectedRows() const;
     bool titleSort() const { return m_titleSort; }
+    // Never lower than the title row and `rows` data rows (a window that is
+    // short of room scrolls instead of crushing the grid).
+    void setMinimumRows(int rows);
     // The style a cell is drawn with (what the painter decided).
     CellStyle cellStyle(int row, int column) const;
 

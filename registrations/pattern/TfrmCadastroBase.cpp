@@ -21,6 +21,8 @@
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowPlacement.h"
+#include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/DBText.h"
@@ -96,7 +98,10 @@ TfrmCadastroBase::TfrmCadastroBase(const ConfigCadastro &cfg, QWidget *parent) :
     setStyleSheet(QStringLiteral("QFrame#pnlTitulo { background-color: #1f3f9f; }"
                                  " QLabel#lblTitulo { color: white; font-size: 18pt; font-weight: bold; font-style: italic; }"
                                  " QLabel#lblCodigo { color: yellow; font-size: 12pt; font-weight: bold; }"
-                                 " QLabel#txtCodigo { color: #00c000; font-size: 22pt; font-weight: bold; }"));
+                                 " QLabel#txtCodigo { color: #00c000; font-size: 22pt; font-weight: bold; }"
+                                 // Read-only and locked boxes stay readable.
+                                 " QLineEdit:read-only { color: black; background-color: #ececec; }"
+                                 " QLineEdit:disabled, QComboBox:disabled { color: #303030; }"));
     auto *v = new QVBoxLayout(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && isAncestorOf(now))
@@ -288,14 +293,16 @@ void TfrmCadastroBase::FormShow()
 
 void TfrmCadastroBase::showEvent(QShowEvent *e)
 {
-    // Never taller than the screen's work area: the body scrolls instead.
-    if (QScreen *tela = screen()) {
-        const QRect area = tela->availableGeometry();
-        const int altura = qMin(sizeHint().height(), area.height());
-        if (height() != altura) {
+    // As tall as its content, never taller than the screen's work area (the
+    // body scrolls instead), centred over the window that opened it.
+    if (!m_posicionado) {
+        m_posicionado = true;
+        const QRect area = ui::workArea(this);
+        const QMargins m = ui::frameMargins(this);
+        const int altura = qMin(sizeHint().height(), area.height() - m.top() - m.bottom());
+        if (altura > 0 && height() != altura)
             resize(width(), altura);
-            move(x(), qMax(area.top(), area.top() + (area.height() - altura) / 2));
-        }
+        ui::centreOver(this, parentWidget());
     }
     QDialog::showEvent(e);
     FormShow();
@@ -308,6 +315,7 @@ void TfrmCadastroBase::Incluir()
     if (!m_cfg.cds->active() && !m_cfg.cds->open())
         return;
     Tipo = QStringLiteral("Insert");
+    m_pendentes.clear();
     if (!m_cfg.cds->append())
         return;
     ValoresPadrao();
@@ -320,6 +328,7 @@ void TfrmCadastroBase::Alterar()
     if (editando() || !m_cfg.cds || !m_cfg.cds->active() || m_cfg.cds->isEmpty())
         return;
     Tipo = QStringLiteral("Edit");
+    m_pendentes.clear();
     if (!m_cfg.cds->edit())
         return;
     AoAlterar();
@@ -333,6 +342,8 @@ bool TfrmCadastroBase::Salvar()
     if (!c || !editando())
         return false;
     if (!tramel::widgets::FieldLink::updateRecord(c))
+        return false;
+    if (!ChecaPendentes())
         return false;
     if (!ValidaGravacao())
         return false;
@@ -383,6 +394,7 @@ void TfrmCadastroBase::Cancelar()
     ClientDataSet *c = m_cfg.cds;
     if (!c)
         return;
+    m_pendentes.clear();
     c->cancel();
     if (c->changeCount() > 0)
         c->cancelUpdates();
@@ -473,11 +485,50 @@ void TfrmCadastroBase::aoSair(QWidget *w, std::function<bool()> check)
     w->installEventFilter(this);
 }
 
+namespace {
+// The text of the field a data-aware box shows.
+QString textoDoCampo(QWidget *w)
+{
+    if (auto *e = qobject_cast<DBEdit *>(w))
+        return e->field() ? e->field()->asString() : e->valueText();
+    if (auto *c = qobject_cast<tramel::widgets::DBComboBox *>(w))
+        return c->currentText();
+    return QString();
+}
+} // namespace
+
+bool TfrmCadastroBase::mudouDesdeEntrada(QWidget *w) const
+{
+    auto it = m_aoEntrar.constFind(w);
+    return it == m_aoEntrar.constEnd() || *it != textoDoCampo(w);
+}
+
+bool TfrmCadastroBase::ChecaPendentes()
+{
+    const QList<QWidget *> pendentes = m_pendentes;
+    m_pendentes.clear();
+    m_salvando = true;
+    bool ok = true;
+    for (QWidget *w : pendentes) {
+        if (!m_checks.contains(w))
+            continue;
+        if (!SaiCampo(w)) {
+            ok = false;
+            break;
+        }
+        if (!editando())
+            break;
+    }
+    m_salvando = false;
+    return ok && editando();
+}
+
 bool TfrmCadastroBase::SaiCampo(QWidget *w)
 {
     auto it = m_checks.constFind(w);
     if (it == m_checks.constEnd() || m_checando)
         return true;
+    m_pendentes.removeAll(w);
     // Exit checks guard a record being typed; a cancel in progress skips them.
     if (!emEdicao(w))
         return true;
@@ -485,8 +536,13 @@ bool TfrmCadastroBase::SaiCampo(QWidget *w)
         return true;
     m_checando = true;
     m_focoPendente = nullptr;
+    m_saindo = w;
     const bool ok = (*it)();
+    m_saindo = nullptr;
     m_checando = false;
+    // While saving, an accepted value moves the focus nowhere.
+    if (ok && m_salvando)
+        m_focoPendente = nullptr;
     if (!ok && !m_focoPendente)
         m_focoPendente = w;
     if (QWidget *alvo = m_focoPendente) {
@@ -506,10 +562,20 @@ bool TfrmCadastroBase::SaiCampo(QWidget *w)
 bool TfrmCadastroBase::eventFilter(QObject *o, QEvent *e)
 {
     auto *w = qobject_cast<QWidget *>(o);
-    if (w && e->type() == QEvent::FocusOut && m_checks.contains(w) && !m_ignoraSaida) {
+    if (w && e->type() == QEvent::FocusIn && m_checks.contains(w)) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && emEdicao(w))
-            SaiCampo(w);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_aoEntrar.insert(w, textoDoCampo(w));
+    } else if (w && e->type() == QEvent::FocusOut && m_checks.contains(w) && !m_ignoraSaida) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            if (emEdicao(w))
+                SaiCampo(w);
+        } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && emEdicao(w)) {
+            // Left by a click or moved away by the program: checked at the save.
+            if (!m_pendentes.contains(w))
+                m_pendentes.append(w);
+        }
     } else if (w && e->type() == QEvent::KeyPress && m_lookups.contains(w)) {
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() == Qt::Key_Space && emEdicao(w)) {

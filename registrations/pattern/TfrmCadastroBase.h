@@ -10,10 +10,13 @@
 // overrides the hooks it needs (defaults on Incluir, checks before Salvar,
 // the delete and the search).
 //
-// Field-exit checks are attached with aoSair(); they run when the focus
-// leaves the box (and from SaiCampo(), which tests call) while a record is
-// being inserted or edited. The "Cancelar" buttons never take the focus, so
-// pressing them never runs the exit check of the box being left.
+// Field-exit checks are attached with aoSair(); they run while a record is
+// being inserted or edited, when the user leaves the box by keyboard (Tab,
+// Shift+Tab, Enter) and from SaiCampo(), which tests call. A box left by a
+// click (or any other way) is only marked: its check runs when the record is
+// saved, so a click never triggers a check nor the focus jumps it makes, and
+// a box whose check refuses the value stops the save. The "Cancelar" buttons
+// never take the focus.
 
 #include <QDialog>
 #include <QHash>
@@ -197,6 +200,15 @@ protected:
     void setPrimeiroCampo(QWidget *w) { m_primeiro = w; }
     // Exit check of a control.
     void aoSair(QWidget *w, std::function<bool()> check);
+    // Whether the field shown by `w` (an edit or combo box) differs from what
+    // it held when the focus last entered `w` (checks that only matter for a
+    // changed value: an address lookup, the municipality picker).
+    bool mudouDesdeEntrada(QWidget *w) const;
+    // Runs the checks of the boxes left without one; false when one refused
+    // (the save stops). Salvar calls it.
+    bool ChecaPendentes();
+    // The box whose exit check is running (nullptr outside a check).
+    QWidget *campoSaindo() const { return m_saindo; }
     // Attaches a lookup to its code box: the exit check and the space bar
     // (which opens the search directly).
     void ligaLookup(const Lookup &l);
@@ -228,7 +240,12 @@ private:
     QList<QWidget *> m_paineis;
     QHash<QWidget *, std::function<bool()>> m_checks;
     QHash<QWidget *, Lookup> m_lookups;
+    QList<QWidget *> m_pendentes;          // left without their check, in order
+    QHash<QWidget *, QString> m_aoEntrar;  // field text when the focus came in
+    bool m_salvando = false;
+    QWidget *m_saindo = nullptr;
     bool m_mostrado = false;
+    bool m_posicionado = false;
     QString m_selectAberto; // the select AbreDados left on the dataset
     bool m_checando = false;
     bool m_ignoraSaida = false;

@@ -10,12 +10,15 @@
 
 #include "app/AppControl.h"
 #include "platform/config/Settings.h"
+#include "app/uLogin.h"
 #include "app/uMenu.h"
 #include "app/uSenha.h"
 #include "data/uDM.h"
 #include "data/uFuncoes.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBRadioGroup.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -39,6 +42,9 @@ private slots:
     void leavingThePasswordLogsIn();
     void masterAndStoreCaption();
     void closingWithoutName();
+    void passwordCapitalsAreSaid();
+    void cancellingTheFirstAdministratorAsks();
+    void levelReachedByTab();
     void routines();
 
 private:
@@ -308,6 +314,89 @@ void TestLogin::routines()
     QVERIFY(!senha::confere("A", "lixo"));
     QCOMPARE(TfrmMenu::DataDia(QDate(2025, 3, 12)), QString("Quarta-feira,12/03/2025"));
     QCOMPARE(TfrmMenu::DataExtenso(QDate(2025, 3, 12)), QString("12 de março de 2025"));
+}
+
+// The login says while it matters that passwords are in capitals; the
+// first-administrator dialog and the operator form say it too.
+void TestLogin::passwordCapitalsAreSaid()
+{
+    TfrmSenha dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *pw = dlg.findChild<QLineEdit *>("ValorSenha");
+    QVERIFY(dlg.lblDicaSenha->isVisible()); // Caps Lock state not known yet
+    QVERIFY(dlg.lblDicaSenha->text().contains(QString::fromUtf8("MAIÚSCULAS")));
+    const struct { const char *nome; QString texto; Qt::KeyboardModifiers mod; bool dica; } casos[] = {
+        {"small letter", "a", Qt::NoModifier, true},            // Caps Lock off
+        {"capital, no shift", "A", Qt::NoModifier, false},      // Caps Lock on
+        {"digit keeps the state", "1", Qt::NoModifier, false},
+        {"small letter with shift", "b", Qt::ShiftModifier, true}, // on, but a small letter is in
+    };
+    for (const auto &c : casos) {
+        pw->clear();
+        QTest::keyClick(pw, c.texto.at(0).toLatin1(), c.mod);
+        QVERIFY2(pw->text() == c.texto, c.nome);
+        QVERIFY2(dlg.lblDicaSenha->isVisible() == c.dica, c.nome);
+    }
+    pw->clear();
+    QVERIFY(!dlg.lblDicaSenha->isVisible());
+
+    TfrmPrimeiroUsuario primeiro;
+    QVERIFY(primeiro.lblSenhaMaiuscula->text().contains(QString::fromUtf8("MAIÚSCULAS")));
+    ui::MessageScript script;
+    QDialog *cad = ui::FormRegistry::create("TfrmLogin");
+    QVERIFY(cad);
+    auto *rotulo = cad->findChild<QLabel *>("lblSenhaMaiuscula");
+    QVERIFY(rotulo && rotulo->text().contains(QString::fromUtf8("MAIÚSCULAS")));
+    delete cad;
+}
+
+// Cancelling the first-administrator dialog says the program will close and
+// asks: "Yes" goes back to the dialog, "No" closes it.
+void TestLogin::cancellingTheFirstAdministratorAsks()
+{
+    ui::MessageScript script;
+    TfrmPrimeiroUsuario dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    script.answer(ui::Answer::Yes);
+    dlg.findChild<QPushButton *>("btnCancelar")->click();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(script.records().size(), 1);
+    QVERIFY(script.lastText().contains(QString::fromUtf8("será fechado")));
+    QCOMPARE(script.records().last().buttons, ui::Buttons::YesNo);
+    script.answer(ui::Answer::No);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+}
+
+// The operator form by keyboard alone: name, passwords, store, then the
+// access level.
+void TestLogin::levelReachedByTab()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmLogin *>(ui::FormRegistry::create("TfrmLogin"));
+    QVERIFY(f);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    f->Incluir();
+    QTRY_VERIFY(f->DBE_USUARIO->hasFocus());
+    auto tecla = [](const QString &texto) {
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(10);
+    };
+    tecla("maria");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBE_SENHA));
+    tecla("ABC");
+    tecla("ABC");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->DBE_LOJA));
+    tecla("1");
+    QTRY_VERIFY(QApplication::focusWidget() && f->RG_NIVEL->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    delete f;
 }
 
 QTEST_MAIN(TestLogin)

@@ -12,6 +12,7 @@
 #include "data/uDM.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowPlacement.h"
 
 using namespace tramel;
 
@@ -24,6 +25,7 @@ private slots:
     void firstShowFollowsConfigurado_data();
     void firstShowFollowsConfigurado();
     void tilesAndHover();
+    void framesInsideTheWorkArea();
 
 private:
     QStringList m_opened;
@@ -59,10 +61,24 @@ void TestMenu::itemsOpenTheirWindowOnce()
     QVERIFY(ui::FormRegistry::open("TfrmTesteMenu"));
     QCOMPARE(m_opened, QStringList{"TfrmTesteMenu"});
 
-    // Items whose window does not exist open nothing and say nothing.
-    ui::MessageScript script;
-    frmMenu->item("Produção/Nota Fiscal &Quebra")->trigger();
-    QVERIFY(script.records().isEmpty());
+    // Items whose window is not registered (or that name none) say so; once
+    // registered, the same item opens it.
+    {
+        QVERIFY(!ui::FormRegistry::has("TfrmQuebraFio")); // this test links no production window
+        ui::MessageScript script;
+        frmMenu->item("Produção/Nota Fiscal &Quebra")->trigger();
+        frmMenu->item("&Estoque/&Entradas/&Outras Entradas")->trigger();
+        QCOMPARE(script.texts(), (QStringList{"Em desenvolvimento", "Em desenvolvimento"}));
+        QCOMPARE(m_opened.size(), 1);
+        ui::FormRegistry::add("TfrmQuebraFio", [](QWidget *p) {
+            auto *d = new QDialog(p);
+            d->setObjectName("frmQuebraFio");
+            return d;
+        });
+        frmMenu->item("Produção/Nota Fiscal &Quebra")->trigger();
+        QCOMPARE(script.records().size(), 2);
+        QCOMPARE(m_opened.last(), QString("frmQuebraFio"));
+    }
     // The menu's shape.
     QVERIFY(frmMenu->item("&Cadastros/&Produto/Tabela Preço/Malharia"));
     QVERIFY(!frmMenu->menu("&Vendas")->menuAction()->isVisible());
@@ -113,9 +129,41 @@ void TestMenu::tilesAndHover()
     QVERIFY(tile->styleSheet().contains("#0000ff"));
     QCoreApplication::sendEvent(frmMenu->findChild<QWidget *>("fundo"), &enter);
     QCOMPARE(tile->styleSheet(), normal);
-    // Clicking a tile opens its window (not registered here: nothing happens).
+    // Clicking a tile whose window is not registered says so.
+    ui::MessageScript script;
     QTest::mouseClick(tile, Qt::LeftButton);
     QVERIFY(m_opened.isEmpty());
+    QCOMPARE(script.texts(), QStringList{"Em desenvolvimento"});
+}
+
+// Windows keep their whole frame inside the screen's work area, whatever
+// size and place they ask for; dialogs open centred over their window.
+void TestMenu::framesInsideTheWorkArea()
+{
+    ui::MessageScript script; // the first show asks for the login
+    const QRect area = ui::workArea(frmMenu);
+    QVERIFY(!area.isEmpty());
+    frmMenu->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(frmMenu));
+    QTRY_VERIFY(area.contains(frmMenu->frameGeometry()));
+
+    QWidget grande;
+    grande.setWindowTitle("grande");
+    grande.setGeometry(area.left() - 50, area.top() - 40, area.width() + 300, area.height() + 200);
+    grande.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grande));
+    ui::fitFrameInWorkArea(&grande);
+    QVERIFY(area.contains(grande.frameGeometry()));
+
+    QDialog d(frmMenu);
+    d.resize(200, 100);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    ui::centreOver(&d, frmMenu); // as a window does once shown, its frame known
+    QVERIFY(area.contains(d.frameGeometry()));
+    const QPoint desvio = d.frameGeometry().center() - frmMenu->frameGeometry().center();
+    QVERIFY2(desvio.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(desvio.x()).arg(desvio.y())));
+    frmMenu->hide();
 }
 
 QTEST_MAIN(TestMenu)

@@ -9,6 +9,7 @@
 #include "platform/config/IniFile.h"
 #include "platform/config/Settings.h"
 #include "app/SingleInstance.h"
+#include "app/Startup.h"
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/ui/Messages.h"
@@ -47,6 +48,7 @@ private slots:
     void adminCreateRefusesAMissingFolder();
     void fiscalConnection();
     void secondCopyRaisesTheFirst();
+    void standardDialogsInPortuguese();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -107,11 +109,19 @@ void TestStartup::builtinDatabaseIsCreatedOnFirstStart()
     const QString path = config::builtinDatabasePath();
     QVERIFY(path.startsWith(m_dir->path()));
     {
-        // Cancelling the store name creates nothing and ends the start.
+        // Cancelling the store name says the program will close and asks:
+        // "Sim" asks for the name again, "Não" creates nothing and ends the start.
         ui::MessageScript script;
         script.answerInput(std::nullopt);
+        script.answer(ui::Answer::Yes);
+        script.answerInput(QString("   "));
+        script.answer(ui::Answer::No);
         QVERIFY(!DM->DataModuleCreate());
         QVERIFY(!QFile::exists(path));
+        QCOMPARE(script.records().size(), 4);
+        QCOMPARE(script.records().at(1).buttons, ui::Buttons::YesNo);
+        QVERIFY(script.records().at(1).text.contains(QString::fromUtf8("será fechado")));
+        QCOMPARE(script.records().at(2).kind, ui::BoxRecord::Input);
     }
     ui::MessageScript script;
     script.answerInput(QString("Malhas d'Ouro"));
@@ -290,6 +300,14 @@ void TestStartup::secondCopyRaisesTheFirst()
     QVERIFY(!second.acquire());
     QVERIFY(second.requestRaise());
     QVERIFY(raised.wait(3000) || raised.count() > 0);
+}
+
+// Buttons and standard dialogs speak Portuguese.
+void TestStartup::standardDialogsInPortuguese()
+{
+    app::initApplication(*qApp);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancelar"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Procurar em:"));
 }
 
 QTEST_MAIN(TestStartup)

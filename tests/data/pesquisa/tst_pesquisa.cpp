@@ -61,12 +61,14 @@ private slots:
     void montagemDaCaixa();
     void datasetEmEdicaoNaoAbre();
     void digitacaoLocalizaSemDistinguirCaixa();
+    void localizaSemAcentos();
     void colunaDeBusca();
     void cancelarEConfirmar();
     void insertRestauraODataset();
 
     void padraoCategoria();
     void padraoFornecedorNaoAbreEBuscaAoDigitar();
+    void padraoSemAcentosEDocumentoSoComDigitos();
     void padraoTeclas();
     void padraoEscRestauraOQueEraMostrado();
     void padraoTextoComAspasELongo();
@@ -244,6 +246,38 @@ void TestPesquisa::digitacaoLocalizaSemDistinguirCaixa()
     QVERIFY(Pesquisa(cds, {"NOME_CATEGORIA", "ID_CATEGORIA"}, {}, {0, 0}, "", "", "", "", "Categorias", ""));
     QVERIFY(EstadoPesquisa.bPesquisa);
     QCOMPARE(atual(cds, "NOME_CATEGORIA"), QString("Abcd Malhas"));
+}
+
+// The municipality picker: "sao pau" lands on "São Paulo"; a text that
+// starts no name chooses nothing, and Enter then takes nothing.
+void TestPesquisa::localizaSemAcentos()
+{
+    ClientDataSet *cds = DM->cdsPesquisaCidade;
+    cds->close();
+    cds->paramByName("UF").setValue("SP");
+    QVERIFY(cds->open());
+    bool fechouSemLinha = true;
+    aoExibir([&](TFD_PESQUISA *box) {
+        QLineEdit *edt = box->edtPesquisa();
+        QTest::keyClicks(edt, "sao pau");
+        QCOMPARE(atual(cds, "NOME"), QString::fromUtf8("São Paulo"));
+        edt->clear();
+        QTest::keyClicks(edt, "santa barb");
+        QCOMPARE(atual(cds, "NOME"), QString::fromUtf8("Santa Bárbara d'Oeste"));
+        QTest::keyClicks(edt, "x");
+        QVERIFY(box->grid()->selectionModel()->selectedRows().isEmpty());
+        QTest::keyClick(edt, Qt::Key_Return);
+        fechouSemLinha = !box->isVisible();
+        // An arrow chooses a row again.
+        QTest::keyClick(edt, Qt::Key_Down);
+        QCOMPARE(box->grid()->selectionModel()->selectedRows().size(), 1);
+        edt->clear();
+        QTest::keyClicks(edt, "SÃO PAULO");
+        QTest::keyClick(edt, Qt::Key_Return);
+    });
+    QVERIFY(Pesquisa(cds, {"NOME", "UF"}, {}, {0, 0}, "", "", "", "", "Municipios", ""));
+    QVERIFY(!fechouSemLinha);
+    QCOMPARE(atual(cds, "NOME"), QString::fromUtf8("São Paulo"));
 }
 
 void TestPesquisa::colunaDeBusca()
@@ -455,7 +489,7 @@ void TestPesquisa::padraoCategoria()
     // longer filtered out but never match.
     QTest::keyClicks(f.edtPesquisa(), "al");
     QCOMPARE(f.edtPesquisa()->text(), QString("AL"));
-    QCOMPARE(cds->commandText(), f.ConsultaSQL + f.WhereParametro);
+    QCOMPARE(cds->commandText(), f.SqlPesquisa());
     QCOMPARE(cds->paramByName("P").value().toString(), QString("%AL%"));
     QStringList nomes;
     for (cds->first(); !cds->eof(); cds->next())
@@ -521,8 +555,7 @@ void TestPesquisa::padraoFornecedorNaoAbreEBuscaAoDigitar()
     QCOMPARE(atual(cds, "X"), QString("ANTES"));
 
     QTest::keyClicks(f.edtPesquisa(), "ana");
-    QCOMPARE(cds->commandText(), f.ConsultaSQL + f.sSqlJoin +
-                                     " WHERE UPPER(F.NOME) LIKE :P  or  UPPER(F.CNPJ) LIKE :P");
+    QCOMPARE(cds->commandText(), f.SqlPesquisa());
     QCOMPARE(cds->paramByName("P").value().toString(), QString("%ANA%"));
     QStringList nomes;
     for (cds->first(); !cds->eof(); cds->next())
@@ -530,6 +563,54 @@ void TestPesquisa::padraoFornecedorNaoAbreEBuscaAoDigitar()
     nomes.sort();
     QCOMPARE(nomes, (QStringList{"FIOS DO VALE", "Mariana Malhas"}));
     QCOMPARE(f.grid()->dataModel()->columnCount(), 3);
+}
+
+// Names without their accents, documents by their digits alone.
+void TestPesquisa::padraoSemAcentosEDocumentoSoComDigitos()
+{
+    if (!tabelaExiste("TB_FORNECEDOR"))
+        QVERIFY(exec("CREATE TABLE TB_FORNECEDOR (ID_FORNECEDOR INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(50), "
+                     "CNPJ VARCHAR(18), CODIGO_MUNIC VARCHAR(7), ID_CATEGORIA INTEGER)"));
+    const QString munic = test::scalar(DM->conexao(), "SELECT FIRST 1 CODIGO_MUNIC FROM TB_MUNICIPIOS").toString();
+    const QList<QVariantList> linhas = {{1, QString::fromUtf8("MALHARIA SÃO JORGE"), "11.222.333/0001-81", munic, 1},
+                                        {2, QString::fromUtf8("Tinturaria Conceição"), "44.555.666/0001-99", munic, 2},
+                                        {3, "FIOS SAO BENTO", "77.888.999/0001-00", munic, 3}};
+    for (const QVariantList &l : linhas)
+        QVERIFY(exec("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, NOME, CNPJ, CODIGO_MUNIC, ID_CATEGORIA) VALUES (?, ?, ?, ?, ?)", l));
+    ClientDataSet *cds = DM->cdsDinamica;
+    TfrmPesquisaPadrao f;
+    f.CDS = cds;
+    f.Sql = " SELECT F.ID_FORNECEDOR, F.NOME, F.CNPJ ";
+    f.Tabela = "TB_FORNECEDOR F";
+    f.CampoBusca = "F.NOME";
+    f.CampoBusca2 = "F.CNPJ";
+    f.CampoChave = "F.NOME";
+    f.TB_PESQUISA = "Fornecedor";
+    f.setColuna(0, "Nome", "NOME", 250);
+    f.setColuna(1, "CNPJ", "CNPJ", 120);
+    mostra(f);
+    auto nomes = [&] {
+        QStringList n;
+        for (cds->first(); !cds->eof(); cds->next())
+            n << atual(cds, "NOME");
+        n.sort();
+        return n;
+    };
+    const struct { const char *digitado; QStringList esperado; } casos[] = {
+        {"sao", {"FIOS SAO BENTO", QString::fromUtf8("MALHARIA SÃO JORGE")}},
+        {"conceicao", {QString::fromUtf8("Tinturaria Conceição")}},
+        {"SÃO J", {QString::fromUtf8("MALHARIA SÃO JORGE")}},
+        {"11222", {QString::fromUtf8("MALHARIA SÃO JORGE")}},
+        {"33300018", {QString::fromUtf8("MALHARIA SÃO JORGE")}},
+        {"555.666/0001", {QString::fromUtf8("Tinturaria Conceição")}},
+        {"12345", {}},
+    };
+    for (const auto &c : casos) {
+        f.edtPesquisa()->clear();
+        QTest::keyClicks(f.edtPesquisa(), QString::fromUtf8(c.digitado));
+        QVERIFY2(cds->active(), c.digitado);
+        QCOMPARE(nomes(), c.esperado);
+    }
 }
 
 void TestPesquisa::padraoTeclas()

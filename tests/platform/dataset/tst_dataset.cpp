@@ -92,6 +92,7 @@ private slots:
     void masterDetail();
     void sortAndLocate_data();
     void sortAndLocate();
+    void repeatedLocateFollowsChanges();
     void sortSurvivesReopenAndEdits();
     void commandTextAndParams();
     void selectErrorShowsBoxAndKeepsState();
@@ -255,6 +256,7 @@ void TestDataSet::typesRoundTrip()
     f.fieldByName("NOTAS").setValue(QString(40000, u'ç'));
     f.fieldByName("PEQ").setValue(-7);
     f.fieldByName("GRANDE").setValue(qlonglong(9000000000000000001LL));
+    f.fieldByName("VL_UNIT").setValue("1,2345");
     QVERIFY(!f.fieldByName("PEQ").setValue(70000)); // out of SMALLINT range
     QVERIFY(!f.fieldByName("ID_GRUPO").setValue("abc"));
     QCOMPARE(f.applyUpdates(0), 0);
@@ -286,6 +288,41 @@ void TestDataSet::typesRoundTrip()
     g.edit();
     g.fieldByName("OBS").setValue("ok");
     QCOMPARE(g.applyUpdates(0), 0);
+    // Values come back as the same kinds whether read, posted or read back.
+    const QList<QPair<const char *, QMetaType>> kinds = {
+        {"ID_CLIENTE", QMetaType::fromType<int>()}, {"PEQ", QMetaType::fromType<int>()},
+        {"GRANDE", QMetaType::fromType<qlonglong>()}, {"NOME", QMetaType::fromType<QString>()},
+        {"FLAG", QMetaType::fromType<QString>()}, {"VL_UNIT", QMetaType::fromType<Decimal>()},
+        {"TAXA", QMetaType::fromType<double>()}, {"ALIQ", QMetaType::fromType<double>()},
+        {"DT_CADASTRO", QMetaType::fromType<QDate>()}, {"HORA", QMetaType::fromType<QTime>()},
+        {"ALTERADO", QMetaType::fromType<QDateTime>()}, {"NOTAS", QMetaType::fromType<QString>()}};
+    auto sameKinds = [&] {
+        for (const auto &[name, type] : kinds)
+            if (g.fieldByName(name).value().metaType() != type) return QString::fromLatin1(name);
+        return QString();
+    };
+    QCOMPARE(sameKinds(), QString());
+    g.edit();
+    QVERIFY(g.fieldByName("OBS").setValue("ok 2"));
+    QVERIFY(g.post());
+    QCOMPARE(sameKinds(), QString());
+    QCOMPARE(g.applyUpdates(0), 0);
+    QCOMPARE(sameKinds(), QString());
+    QCOMPARE(g.fieldByName("VL_UNIT").asDecimal(), Decimal(12345, 4));
+
+    // Raw bytes stay bytes, blanks and zeros included.
+    QVERIFY(db.exec("CREATE TABLE TB_BYTES (ID INTEGER NOT NULL PRIMARY KEY, B CHAR(4) CHARACTER SET OCTETS, V BLOB)"));
+    Chain r = makeChain(&owner, db.seatA, "Bytes", "SELECT * FROM TB_BYTES");
+    QVERIFY(r.cds->open());
+    QVERIFY(r.cds->append());
+    r.cds->fieldByName("ID").setValue(1);
+    r.cds->fieldByName("B").setValue(QVariant(QByteArray("a\0 ", 4)));
+    r.cds->fieldByName("V").setValue(QVariant(QByteArray("\x01\x00\xff", 3)));
+    QCOMPARE(r.cds->applyUpdates(0), 0);
+    r.cds->close();
+    QVERIFY(r.cds->open());
+    QCOMPARE(r.cds->fieldByName("B").value(), QVariant(QByteArray("a\0 ", 4)));
+    QCOMPARE(r.cds->fieldByName("V").value(), QVariant(QByteArray("\x01\x00\xff", 3)));
 }
 
 void TestDataSet::changeLogRules()
@@ -636,6 +673,38 @@ void TestDataSet::serverValuesReadBackAfterApply()
     QVERIFY(a.cds->fieldByName("FLAG").isNull());
     QCOMPARE(a.cds->applyUpdates(0), 0);
     QCOMPARE(a.cds->fieldByName("FLAG").asString(), QStringLiteral("N")); // column default
+
+    // A key and a text set by a trigger come back, and the next edit finds the row by that key.
+    QVERIFY(db.exec("CREATE SEQUENCE SEQ_ITEM"));
+    QVERIFY(db.exec("CREATE TRIGGER TG_ITEM FOR TB_ITEM BEFORE INSERT AS BEGIN"
+                    " IF (NEW.ID_ITEM IS NULL) THEN NEW.ID_ITEM = NEXT VALUE FOR SEQ_ITEM;"
+                    " NEW.DESCRICAO = UPPER(NEW.DESCRICAO); END"));
+    Chain i = makeChain(&owner, db.seatA, "Item", "SELECT * FROM TB_ITEM",
+                        {fd::integer("ID_ITEM").key(), fd::integer("ID_CLIENTE"), fd::string("DESCRICAO", 30), fd::money("VALOR")});
+    QVERIFY(i.cds->open());
+    for (const char *d : {"um", "dois"}) {
+        QVERIFY(i.cds->append());
+        i.cds->fieldByName("ID_CLIENTE").setValue(1);
+        i.cds->fieldByName("DESCRICAO").setValue(d);
+        QVERIFY(i.cds->post());
+    }
+    QCOMPARE(i.cds->applyUpdates(0), 0);
+    QCOMPARE(i.cds->fieldByName("ID_ITEM").asInteger(), 2);
+    QCOMPARE(i.cds->fieldByName("DESCRICAO").asString(), QStringLiteral("DOIS"));
+    i.cds->edit();
+    i.cds->fieldByName("VALOR").setValue("7,50");
+    QCOMPARE(i.cds->applyUpdates(0), 0);
+    QCOMPARE(readOne(db.seatA, "SELECT VALOR FROM TB_ITEM WHERE ID_ITEM = 2").value<Decimal>(), Decimal(750, 2));
+
+    // A change that would reach two rows writes neither.
+    Chain k = makeChain(&owner, db.seatA, "ItemPorCliente", "SELECT ID_CLIENTE, VALOR FROM TB_ITEM WHERE ID_ITEM = 1",
+                        {fd::integer("ID_CLIENTE").key(), fd::money("VALOR")}, {.tableName = "TB_ITEM", .updateMode = UpdateMode::WhereKeyOnly});
+    QVERIFY(k.cds->open());
+    k.cds->edit();
+    k.cds->fieldByName("VALOR").setValue(9);
+    QCOMPARE(k.cds->applyUpdates(0), 1);
+    QCOMPARE(k.cds->applyErrors(), QStringList{QStringLiteral("Mais de um registro encontrado para a alteração.")});
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM WHERE VALOR = 9").toInt(), 0);
 }
 
 void TestDataSet::masterDetail()
@@ -727,6 +796,53 @@ void TestDataSet::sortAndLocate()
     const bool found = c.cds->locate(field, key, o);
     QCOMPARE(found, expectedId != 0);
     QCOMPARE(int(c.cds->fieldByName("ID_CLIENTE").asInteger()), expectedId ? expectedId : before);
+}
+
+void TestDataSet::repeatedLocateFollowsChanges()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    for (auto r : {"(1, 'maria', 3)", "(2, 'Mario', 1)", "(3, 'ana', 3)", "(4, 'MARIA', 2)"})
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME, ID_GRUPO) VALUES %1").arg(r)));
+    QObject owner;
+    Chain c = makeChain(&owner, db.seatA, "Cliente", "SELECT ID_CLIENTE, NOME, ID_GRUPO FROM TB_CLIENTE ORDER BY ID_CLIENTE DESC",
+                        {fd::integer("ID_CLIENTE").key(), fd::string("NOME", 60), fd::integer("ID_GRUPO")});
+    QVERIFY(c.cds->open());
+    LocateOptions ci;
+    ci.caseInsensitive = true;
+    ci.partialKey = true;
+    LocateOptions cs;
+    cs.partialKey = true;
+    // The first match in the current order (4, 3, 2, 1), asked several
+    // times in a row as a search box does, and again after each change.
+    auto found = [&](const QString &field, const QVariant &key, LocateOptions o) {
+        return c.cds->locate(field, key, o) ? int(c.cds->fieldByName("ID_CLIENTE").asInteger()) : 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(found("NOME", "mar", ci), 4);
+        QCOMPARE(found("NOME", "mar", cs), 1);
+        QCOMPARE(found("NOME", "Mari", cs), 2);
+        QCOMPARE(found("NOME", "x", ci), 0);
+        QCOMPARE(found("ID_GRUPO", 3, {}), 3);
+    }
+    QVERIFY(c.cds->locate("ID_CLIENTE", 3));
+    c.cds->edit();
+    c.cds->fieldByName("NOME").setValue("marta");
+    c.cds->fieldByName("ID_GRUPO").setValue(1);
+    QVERIFY(c.cds->post());
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(found("NOME", "mar", cs), 3);
+        QCOMPARE(found("ID_GRUPO", 3, {}), 1);
+    }
+    QVERIFY(c.cds->locate("ID_CLIENTE", 4));
+    QVERIFY(c.cds->del());
+    for (int round = 0; round < 2; ++round) QCOMPARE(found("NOME", "MAR", ci), 3);
+    c.cds->first();
+    QVERIFY(c.cds->insert());
+    c.cds->fieldByName("ID_CLIENTE").setValue(9);
+    c.cds->fieldByName("NOME").setValue("Marcos");
+    QVERIFY(c.cds->post());
+    for (int round = 0; round < 2; ++round) QCOMPARE(found("NOME", "mar", ci), 9);
 }
 
 void TestDataSet::sortSurvivesReopenAndEdits()

@@ -266,6 +266,65 @@ private slots:
 
     // A date field under its mask: typed, stored as a date; a bad date is
     // refused with a message and leaves the field as it was.
+    void clickIntoEmptyMask_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("entry"); // "click end", "click start", "program"
+        QTest::newRow("cnpj, click at the end") << "##.###.###/####-##" << "11222333000181" << "11.222.333/0001-81"
+                                                << "click end";
+        QTest::newRow("cpf, click in the middle") << "###.###.###-##" << "12345678909" << "123.456.789-09"
+                                                  << "click middle";
+        QTest::newRow("postal code, click at the end") << "#####-###" << "01310100" << "01310-100" << "click end";
+        QTest::newRow("phone, click at the start") << "(##)####-####" << "1133334444" << "(11)3333-4444"
+                                                   << "click start";
+        QTest::newRow("date, focus from the program") << "##/##/####" << "01022024" << "01/02/2024" << "program";
+        QTest::newRow("mobile, focus from the program") << "(##)#####-####" << "11999998888" << "(11)99999-8888"
+                                                        << "program";
+    }
+
+    // However an empty masked box is entered, what is typed lands in it.
+    void clickIntoEmptyMask()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QString, typed);
+        QFETCH(QString, value);
+        QFETCH(QString, entry);
+        Fixture fx;
+        auto *doc = fx.add(new DBEdit(fx.c.ds, "DOC"));
+        auto *next = fx.add(new DBEdit(fx.c.ds, "NOME"));
+        QVERIFY(fx.show());
+        fx.c.cds->last(); // BEATRIZ: no document
+        QVERIFY(fx.f("DOC").isNull());
+        doc->setEditMask(mask);
+        next->setFocus();
+        if (entry == QLatin1String("program")) {
+            doc->setFocus(Qt::OtherFocusReason);
+        } else {
+            const int x = entry == QLatin1String("click end")     ? doc->width() - 4
+                          : entry == QLatin1String("click middle") ? doc->width() / 2
+                                                                   : 2;
+            QTest::mouseClick(doc, Qt::LeftButton, {}, QPoint(x, doc->height() / 2));
+        }
+        QVERIFY(doc->hasFocus());
+        QTest::keyClicks(doc, typed);
+        QCOMPARE(doc->valueText(), value);
+        QTest::keyClick(doc, Qt::Key_Tab);
+        QCOMPARE(fx.f("DOC").asString(), value);
+
+        // A click past what is typed in a half-filled box goes on from there;
+        // a click among the digits stays there (to correct one).
+        fx.c.cds->cancel();
+        next->setFocus();
+        QTest::mouseClick(doc, Qt::LeftButton, {}, QPoint(2, doc->height() / 2));
+        QTest::keyClicks(doc, typed.left(3));
+        next->setFocus();
+        QTest::mouseClick(doc, Qt::LeftButton, {}, QPoint(doc->width() - 4, doc->height() / 2));
+        QTest::keyClicks(doc, typed.mid(3));
+        QCOMPARE(doc->valueText(), value);
+    }
+
     void maskedDateField()
     {
         tramel::ui::MessageScript script;

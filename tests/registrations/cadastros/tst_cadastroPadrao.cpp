@@ -10,7 +10,10 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBText.h"
 
+#include <QPointer>
 #include <QToolButton>
+
+#include "platform/ui/WindowPlacement.h"
 
 using namespace tramel;
 using namespace tramel::registrations;
@@ -34,12 +37,13 @@ private slots:
     void badInput();
     void registeredUnderClassName();
     void showRereadsTheDeclaredSelect();
+    void opensCentredOverItsWindow();
 
 private:
     TfrmCadCategorias *abre();
     void novaCategoria(const QString &nome);
     cadtest::Ambiente m_amb;
-    TfrmCadCategorias *m_form = nullptr;
+    QPointer<TfrmCadCategorias> m_form; // a test may give it a parent window
 };
 
 void TestCadastroPadrao::init()
@@ -273,6 +277,25 @@ void TestCadastroPadrao::showRereadsTheDeclaredSelect()
     DM->cdsCategoria->setCommandText("SELECT C.ID_CATEGORIA, C.NOME_CATEGORIA FROM TB_CATEGORIA C WHERE C.ID_CATEGORIA = 2");
     abre();
     QCOMPARE(DM->cdsCategoria->recordCount(), 2);
+}
+
+// A registration window opens centred over the window that opened it, its
+// frame inside the work area.
+void TestCadastroPadrao::opensCentredOverItsWindow()
+{
+    QWidget principal;
+    const QRect area = ui::workArea(&principal);
+    principal.setGeometry(area.adjusted(30, 0, 0, 0));
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    m_form = new TfrmCadCategorias(&principal);
+    cadtest::mostra(m_form);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QVERIFY(area.contains(m_form->frameGeometry()));
+    const QPoint desvio = m_form->frameGeometry().center() - principal.frameGeometry().center();
+    QVERIFY(m_form->frameGeometry().width() < area.width() - 30);
+    QVERIFY2(qAbs(desvio.x()) <= 2, qPrintable(QString::number(desvio.x())));
+    QVERIFY(m_form->height() <= area.height());
 }
 
 QTEST_MAIN(TestCadastroPadrao)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +62,8 @@ private slots:
     void registroAbreOsQuatro();
     void saltosDeFoco_data();
     void saltosDeFoco();
+    void cliqueNaoChecaNemSalta();
+    void estadoECepSoQuandoMudam();
 
 private:
     TfrmCadPessoa *abre(const QString &form);
@@ -504,7 +507,7 @@ void TestCadPessoas::mascaraPorTipo()
     QCOMPARE(f->edtCNPJ_CPF->editMask(), mascara);
     QCOMPARE(f->lblDocumento->text(), rotulo);
     QTest::keyClicks(f->edtCNPJ_CPF, digitado);
-    f->edtR_SOCIAL->setFocus();
+    QTest::keyClick(f->edtCNPJ_CPF, Qt::Key_Tab);
     QCoreApplication::processEvents();
     QCOMPARE(f->cds()->fieldByName("CNPJ_CPF").asString(), gravado);
     QVERIFY(f->edtCNPJ_CPF->editMask().isEmpty());
@@ -549,8 +552,6 @@ void TestCadPessoas::pesquisaPadrao()
         QCOMPARE(c->lblDocumento->text(), QStringLiteral("CNPJ"));
 }
 
-QTEST_MAIN(TestCadPessoas)
-#include "tst_cadPessoas.moc"
 
 void TestCadPessoas::saltosDeFoco_data()
 {
@@ -581,3 +582,94 @@ void TestCadPessoas::saltosDeFoco()
     QTest::keyClick(de, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), destino);
 }
+
+// A click never runs an exit check nor its focus jump; the checks of the
+// boxes left by a click run at the save.
+void TestCadPessoas::cliqueNaoChecaNemSalta()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    f->Incluir();
+    QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
+    // Clicking the (empty, checked) type box opens its list, no message.
+    QTest::mouseClick(f->cbTipoPessoa, Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    // Clicking from the type box into the e-mail and on to the street: the
+    // focus stays where the user clicked.
+    // (A box below the scrolled part is brought into view first, as the
+    // user would scroll to it.)
+    auto clica = [f](QWidget *w) {
+        if (auto *rolagem = f->findChild<QScrollArea *>())
+            rolagem->ensureWidgetVisible(w);
+        QTest::mouseClick(w, Qt::LeftButton);
+    };
+    clica(f->edtEMAIL);
+    QTRY_VERIFY(f->edtEMAIL->hasFocus());
+    QTest::keyClicks(f->edtEMAIL, "a@b.com");
+    clica(f->edtENDERECO);
+    QTest::qWait(50);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->edtENDERECO));
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    // The save runs the type box's check: refused, the focus goes back there.
+    QVERIFY(!f->Salvar());
+    QCOMPARE(script.texts(), QStringList{"Favor Informar Tipo de Pessoa."});
+    QTRY_VERIFY(f->cbTipoPessoa->hasFocus());
+    QVERIFY(f->editando());
+}
+
+// Leaving the state box asks for the municipality only when the state
+// changed (or none is chosen); leaving the postal code asks the service only
+// for a changed code.
+void TestCadPessoas::estadoECepSoQuandoMudam()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadCliente *>(abre("Cliente"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    f->Incluir();
+    ClientDataSet *c = f->cds();
+    c->fieldByName("TP_CLIENTE").setValue("Juridica");
+    c->fieldByName("UF").setValue("BA");
+    c->fieldByName("CODIGO_MUNIC").setValue("2910057");
+    c->fieldByName("CEP").setValue("99999-999");
+    int pesquisas = 0;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        ++pesquisas;
+        d->reject();
+    });
+    f->cbUF->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    QTest::keyClick(f->cbUF, Qt::Key_Tab);
+    QCOMPARE(pesquisas, 0);
+    f->cbUF->setFocus(Qt::BacktabFocusReason);
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    QTest::keyClicks(f->cbUF, "S");   // another state: the municipalities of it
+    QVERIFY(c->fieldByName("UF").asString() != "BA");
+    QTest::keyClick(f->cbUF, Qt::Key_Tab);
+    QCOMPARE(pesquisas, 1);
+
+    // The unknown code already in the record is not asked again.
+    f->edtCEP->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f->edtCEP->hasFocus());
+    QTest::keyClick(f->edtCEP, Qt::Key_Tab);
+    QVERIFY2(script.records().isEmpty(), qPrintable(script.texts().join('|')));
+    f->edtCEP->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f->edtCEP->hasFocus());
+    f->edtCEP->selectAll();
+    QTest::keyClicks(f->edtCEP, "42850000");
+    QTest::keyClick(f->edtCEP, Qt::Key_Tab);
+    QCOMPARE(c->fieldByName("CODIGO_MUNIC").asString(), QStringLiteral("2910057"));
+    QCOMPARE(c->fieldByName("CIDADE").asString(), QStringLiteral("Dias d'Avila"));
+    ui::FormRegistry::setExecHook({});
+}
+
+QTEST_MAIN(TestCadPessoas)
+#include "tst_cadPessoas.moc"
