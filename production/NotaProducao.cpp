@@ -35,16 +35,6 @@ bool NotaJaLancada(const QString &conexao, qint64 nrNotaFiscal, qint64 idFornece
            && !c.vazia();
 }
 
-Decimal ConsumoItem(const QString &conexao, qint64 idItemProducao, bool *ok)
-{
-    Consulta c(conexao);
-    const bool lido = c.abre(QStringLiteral("SELECT IP.QUANT_PROD FROM TB_ITEM_PRODUCAO IP"
-                                            " WHERE IP.ID_ITEM_PRODUCAO = :ID"),
-                             {idItemProducao});
-    if (ok) *ok = lido;
-    return lido ? c.decimal(0) : Decimal(0, 3);
-}
-
 namespace {
 Finalizacao verifica(const QString &conexao, qint64 idProducao, bool trava)
 {

@@ -17,8 +17,6 @@ bool SomaTotalProducao(const QString &conexao, qint64 idProducao, QString *erro 
 // Whether another note (not `idProducao`) of the supplier has that number.
 bool NotaJaLancada(const QString &conexao, qint64 nrNotaFiscal, qint64 idFornecedor, qint64 idProducao);
 
-// Kilograms of a yarn item already consumed by knitting and break items.
-tramel::Decimal ConsumoItem(const QString &conexao, qint64 idItemProducao, bool *ok = nullptr);
 
 // The finalize ladder after "Nota Já Finalizada.".
 enum class Finalizacao { Ok, SemItens, SemPagamentos, PagamentosMenor, Erro };

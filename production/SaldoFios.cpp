@@ -151,7 +151,9 @@ void pausa(int tentativa) { QThread::msleep(5 + 10 * tentativa); }
 
 bool PreparaSaldosFios(const QString &conexao, qint64 idCliente, qint64 idArtigo, qint64 idMalharia, QString *erro)
 {
-    Sessao s(conexao);
+    // The procedure writes only the connection's own temporary rows, which a
+    // read-only transaction may do; its commit then costs no write.
+    Sessao s(conexao, true);
     const bool ok = s.executa(QStringLiteral("EXECUTE PROCEDURE VERICIA_SALDO_FIOS (?, ?, ?)"),
                               {chave(idCliente), chave(idArtigo), chave(idMalharia)})
                     && s.commit();
@@ -190,8 +192,8 @@ QList<SaldoFio> SaldosFios(const QString &conexao, qint64 idCliente, qint64 idAr
     }
     sql.replace(QLatin1String(":ID_CLIENTE"), QLatin1String("?"));
     valores << chave(idCliente);
-    // The procedure and the read in one transaction.
-    Sessao s(conexao);
+    // The procedure and the read in one read-only transaction (see above).
+    Sessao s(conexao, true);
     QList<Linha> ls;
     if (!s.executa(QStringLiteral("EXECUTE PROCEDURE VERICIA_SALDO_FIOS (?, ?, ?)"),
                    {chave(idCliente), chave(idArtigo), chave(idMalharia)})

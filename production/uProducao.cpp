@@ -18,6 +18,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/FieldLink.h"
 #include "production/NotaProducao.h"
+#include "production/SaldoFios.h"
 
 TfrmProducao *frmProducao = nullptr;
 
@@ -339,15 +340,15 @@ bool TfrmProducao::ValidaItem()
     }
     calculaTotalItem();
     if (i->state() == ClientDataSet::State::Edit) {
-        // The kilograms may not drop below what knitting and break notes
-        // took (the database refuses it too, should another seat consume
-        // meanwhile).
-        bool ok = false;
-        const Decimal consumo = ConsumoItem(TDM::connectionName(),
-                                            i->fieldByName(QStringLiteral("ID_ITEM_PRODUCAO")).asInteger(), &ok);
-        if (!ok || i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal() < consumo) {
-            AvisoAtencaoNota(QStringLiteral("   Quantidade Menor que o Fio Já Consumido: ")
-                             + tramel::formatFloat(QStringLiteral("###,###0.000"), consumo));
+        // A yarn item knitting or break notes draw on keeps its raw material
+        // and at least the kilograms taken (the database refuses it too,
+        // should another seat consume meanwhile).
+        const QString recusa = RecusaAlteracaoItemFio(TDM::connectionName(),
+                                                      i->fieldByName(QStringLiteral("ID_ITEM_PRODUCAO")).asInteger(),
+                                                      i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal(),
+                                                      i->fieldByName(QStringLiteral("ID_MATERIA_PRIMA")).asInteger());
+        if (!recusa.isEmpty()) {
+            AvisoAtencaoNota(recusa);
             foca(edtQuantItem);
             return false;
         }
@@ -361,11 +362,10 @@ bool TfrmProducao::PodeExcluirItem()
         ui::showMessage(QStringLiteral("Impossível Excluir Registro(s). Existe(m) Pagamento(s) Vindulado(s)."));
         return false;
     }
-    bool ok = false;
-    const Decimal consumo = ConsumoItem(TDM::connectionName(),
-                                        cdsItem()->fieldByName(QStringLiteral("ID_ITEM_PRODUCAO")).asInteger(), &ok);
-    if (!ok || consumo > Decimal(0, 3)) {
-        AvisoAtencaoNota(QStringLiteral("   Fio Já Consumido em Nota de Malharia"));
+    const QString recusa = RecusaExclusaoItemFio(TDM::connectionName(),
+                                                 cdsItem()->fieldByName(QStringLiteral("ID_ITEM_PRODUCAO")).asInteger());
+    if (!recusa.isEmpty()) {
+        AvisoAtencaoNota(recusa);
         return false;
     }
     return true;

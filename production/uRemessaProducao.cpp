@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -44,9 +45,10 @@ const QString kClienteNaoEncontrado = QStringLiteral("   Cliente Não Encontrado
 const QString kTinturariaNaoEncontrada = QStringLiteral("   Tituraria Não Encontrada          ");
 const QString kCodigoNaoEncontrado = QStringLiteral("   Código Não Encontrado             ");
 
-tramel::registrations::ConfigCadastro configNota(bool quebra)
+ConfigNota configRemessa(bool quebra)
 {
-    tramel::registrations::ConfigCadastro c;
+    ConfigNota n;
+    tramel::registrations::ConfigCadastro &c = n.cabecalho;
     c.caption = QStringLiteral("PRODUÇÃO");
     c.titulo = quebra ? QStringLiteral("NOTA FISCAL DE QUEBRA") : QStringLiteral("ENTRADA NOTA FISCAL MALHARIA");
     c.cds = quebra ? DM->chain(QStringLiteral("Quebra")).cds : DM->chain(QStringLiteral("RemessaProducao")).cds;
@@ -54,9 +56,21 @@ tramel::registrations::ConfigCadastro configNota(bool quebra)
     c.campoChave = QStringLiteral("ID_REMESSA");
     c.campoTitulo = QStringLiteral("NR_NOTA_FISCAL");
     c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_REMESSA) FROM TB_REMESSA_PRODUCAO");
-    c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Registro ?");
-    c.recusaExcluir = QStringLiteral("Registro Não Excluído");
-    return c;
+    n.camposZerados = {QStringLiteral("QUANT_NF"),    QStringLiteral("QUANT_FATURADO"), QStringLiteral("QUANT_SALDO"),
+                       QStringLiteral("VL_NOTA"),     QStringLiteral("VL_POR_FORA"),    QStringLiteral("VL_TOTAL_NF"),
+                       QStringLiteral("TOTAL_ROLOS")};
+    const auto &itens = DM->chain(quebra ? QStringLiteral("ItemQuebra") : QStringLiteral("ItemRemessa"));
+    n.cdsItem = itens.cds;
+    n.dsItem = itens.ds;
+    n.campoChaveItem = QStringLiteral("ID_ITEM_REMESSA");
+    n.sqlMaximoItem = QStringLiteral(" SELECT MAX(ID_ITEM_REMESSA) FROM TB_ITEM_REMESSA_PRODUCAO ");
+    n.tituloItens = quebra ? QStringLiteral("ITENS DA NOTA FISCAL") : QStringLiteral("Artigos");
+    n.abaItens = quebra ? QStringLiteral("Itens") : QStringLiteral("Artigos");
+    n.abaPagamentos = quebra ? QString() : QStringLiteral("Contas a Pagar");
+    // A break note says it has no items before anything else.
+    if (quebra)
+        n.semItensFinalizar = textosMalharia::kFinalizarSemItens;
+    return n;
 }
 
 // A typed whole number (a note number, a code): digits only, at most 9 of them.
@@ -74,14 +88,28 @@ bool inteiroValido(const QVariant &v)
 TfrmRemessaProducao::TfrmRemessaProducao(QWidget *parent) : TfrmRemessaProducao(false, parent) {}
 
 TfrmRemessaProducao::TfrmRemessaProducao(bool quebra, QWidget *parent)
-    : TfrmCadastroBase(configNota(quebra), parent), m_quebra(quebra)
+    : TfrmNotaBase(configRemessa(quebra), parent), m_quebra(quebra)
 {
     setObjectName(quebra ? QStringLiteral("frmQuebraFio") : QStringLiteral("frmRemessaProducao"));
     if (!quebra)
         frmRemessaProducao = this;
-    m_itens = quebra ? DM->chain(QStringLiteral("ItemQuebra")).cds : DM->chain(QStringLiteral("ItemRemessa")).cds;
-    m_dsItens = quebra ? DM->chain(QStringLiteral("ItemQuebra")).ds : DM->chain(QStringLiteral("ItemRemessa")).ds;
     monta();
+    // The item leaving edit (saved, cancelled, refused) takes the balance
+    // list and the chosen yarn with it; an alteration may take back what the
+    // item itself holds of its yarn.
+    connect(cdsItem(), &ClientDataSet::stateChanged, this, [this] {
+        if (!editandoItem()) {
+            fechaSaldos();
+        } else if (cdsItem()->state() == ClientDataSet::State::Edit) {
+            ClientDataSet *i = cdsItem();
+            m_artigoLista = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+            m_codigoConfirmado = i->fieldByName(campoCodigo()).asInteger();
+            SaldoDisponivel = tramel::production::SaldoDisponivel(
+                TDM::connectionName(), i->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger(),
+                i->fieldByName(QStringLiteral("ID_MATERIA")).asInteger(),
+                i->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger());
+        }
+    });
 }
 
 TfrmRemessaProducao::~TfrmRemessaProducao()
@@ -110,24 +138,12 @@ void TfrmRemessaProducao::monta()
     }
     setPrimeiroCampo(edtNrNota);
 
-    BB_CONCLUIR = new QPushButton(QStringLiteral("&Finalizar"), this);
-    BB_CONCLUIR->setObjectName(QStringLiteral("BB_CONCLUIR"));
-    barraBotoes()->insertWidget(barraBotoes()->indexOf(BB_SAIR), BB_CONCLUIR);
-    connect(BB_CONCLUIR, &QPushButton::clicked, this, [this] { Finalizar(); });
-
-    // "Lançadas": the notes of the window.
-    if (m_quebra)
-        setColunas({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
-                    {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
-                    {QStringLiteral("NOME_MALHARIA"), QStringLiteral("Malharia"), 30},
-                    {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 30},
-                    {QStringLiteral("VL_NOTA"), QStringLiteral("Vl. Nota Fiscal")}});
-    else
-        setColunas({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
-                    {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
-                    {QStringLiteral("NOME_MALHARIA"), QStringLiteral("Malharia"), 30},
-                    {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 30},
-                    {QStringLiteral("VL_NOTA"), QStringLiteral("Vl. Nota Fiscal")}});
+    // "Lançadas": the notes of the window (a finalized break note in red).
+    gridLancadas->setColumns({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
+                              {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
+                              {QStringLiteral("NOME_MALHARIA"), QStringLiteral("Malharia"), 30},
+                              {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 30},
+                              {QStringLiteral("VL_NOTA"), QStringLiteral("Vl. Nota Fiscal")}});
 
     auto fornecedores = [](int categoria) {
         return [categoria] {
@@ -218,69 +234,39 @@ void TfrmRemessaProducao::monta()
 
 void TfrmRemessaProducao::montaItens()
 {
-    auto *titulo = new QLabel(m_quebra ? QStringLiteral("ITENS DA NOTA FISCAL") : QStringLiteral("Artigos"), this);
-    corpo()->addWidget(titulo);
-    auto *botoes = new QHBoxLayout;
-    auto botao = [this, botoes](QPushButton *&b, const char *nome, const QString &texto) {
-        b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        botoes->addWidget(b);
-    };
-    botao(BB_INCLUIR, "BB_INCLUIR", QStringLiteral("I&ncluir"));
-    botao(BB_ALTERAR, "BB_ALTERAR", QStringLiteral("&Alterar"));
-    botao(BB_SALVAR, "BB_SALVAR", QStringLiteral("&Concluir"));
-    botao(BB_CANC, "BB_CANC", QStringLiteral("&Cancelar"));
-    botao(BB_EXC, "BB_EXC", QStringLiteral("&Excluir"));
-    semFoco(BB_CANC);
-    semFoco(BB_SALVAR);
-    corpo()->addLayout(botoes);
-    connect(BB_INCLUIR, &QPushButton::clicked, this, [this] { IncluirItem(); });
-    connect(BB_ALTERAR, &QPushButton::clicked, this, [this] { AlterarItem(); });
-    connect(BB_SALVAR, &QPushButton::clicked, this, [this] { CancelarItem(); });
-    connect(BB_CANC, &QPushButton::clicked, this, [this] { CancelarItem(); });
-    connect(BB_EXC, &QPushButton::clicked, this, [this] { ExcluirItem(); });
-
-    pgItens = new QTabWidget(this);
-    pgItens->setObjectName(QStringLiteral("pgItens"));
-    gradeItens = new tramel::widgets::DBGrid(this);
-    gradeItens->setObjectName(QStringLiteral("gradeItens"));
-    gradeItens->setDataSource(m_dsItens);
     if (m_quebra)
-        gradeItens->setColumns({{QStringLiteral("ID_MATERIA"), QStringLiteral("Cód. Matéria")},
-                                {QStringLiteral("NOME_MATERIA"), QStringLiteral("Matéria-Prima"), 30},
-                                {QStringLiteral("QUANT_FATURADO"), QStringLiteral("Quant Fat")},
-                                {QStringLiteral("VL_UNIT"), QStringLiteral("Vl.Unit")},
-                                {QStringLiteral("VL_TOTAL"), QStringLiteral("Vl. Total")},
-                                {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")}});
+        gridItens->setColumns({{QStringLiteral("ID_MATERIA"), QStringLiteral("Cód. Matéria")},
+                               {QStringLiteral("NOME_MATERIA"), QStringLiteral("Matéria-Prima"), 30},
+                               {QStringLiteral("QUANT_FATURADO"), QStringLiteral("Quant Fat")},
+                               {QStringLiteral("VL_UNIT"), QStringLiteral("Vl.Unit")},
+                               {QStringLiteral("VL_TOTAL"), QStringLiteral("Vl. Total")},
+                               {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")}});
     else
-        gradeItens->setColumns({{QStringLiteral("ID_ARTIGO"), QStringLiteral("Cód.Artigo")},
-                                {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Nome Artigo"), 30},
-                                {QStringLiteral("QUANT_FATURADO"), QStringLiteral("Quant Fat")},
-                                {QStringLiteral("VL_UNIT"), QStringLiteral("Vl.Unit")},
-                                {QStringLiteral("VL_TOTAL"), QStringLiteral("Vl. Total")},
-                                {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
-                                {QStringLiteral("NR_NF_REMESSA"), QStringLiteral("Nº NF Remessa")}});
-    pgItens->addTab(gradeItens, m_quebra ? QStringLiteral("Itens") : QStringLiteral("Artigos"));
-    corpo()->addWidget(pgItens);
+        gridItens->setColumns({{QStringLiteral("ID_ARTIGO"), QStringLiteral("Cód.Artigo")},
+                               {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Nome Artigo"), 30},
+                               {QStringLiteral("QUANT_FATURADO"), QStringLiteral("Quant Fat")},
+                               {QStringLiteral("VL_UNIT"), QStringLiteral("Vl.Unit")},
+                               {QStringLiteral("VL_TOTAL"), QStringLiteral("Vl. Total")},
+                               {QStringLiteral("NR_NOTA_FISCAL"), QStringLiteral("Nº Nota Fiscal")},
+                               {QStringLiteral("NR_NF_REMESSA"), QStringLiteral("Nº NF Remessa")}});
 
-    p_item = novoPainel(QStringLiteral("p_item"), false);
-    corpo()->addWidget(p_item);
-    auto item = [this](const QString &rotulo, const QString &campoItem, const char *nome, bool ro = false) {
-        return campo(rotulo, campoItem, QString::fromLatin1(nome), ro, p_item, m_dsItens);
-    };
-    // A break item's code box takes an article; confirming a yarn row then
-    // shows the row's raw material in it.
-    edtArtigo = item(m_quebra ? QStringLiteral("Cód. Matéria") : QStringLiteral("Cód. Artigo"),
-                     QStringLiteral("ID_ARTIGO"), "edtArtigo");
-    edtQuant = item(QStringLiteral("Quant"), QStringLiteral("QUANT_FATURADO"), "edtQuant");
-    edtVlUnit = item(QStringLiteral("Vl.Unit"), QStringLiteral("VL_UNIT"), "edtVlUnit");
-    edtRolos = item(QStringLiteral("Qt.Rolos"), QStringLiteral("QT_ROLOS"), "edtRolos");
-    edtTotal = item(QStringLiteral(" Total"), QStringLiteral("VL_TOTAL"), "edtTotal", true);
-    edtNomeArtigo = m_quebra ? item(QStringLiteral("Matéria-Prima"), QStringLiteral("NOME_MATERIA"), "edtNomeArtigo", true)
-                             : item(QStringLiteral("Nome Artigo"), QStringLiteral("NOME_ARTIGO"), "edtNomeArtigo", true);
+    // A break item's code box is its raw material: an article code is typed
+    // in it, and confirming a yarn row puts the row's raw material there.
+    edtArtigo = campoItem(m_quebra ? QStringLiteral("Cód. Matéria") : QStringLiteral("Cód. Artigo"), campoCodigo(),
+                          QStringLiteral("edtArtigo"));
+    edtQuant = campoItem(QStringLiteral("Quant"), QStringLiteral("QUANT_FATURADO"), QStringLiteral("edtQuant"));
+    edtVlUnit = campoItem(QStringLiteral("Vl.Unit"), QStringLiteral("VL_UNIT"), QStringLiteral("edtVlUnit"));
+    edtRolos = campoItem(QStringLiteral("Qt.Rolos"), QStringLiteral("QT_ROLOS"), QStringLiteral("edtRolos"));
+    edtTotal = campoItem(QStringLiteral(" Total"), QStringLiteral("VL_TOTAL"), QStringLiteral("edtTotal"), true);
+    edtNomeArtigo = m_quebra ? campoItem(QStringLiteral("Matéria-Prima"), QStringLiteral("NOME_MATERIA"),
+                                         QStringLiteral("edtNomeArtigo"), true)
+                             : campoItem(QStringLiteral("Nome Artigo"), QStringLiteral("NOME_ARTIGO"),
+                                         QStringLiteral("edtNomeArtigo"), true);
+    setPrimeiroCampoItem(edtArtigo);
     if (m_quebra)
         edtRolos->setVisible(false);
     edtTotal->setFocusPolicy(Qt::StrongFocus);
+    edtArtigo->installEventFilter(this);
     aoSair(edtArtigo, [this] { return SaiArtigo(); });
     aoSair(edtQuant, [this] { return SaiQuant(); });
     aoSair(edtVlUnit, [this] { return SaiVlUnit(); });
@@ -331,14 +317,15 @@ void TfrmRemessaProducao::montaSaldo()
     connect(BB_CONFIRMAR, &QPushButton::clicked, this, [this] { ConfirmaFio(); });
     connect(B_CANCELAR, &QPushButton::clicked, this, [this] { CancelaFio(); });
     connect(gradeSaldo, &QAbstractItemView::activated, this, [this] { ConfirmaFio(); });
+    // Enter in the balance grid confirms its row, Esc cancels the list.
+    gradeSaldo->setProperty("tramelKeepEnter", true);
+    gradeSaldo->installEventFilter(this);
     P_SALDO_FIOS->setVisible(false);
     corpo()->addWidget(P_SALDO_FIOS);
 }
 
 void TfrmRemessaProducao::montaPagar()
 {
-    auto *pagina = new QWidget(this);
-    auto *v = new QVBoxLayout(pagina);
     const QString formato = QStringLiteral("###,###0.000");
     const auto c = tramel::dataset::makeChain(
         this, TDM::connectionName(), QStringLiteral("ContasPagarMalharia"),
@@ -347,49 +334,19 @@ void TfrmRemessaProducao::montaPagar()
         TDM::camposContasPagar(formato));
     cdsContasPagar = c.cds;
     m_dsPagar = c.ds;
-    gradePagar = new tramel::widgets::DBGrid(pagina);
-    gradePagar->setObjectName(QStringLiteral("gradePagar"));
-    gradePagar->setDataSource(m_dsPagar);
-    gradePagar->setColumns({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
-                            {QStringLiteral("DT_VENCIMENTO"), QStringLiteral("Data Vencimento")},
-                            {QStringLiteral("QT_DIAS"), QStringLiteral("Qt Dias")},
-                            {QStringLiteral("QT_PARCELA"), QStringLiteral("Qt Parc")},
-                            {QStringLiteral("NR_DOC"), QStringLiteral("Nº Doc")},
-                            {QStringLiteral("VL_PARCELA"), QStringLiteral("Vl Parcela"), 0, 0, true, {}, {}, QColor("navy"), true},
-                            {QStringLiteral("NR_PARCELA"), QStringLiteral("Nº Parcela")},
-                            {QStringLiteral("DESCRICAO_PAGAMENTO"), QStringLiteral("Forma Pagamento"), 25}});
-    v->addWidget(gradePagar);
-    auto *h = new QHBoxLayout;
-    L_SALDO = new QLabel(QStringLiteral("Total R$ 0,00"), pagina);
-    L_SALDO->setObjectName(QStringLiteral("L_SALDO"));
-    L_SALDO->setStyleSheet(QStringLiteral("color: teal"));
-    BB_INC_PAG = new QPushButton(QStringLiteral("&Adicionar"), pagina);
-    BB_INC_PAG->setObjectName(QStringLiteral("BB_INC_PAG"));
-    h->addWidget(L_SALDO);
-    h->addStretch();
-    h->addWidget(BB_INC_PAG);
-    v->addLayout(h);
-    pgItens->addTab(pagina, QStringLiteral("Contas a Pagar"));
-    connect(BB_INC_PAG, &QPushButton::clicked, this, [this] { AdicionarPagamento(); });
-    L_AVISO = new QLabel(tn::kSemPagamentos, this);
-    L_AVISO->setObjectName(QStringLiteral("L_AVISO"));
-    L_AVISO->setStyleSheet(QStringLiteral("color: yellow; background: #404040"));
-    L_AVISO->setVisible(false);
-    corpo()->insertWidget(corpo()->indexOf(pgItens), L_AVISO);
+    gridPagamentos->setDataSource(m_dsPagar);
+    gridPagamentos->setColumns({{QStringLiteral("DT_EMISSAO"), QStringLiteral("Data Emissão")},
+                                {QStringLiteral("DT_VENCIMENTO"), QStringLiteral("Data Vencimento")},
+                                {QStringLiteral("QT_DIAS"), QStringLiteral("Qt Dias")},
+                                {QStringLiteral("QT_PARCELA"), QStringLiteral("Qt Parc")},
+                                {QStringLiteral("NR_DOC"), QStringLiteral("Nº Doc")},
+                                {QStringLiteral("VL_PARCELA"), QStringLiteral("Vl Parcela"), 0, 0, true, {}, {},
+                                 QColor("navy"), true},
+                                {QStringLiteral("NR_PARCELA"), QStringLiteral("Nº Parcela")},
+                                {QStringLiteral("DESCRICAO_PAGAMENTO"), QStringLiteral("Forma Pagamento"), 25}});
 }
 
 // ---------------------------------------------------------------- state
-
-bool TfrmRemessaProducao::itemEditando() const
-{
-    return m_itens->state() == ClientDataSet::State::Insert || m_itens->state() == ClientDataSet::State::Edit;
-}
-
-bool TfrmRemessaProducao::finalizada() const
-{
-    return cds()->active() && !cds()->isEmpty()
-           && cds()->fieldByName(QStringLiteral("STATUS")).asString().trimmed() == QLatin1String("F");
-}
 
 qint64 TfrmRemessaProducao::chaveNota() const
 {
@@ -403,61 +360,18 @@ qint64 TfrmRemessaProducao::inteiroCabecalho(const QString &nome) const
     return cds()->fieldByName(nome).asInteger();
 }
 
-bool TfrmRemessaProducao::recusaFinalizada()
-{
-    if (!finalizada())
-        return false;
-    ui::showMessage(tn::kNotaFinalizada);
-    return true;
-}
-
-void TfrmRemessaProducao::GerenciaBotoes()
-{
-    TfrmCadastroBase::GerenciaBotoes();
-    if (!BB_INCLUIR || !BB_CONCLUIR)
-        return; // still being built
-    const bool item = itemEditando();
-    const bool temNota = chaveNota() > 0;
-    // While an item is typed the header stays where it is.
-    if (item) {
-        for (QPushButton *b : {BB_NOVO, BB_EDITAR, BB_EXCLUIR, BB_PESQUISAR, BB_SAIR})
-            b->setEnabled(false);
-    }
-    BB_CONCLUIR->setEnabled(BB_NOVO->isEnabled() && temNota);
-    BB_INCLUIR->setEnabled(!item && !editando());
-    BB_SALVAR->setEnabled(item);
-    BB_CANC->setEnabled(item);
-    BB_EXC->setEnabled(!item && !editando() && m_itens->active() && !m_itens->isEmpty());
-    BB_ALTERAR->setEnabled(BB_EXC->isEnabled());
-    tramel::widgets::setPanelsEnabled({p_item}, item);
-    if (navegador)
-        navegador->setEnabled(!item && !editando());
-    if (grid)
-        grid->setEnabled(!item && !editando());
-}
-
-bool TfrmRemessaProducao::emEdicao(QWidget *w) const
-{
-    if (p_item && p_item->isAncestorOf(w))
-        return itemEditando();
-    return editando();
-}
-
-bool TfrmRemessaProducao::registroPendente() const { return editando() || itemEditando(); }
-
-void TfrmRemessaProducao::AbreDados()
-{
-    TfrmCadastroBase::AbreDados();
-    if (!m_itens->active())
-        m_itens->open();
-    Somapagamentos();
-}
-
 void TfrmRemessaProducao::AoFechar()
+{
+    fechaSaldos();
+    TfrmNotaBase::AoFechar();
+}
+
+void TfrmRemessaProducao::fechaSaldos()
 {
     P_SALDO_FIOS->setVisible(false);
     cdsSaldoFios->close();
-    DM->cdsDinamica->close();
+    SaldoDisponivel = tramel::Decimal();
+    m_artigoLista = 0;
 }
 
 void TfrmRemessaProducao::recarregaNota(qint64 idRemessa)
@@ -476,16 +390,32 @@ void TfrmRemessaProducao::recarregaNota(qint64 idRemessa)
 
 // ---------------------------------------------------------------- header
 
-void TfrmRemessaProducao::ValoresPadrao()
+void TfrmRemessaProducao::ValoresPadraoNota()
 {
     ClientDataSet *c = cds();
-    c->fieldByName(QStringLiteral("STATUS")).setValue(QStringLiteral("A"));
     c->fieldByName(QStringLiteral("NF_QUEBRA")).setValue(m_quebra ? QStringLiteral("S") : QStringLiteral("N"));
-    for (const char *n : {"QUANT_NF", "QUANT_FATURADO", "QUANT_SALDO", "VL_NOTA", "VL_POR_FORA", "VL_TOTAL_NF"})
-        c->fieldByName(QString::fromLatin1(n)).setValue(tramel::Decimal());
-    c->fieldByName(QStringLiteral("TOTAL_ROLOS")).setValue(0);
     if (m_quebra)
         c->fieldByName(QStringLiteral("ID_FORN_TINT")).setValue(TinturariaQuebra());
+}
+
+void TfrmRemessaProducao::ValoresPadraoItem()
+{
+    SaldoDisponivel = tramel::Decimal();
+    m_artigoLista = 0;
+    cdsItem()->fieldByName(QStringLiteral("VL_UNIT_REAL")).setValue(tramel::Decimal());
+    cdsItem()->fieldByName(QStringLiteral("VL_TOTAL_REAL")).setValue(tramel::Decimal());
+}
+
+QWidget *TfrmRemessaProducao::PrimeiroCampoItem() const
+{
+    // An alteration keeps the article and its yarn: it starts at the kilograms.
+    return cdsItem()->state() == ClientDataSet::State::Edit ? static_cast<QWidget *>(edtQuant)
+                                                           : static_cast<QWidget *>(edtArtigo);
+}
+
+bool TfrmRemessaProducao::SomaTotal()
+{
+    return SomaTotalRemessa(TDM::connectionName(), chaveNota());
 }
 
 bool TfrmRemessaProducao::ValidaGravacao()
@@ -529,33 +459,6 @@ bool TfrmRemessaProducao::ValidaGravacao()
             foca(edtNrRemessa);
             return false;
         }
-    }
-    return true;
-}
-
-void TfrmRemessaProducao::AposGravar(bool novo)
-{
-    Q_UNUSED(novo);
-    m_itens->refresh();
-    Somapagamentos();
-    GerenciaBotoes();
-    IncluirItem();
-}
-
-void TfrmRemessaProducao::Alterar()
-{
-    if (recusaFinalizada())
-        return;
-    TfrmCadastroBase::Alterar();
-}
-
-bool TfrmRemessaProducao::PodeExcluir()
-{
-    if (recusaFinalizada())
-        return false;
-    if (m_itens->active() && !m_itens->isEmpty()) {
-        ui::showMessage(tn::kComItens);
-        return false;
     }
     return true;
 }
@@ -609,102 +512,82 @@ bool TfrmRemessaProducao::ChecaCliente()
 
 // ---------------------------------------------------------------- items
 
-void TfrmRemessaProducao::IncluirItem()
+bool TfrmRemessaProducao::eventFilter(QObject *o, QEvent *e)
 {
-    if (itemEditando() || editando())
-        return;
-    if (chaveNota() == 0) {
-        ui::showMessage(tn::kSemNotas);
-        return;
+    if (e->type() == QEvent::KeyPress && editandoItem()) {
+        const int tecla = static_cast<QKeyEvent *>(e)->key();
+        // Space in the article code opens the article search.
+        if (o == edtArtigo && tecla == Qt::Key_Space) {
+            PesquisaArtigo();
+            return true;
+        }
+        if (o == gradeSaldo && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+            ConfirmaFio();
+            return true;
+        }
+        if (o == gradeSaldo && tecla == Qt::Key_Escape) {
+            CancelaFio();
+            return true;
+        }
     }
-    if (recusaFinalizada())
-        return;
-    if (!m_itens->active())
-        m_itens->open();
-    Tp_operacao = QStringLiteral("Insert");
-    SaldoDisponivel = tramel::Decimal();
-    m_artigoLista = 0;
-    if (!m_itens->append())
-        return;
-    m_itens->fieldByName(QStringLiteral("VL_UNIT_REAL")).setValue(tramel::Decimal());
-    m_itens->fieldByName(QStringLiteral("VL_TOTAL_REAL")).setValue(tramel::Decimal());
-    GerenciaBotoes();
-    foca(edtArtigo);
-}
-
-void TfrmRemessaProducao::AlterarItem()
-{
-    if (itemEditando() || editando() || !m_itens->active() || m_itens->isEmpty())
-        return;
-    if (recusaFinalizada())
-        return;
-    Tp_operacao = QStringLiteral("Edit");
-    m_artigoLista = m_itens->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
-    const qint64 idItem = m_itens->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger();
-    SaldoDisponivel = tramel::production::SaldoDisponivel(TDM::connectionName(),
-                                                          m_itens->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger(),
-                                                          m_itens->fieldByName(QStringLiteral("ID_MATERIA")).asInteger(), idItem);
-    if (!m_itens->edit())
-        return;
-    GerenciaBotoes();
-    foca(edtQuant);
-}
-
-void TfrmRemessaProducao::CancelarItem()
-{
-    m_itens->cancel();
-    if (m_itens->changeCount() > 0)
-        m_itens->cancelUpdates();
-    SaldoDisponivel = tramel::Decimal();
-    m_artigoLista = 0;
-    P_SALDO_FIOS->setVisible(false);
-    cdsSaldoFios->close();
-    GerenciaBotoes();
+    return TfrmNotaBase::eventFilter(o, e);
 }
 
 bool TfrmRemessaProducao::SaiArtigo()
 {
     if (!itemEditando())
         return true;
-    tramel::widgets::FieldLink::updateRecord(m_itens);
-    tramel::dataset::Field &codigo = m_itens->fieldByName(QStringLiteral("ID_ARTIGO"));
+    tramel::widgets::FieldLink::updateRecord(cdsItem());
+    tramel::dataset::Field &codigo = cdsItem()->fieldByName(campoCodigo());
     if (codigo.isNull()) {
         foca(BB_CANC);
         return true;
     }
     const qint64 id = codigo.asInteger();
-    // Leaving the box again for the same article keeps its list or its yarn.
-    if (id == m_artigoLista && (P_SALDO_FIOS->isVisible() || !m_itens->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull()))
+    // Leaving the box again unchanged keeps the yarn chosen, or the list open.
+    if (!cdsItem()->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull() && id == m_codigoConfirmado)
         return true;
-    bool achou = DM->AbreDinamica(QStringLiteral("SELECT A.ID_ARTIGO, A.NOME_ARTIGO FROM TB_ARTIGO A WHERE A.ID_ARTIGO = :ID"), {id})
-                 && !DM->cdsDinamica->isEmpty();
+    if (P_SALDO_FIOS->isVisible() && id == m_artigoLista)
+        return true;
+    const bool achou =
+        DM->AbreDinamica(QStringLiteral("SELECT A.ID_ARTIGO, A.NOME_ARTIGO FROM TB_ARTIGO A WHERE A.ID_ARTIGO = :ID"), {id})
+        && !DM->cdsDinamica->isEmpty();
     if (!achou) {
         AvisoAtencao(kCodigoNaoEncontrado);
-        // The article search, restricted to the client's company group.
-        TfrmPesquisaPadrao f(this);
-        f.TB_PESQUISA = QStringLiteral("NfMalharia");
-        f.CodigoCliente = QString::number(inteiroCabecalho(QStringLiteral("ID_CLIENTE")));
-        f.CDS = DM->cdsArtigo;
-        f.Tabela = QStringLiteral("TB_ARTIGO A");
-        f.CampoBusca = QStringLiteral("A.NOME_ARTIGO");
-        f.CampoBusca2 = QStringLiteral("A.COMPOSICAO");
-        f.CampoBusca3 = QStringLiteral("GE.nome_do_grupo");
-        f.CampoChave = QStringLiteral("A.NOME_ARTIGO");
-        f.LegendaGrouBox = QStringLiteral("Consulta de Artigo");
-        f.Sql = QStringLiteral(" SELECT  A.ID_ARTIGO, A.NOME_ARTIGO, A.COMPOSICAO, A.LARGURA, A.GRAMATURA,  A.TOTAL_PERC,"
-                               " A.TUBULAR, A.FELPAR, A.CORTA_AUREOLAS, A.id_grupo_empresa,  GE.nome_do_grupo, ge.responsavel");
-        f.setColuna(0, QStringLiteral("Nome do Artigo"), QStringLiteral("NOME_ARTIGO"), 180);
-        f.setColuna(1, QStringLiteral("Composição"), QStringLiteral("COMPOSICAO"), 180);
-        f.setColuna(2, QStringLiteral("Grupo Empresa"), QStringLiteral("NOME_DO_GRUPO"), 180);
-        if (ui::execModal(&f) != QDialog::Accepted || !DM->cdsArtigo->active() || DM->cdsArtigo->isEmpty()) {
-            foca(edtArtigo);
-            return false;
-        }
-        codigo.setValue(DM->cdsArtigo->fieldByName(QStringLiteral("ID_ARTIGO")).value());
-        m_itens->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
-    } else {
-        m_itens->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsDinamica->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
+        return PesquisaArtigo();
     }
+    cdsItem()->fieldByName(QStringLiteral("ID_ARTIGO")).setValue(id);
+    cdsItem()->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsDinamica->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
+    return ListaSaldos();
+}
+
+bool TfrmRemessaProducao::PesquisaArtigo()
+{
+    // The article search, restricted to the client's company group.
+    TfrmPesquisaPadrao f(this);
+    f.TB_PESQUISA = QStringLiteral("NfMalharia");
+    f.CodigoCliente = QString::number(inteiroCabecalho(QStringLiteral("ID_CLIENTE")));
+    f.CDS = DM->cdsArtigo;
+    f.Tabela = QStringLiteral("TB_ARTIGO A");
+    f.CampoBusca = QStringLiteral("A.NOME_ARTIGO");
+    f.CampoBusca2 = QStringLiteral("A.COMPOSICAO");
+    f.CampoBusca3 = QStringLiteral("GE.nome_do_grupo");
+    f.CampoChave = QStringLiteral("A.NOME_ARTIGO");
+    f.LegendaGrouBox = QStringLiteral("Consulta de Artigo");
+    f.Sql = QStringLiteral(" SELECT  A.ID_ARTIGO, A.NOME_ARTIGO, A.COMPOSICAO, A.LARGURA, A.GRAMATURA,  A.TOTAL_PERC,"
+                           " A.TUBULAR, A.FELPAR, A.CORTA_AUREOLAS, A.id_grupo_empresa,  GE.nome_do_grupo, ge.responsavel");
+    f.setColuna(0, QStringLiteral("Nome do Artigo"), QStringLiteral("NOME_ARTIGO"), 180);
+    f.setColuna(1, QStringLiteral("Composição"), QStringLiteral("COMPOSICAO"), 180);
+    f.setColuna(2, QStringLiteral("Grupo Empresa"), QStringLiteral("NOME_DO_GRUPO"), 180);
+    if (ui::execModal(&f) != QDialog::Accepted || !DM->cdsArtigo->active() || DM->cdsArtigo->isEmpty()) {
+        foca(edtArtigo);
+        return false;
+    }
+    ClientDataSet *i = cdsItem();
+    i->fieldByName(QStringLiteral("ID_ARTIGO")).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("ID_ARTIGO")).value());
+    i->fieldByName(campoCodigo()).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("ID_ARTIGO")).value());
+    i->fieldByName(QStringLiteral("NOME_ARTIGO")).setValue(DM->cdsArtigo->fieldByName(QStringLiteral("NOME_ARTIGO")).value());
+    edtArtigo->refresh();
     return ListaSaldos();
 }
 
@@ -712,8 +595,12 @@ bool TfrmRemessaProducao::ListaSaldos()
 {
     const qint64 cliente = inteiroCabecalho(QStringLiteral("ID_CLIENTE"));
     const qint64 malharia = inteiroCabecalho(QStringLiteral("ID_FOR_REMESSA"));
-    const qint64 artigo = m_itens->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
+    const qint64 artigo = cdsItem()->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
     m_artigoLista = artigo;
+    // A new list voids the yarn chosen before: the item takes one of its rows or none.
+    cdsItem()->fieldByName(QStringLiteral("ID_PRODUCAO")).clear();
+    m_codigoConfirmado = 0;
+    SaldoDisponivel = tramel::Decimal();
     P_SALDO_FIOS->setVisible(true);
     QString erro;
     if (!PreparaSaldosFios(TDM::connectionName(), cliente, artigo, malharia, &erro)) {
@@ -751,7 +638,7 @@ void TfrmRemessaProducao::ConfirmaFio()
     if (!itemEditando() || !cdsSaldoFios->active() || cdsSaldoFios->isEmpty())
         return;
     ClientDataSet *s = cdsSaldoFios;
-    ClientDataSet *i = m_itens;
+    ClientDataSet *i = cdsItem();
     const qint64 producao = s->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger();
     const qint64 materia = s->fieldByName(QStringLiteral("ID_MATERIA_PRIMA")).asInteger();
     const qint64 artigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
@@ -773,6 +660,8 @@ void TfrmRemessaProducao::ConfirmaFio()
         i->fieldByName(QStringLiteral("NOME_MATERIA")).setValue(s->fieldByName(QStringLiteral("NOME_MATERIA")).value());
         i->fieldByName(QStringLiteral("QUANT_FATURADO")).setValue(SaldoDisponivel);
     }
+    m_codigoConfirmado = i->fieldByName(campoCodigo()).asInteger();
+    edtArtigo->refresh();
     P_SALDO_FIOS->setVisible(false);
     foca(m_quebra ? edtVlUnit : edtQuant);
 }
@@ -789,9 +678,9 @@ bool TfrmRemessaProducao::SaiQuant()
 {
     if (!itemEditando())
         return true;
-    if (!tramel::widgets::FieldLink::updateRecord(m_itens))
+    if (!tramel::widgets::FieldLink::updateRecord(cdsItem()))
         return false;
-    const tramel::Decimal quant = m_itens->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
+    const tramel::Decimal quant = cdsItem()->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
     if (quant.isNegative()) {
         ui::showMessage(QStringLiteral("Quantidade inválida."));
         foca(edtQuant);
@@ -813,16 +702,16 @@ bool TfrmRemessaProducao::SaiVlUnit()
 {
     if (!itemEditando())
         return true;
-    if (!tramel::widgets::FieldLink::updateRecord(m_itens))
+    if (!tramel::widgets::FieldLink::updateRecord(cdsItem()))
         return false;
-    const tramel::Decimal vl = m_itens->fieldByName(QStringLiteral("VL_UNIT")).asDecimal();
+    const tramel::Decimal vl = cdsItem()->fieldByName(QStringLiteral("VL_UNIT")).asDecimal();
     if (vl.isNegative()) {
         ui::showMessage(QStringLiteral("Valor inválido."));
         foca(edtVlUnit);
         return false;
     }
-    const tramel::Decimal quant = m_itens->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
-    m_itens->fieldByName(QStringLiteral("VL_TOTAL")).setValue(quant.multiplied(vl, 3));
+    const tramel::Decimal quant = cdsItem()->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
+    cdsItem()->fieldByName(QStringLiteral("VL_TOTAL")).setValue(quant.multiplied(vl, 3));
     return true;
 }
 
@@ -830,9 +719,9 @@ bool TfrmRemessaProducao::SalvaItem()
 {
     if (!itemEditando() || m_salvandoItem)
         return true;
-    if (!tramel::widgets::FieldLink::updateRecord(m_itens))
+    if (!tramel::widgets::FieldLink::updateRecord(cdsItem()))
         return false;
-    ClientDataSet *i = m_itens;
+    ClientDataSet *i = cdsItem();
     const bool novo = Tp_operacao == QLatin1String("Insert") || i->state() == ClientDataSet::State::Insert;
     if (i->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull()) {
         // No yarn chosen yet: back to the article.
@@ -886,7 +775,7 @@ bool TfrmRemessaProducao::SalvaItem()
     cdsSaldoFios->close();
     P_SALDO_FIOS->setVisible(false);
     recarregaNota(item.idRemessa);
-    m_itens->locate(QStringLiteral("ID_ITEM_REMESSA"), r.idItemRemessa);
+    cdsItem()->locate(QStringLiteral("ID_ITEM_REMESSA"), r.idItemRemessa);
     ChecaCliente();
     GerenciaBotoes();
     if (novo)
@@ -896,7 +785,7 @@ bool TfrmRemessaProducao::SalvaItem()
 
 void TfrmRemessaProducao::ExcluirItem()
 {
-    if (itemEditando() || !m_itens->active() || m_itens->isEmpty())
+    if (itemEditando() || editando() || !cdsItem()->active() || cdsItem()->isEmpty())
         return;
     if (recusaFinalizada())
         return;
@@ -906,10 +795,10 @@ void TfrmRemessaProducao::ExcluirItem()
     }
     const qint64 nota = chaveNota();
     const ResultadoItem r = ExcluiItemRemessa(TDM::connectionName(),
-                                              m_itens->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger());
+                                              cdsItem()->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger());
     if (!r.ok())
-        ui::showMessage(tn::kErroGravar);
-    cdsSaldoFios->close();
+        ui::showMessage(textosNota::kFalhaExcluir);
+    fechaSaldos();
     recarregaNota(nota);
     ChecaCliente();
     GerenciaBotoes();
@@ -937,11 +826,21 @@ tramel::payables::NotaPagavel notaPagavel(ClientDataSet *c)
 
 } // namespace
 
-void TfrmRemessaProducao::Somapagamentos()
+void TfrmRemessaProducao::RecarregaPagamentos()
+{
+    // A break note carries no payables: nothing is missing on it.
+    if (m_quebra) {
+        L_AVISO->setVisible(false);
+        return;
+    }
+    TfrmNotaBase::RecarregaPagamentos();
+}
+
+void TfrmRemessaProducao::CarregaPagamentos()
 {
     if (m_quebra || !cdsContasPagar)
         return;
-    const qint64 nota = chaveNota();
+    const qint64 nota = notaCarregada() ? chaveNota() : 0;
     cdsContasPagar->close();
     cdsContasPagar->params().byName(QStringLiteral("ID_PRODUCAO")).setValue(nota);
     cdsContasPagar->params().byName(QStringLiteral("ID_CLIENTE")).setValue(nota ? inteiroCabecalho(QStringLiteral("ID_CLIENTE")) : 0);
@@ -959,18 +858,22 @@ void TfrmRemessaProducao::Somapagamentos()
         L_SALDO->setText(QStringLiteral("Total R$ ") + tramel::formatFloat(QStringLiteral("###,###0.000"), soma));
         SaldoPagamento = vlNota - soma;
         if (SaldoPagamento.isNegative())
-            L_SALDO->setStyleSheet(QStringLiteral("color: red"));
+            L_SALDO->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
         else if (vlNota > soma)
-            L_SALDO->setStyleSheet(QStringLiteral("color: rgb(243, 219, 163)"));
+            L_SALDO->setStyleSheet(QStringLiteral("color: rgb(243, 219, 163); font-weight: bold;"));
         else if (vlNota == soma)
-            L_SALDO->setStyleSheet(QStringLiteral("color: green"));
+            L_SALDO->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
     }
-    L_AVISO->setVisible(nota && cdsContasPagar->isEmpty());
 }
 
-void TfrmRemessaProducao::AdicionarPagamento()
+bool TfrmRemessaProducao::TemPagamentos() const
 {
-    if (m_quebra || chaveNota() == 0 || editando() || itemEditando() || recusaFinalizada())
+    return cdsContasPagar && cdsContasPagar->active() && !cdsContasPagar->isEmpty();
+}
+
+void TfrmRemessaProducao::AbrePagamentos()
+{
+    if (m_quebra)
         return;
     ClientDataSet *c = cds();
     tramel::payables::AberturaContasPagar a;
@@ -991,45 +894,27 @@ void TfrmRemessaProducao::AdicionarPagamento()
         tramel::payables::AbreComplementar(this, tramel::payables::MembroComplementar::Malharia, idNota, item);
     };
     tramel::payables::AbreContasPagar(this, a);
-    Somapagamentos();
 }
 
-void TfrmRemessaProducao::Finalizar()
+bool TfrmRemessaProducao::ValidacoesFinalizar()
 {
-    if (editando() || itemEditando() || chaveNota() == 0)
-        return;
-    pgItens->setCurrentIndex(0);
-    if (m_quebra) {
-        if (m_itens->isEmpty()) {
-            ui::showMessage(tn::kFinalizarSemItens);
-            return;
-        }
-        if (recusaFinalizada())
-            return;
-    } else {
-        if (recusaFinalizada())
-            return;
-        if (m_itens->isEmpty()) {
-            ui::showMessage(tn::kFinalizarSemItens);
-            return;
-        }
-        Somapagamentos();
-        if (cdsContasPagar->isEmpty()) {
-            ui::showMessage(tn::kFinalizarSemPagamentos);
-            return;
-        }
-        if (SaldoPagamento > tramel::Decimal()) {
-            ui::showMessage(tn::kFinalizarValorMenor);
-            return;
-        }
+    PageControl2->setCurrentWidget(TabItens);
+    if (m_quebra)
+        return true; // no payables to cover
+    if (cdsItem()->isEmpty()) {
+        ui::showMessage(tn::kFinalizarSemItens);
+        return false;
     }
-    const qint64 nota = chaveNota();
-    if (!DM->ExecutaDinamica(QStringLiteral("UPDATE TB_REMESSA_PRODUCAO SET STATUS = 'F' WHERE ID_REMESSA = :ID"), {nota})) {
-        ui::showMessage(tramel::registrations::textos::kFalhaGravar);
-        return;
+    RecarregaPagamentos();
+    if (!TemPagamentos()) {
+        ui::showMessage(tn::kFinalizarSemPagamentos);
+        return false;
     }
-    recarregaNota(m_quebra ? nota : 0);
-    ui::showMessage(tn::kFinalizado);
+    if (SaldoPagamento > tramel::Decimal()) {
+        ui::showMessage(tn::kFinalizarValorMenor);
+        return false;
+    }
+    return true;
 }
 
 } // namespace tramel::production

@@ -1,9 +1,9 @@
 #pragma once
 // Knitting-mill invoices (TfrmRemessaProducao) and, with a few differences,
-// thread-break notes (TfrmQuebraFio, uQuebraFio.h): a header of the note,
-// its items (one article each, drawing kilograms from one yarn balance
-// chosen in the floating panel P_SALDO_FIOS) and, for knitting invoices,
-// the payable instalments.
+// thread-break notes (TfrmQuebraFio, uQuebraFio.h): note windows on
+// TfrmNotaBase, whose items (one article each) draw kilograms from one yarn
+// balance chosen in the floating panel P_SALDO_FIOS; knitting invoices also
+// carry payable instalments.
 //
 // The rules live in production/SaldoFios: an item is written by
 // GravaItemRemessa (balance checked again inside the saving transaction,
@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "platform/core/Decimal.h"
-#include "registrations/pattern/TfrmCadastroBase.h"
+#include "production/pattern/TfrmNotaBase.h"
 
 class QLabel;
 class QTabWidget;
@@ -24,16 +24,15 @@ namespace tramel::widgets { class DBEdit; class DBGrid; }
 namespace tramel::production {
 
 namespace textosMalharia {
-inline const QString kNotaFinalizada = QStringLiteral("Nota Já Finalizada.");
-inline const QString kSemNotas = QStringLiteral("Não Existe Notas Cadastradas para este Lançamento.");
-inline const QString kSalvarItem = QStringLiteral("Deseja Salvar este Registro?");
-inline const QString kConfirmaAlteracao = QStringLiteral("Confirma Alteração deste Registro?");
-inline const QString kNaoSalvo = QStringLiteral("Registro não salvo");
-inline const QString kErroGravar = QStringLiteral("Erro ao Gravar Registro. Consulte o Suporte! ");
-inline const QString kExcluirItem = QStringLiteral("Deseja Realmente Excluir. S/N ?");
-inline const QString kNaoExcluido = QStringLiteral("Registro não Excluído");
-inline const QString kComItens = QStringLiteral(
-    "Impossivél Excluir Nota. Existe(m) Registro(s) Vinculado(s). Exclua o(s) Registro(s) Antes de Excluir a Nota. ");
+inline const QString &kNotaFinalizada = textosNota::kNotaFinalizada;
+inline const QString &kSemNotas = textosNota::kSemNotas;
+inline const QString &kSalvarItem = textosNota::kSalvarItem;
+inline const QString &kConfirmaAlteracao = textosNota::kConfirmaAlteracaoItem;
+inline const QString &kNaoSalvo = textosNota::kNaoSalvo;
+inline const QString &kErroGravar = textosNota::kErroGravarItem;
+inline const QString &kExcluirItem = textosNota::kExcluirItem;
+inline const QString &kNaoExcluido = textosNota::kItemNaoExcluido;
+inline const QString &kComItens = textosNota::kNotaComItens;
 inline const QString kSemSaldoCliente =
     QStringLiteral("Não Exite(m) Saldo(s) de Fio(s) Lançado(s) Para o Cliente Selecionado.");
 inline const QString kContinuar = QStringLiteral("Deseja Continuar?");
@@ -44,20 +43,19 @@ inline const QString kFinalizarSemPagamentos =
     QStringLiteral("Impossível Finalizar Nota. Não Exite(m) Pagamento(s) Lançado(s).");
 inline const QString kFinalizarValorMenor = QStringLiteral(
     "Impossível Finalizar Nota. Não Exite(m) Pagamento(s) Lançado(s) Com o Valor Menor que o Total da Nota.");
-inline const QString kFinalizado = QStringLiteral("Registro Finalizado Com Sucesso");
+inline const QString &kFinalizado = textosNota::kFinalizadaComSucesso;
 inline const QString kSemPagamentos = QStringLiteral("Nota Sem Pagamentos Lançados");
 } // namespace textosMalharia
 
-class TfrmRemessaProducao : public tramel::registrations::TfrmCadastroBase
+class TfrmRemessaProducao : public TfrmNotaBase
 {
     Q_OBJECT
 public:
     explicit TfrmRemessaProducao(QWidget *parent = nullptr);
     ~TfrmRemessaProducao() override;
 
-    // Item edit mode: "Insert" or "Edit".
-    QString Tp_operacao;
-    // Kilograms the item being typed may take (set when a yarn row is confirmed).
+    // Kilograms the item being typed may take (set when a yarn row is
+    // confirmed, or when an item is put in edit).
     tramel::Decimal SaldoDisponivel;
     // Open balance of the instalments (note value minus their sum).
     tramel::Decimal SaldoPagamento;
@@ -67,13 +65,7 @@ public:
                             *edtEmissao = nullptr, *edtCodCliente = nullptr, *edtCliente = nullptr,
                             *edtVlNota = nullptr, *edtCodTint = nullptr, *edtTinturaria = nullptr,
                             *edtNrRemessa = nullptr, *edtTotalRolos = nullptr;
-    QPushButton *BB_CONCLUIR = nullptr;
-    // Items.
-    QTabWidget *pgItens = nullptr;
-    tramel::widgets::DBGrid *gradeItens = nullptr;
-    QPushButton *BB_INCLUIR = nullptr, *BB_ALTERAR = nullptr, *BB_SALVAR = nullptr, *BB_CANC = nullptr,
-                *BB_EXC = nullptr;
-    QFrame *p_item = nullptr;
+    // Item fields.
     tramel::widgets::DBEdit *edtArtigo = nullptr, *edtQuant = nullptr, *edtVlUnit = nullptr, *edtRolos = nullptr,
                             *edtTotal = nullptr, *edtNomeArtigo = nullptr;
     // The yarn-balance panel.
@@ -83,24 +75,16 @@ public:
     tramel::dataset::ClientDataSet *cdsSaldoFios = nullptr;
     // Instalments (knitting invoices only).
     tramel::dataset::ClientDataSet *cdsContasPagar = nullptr;
-    tramel::widgets::DBGrid *gradePagar = nullptr;
-    QLabel *L_SALDO = nullptr, *L_AVISO = nullptr;
-    QPushButton *BB_INC_PAG = nullptr;
 
     bool quebra() const { return m_quebra; }
-    tramel::dataset::ClientDataSet *itens() const { return m_itens; }
-    bool itemEditando() const;
-    bool finalizada() const;
+    tramel::dataset::ClientDataSet *itens() const { return cdsItem(); }
+    bool itemEditando() const { return editandoItem(); }
 
-    // Item actions (public so tests drive them like the buttons).
-    void GerenciaBotoes() override;
-    void Alterar() override;
-    void IncluirItem();
-    void AlterarItem();
-    void CancelarItem();
-    void ExcluirItem();
     // Leaving the article code: the lookup, then the balance list.
     bool SaiArtigo();
+    // The article search (restricted to the client's company group), then
+    // the balance list; false when nothing was chosen.
+    bool PesquisaArtigo();
     // The balance list for the item's article; false when refused.
     bool ListaSaldos();
     void ConfirmaFio();
@@ -109,45 +93,55 @@ public:
     bool SaiQuant();
     // Leaving "Vl.Unit": the invoiced total.
     bool SaiVlUnit();
-    // Leaving " Total": the complement, then the save question.
+    // Leaving " Total": the complement, then the save question; the item
+    // is written by GravaItemRemessa.
     bool SalvaItem();
-    void Finalizar();
-    void AdicionarPagamento();
+    bool SalvarItem() override { return SalvaItem(); }
+    // Deletes through ExcluiItemRemessa (the yarn given back, the totals
+    // recomputed, in one transaction).
+    void ExcluirItem() override;
     // Reloads the instalments of the note and their total.
-    void Somapagamentos();
+    void Somapagamentos() { RecarregaPagamentos(); }
+    void RecarregaPagamentos() override;
     // The client check; false when the user chose not to continue.
     bool ChecaCliente();
 
 protected:
     TfrmRemessaProducao(bool quebra, QWidget *parent);
-    void AbreDados() override;
-    void ValoresPadrao() override;
+    void ValoresPadraoNota() override;
+    void ValoresPadraoItem() override;
+    QWidget *PrimeiroCampoItem() const override;
+    bool SomaTotal() override;
+    bool ValidacoesFinalizar() override;
+    void AbrePagamentos() override;
+    void CarregaPagamentos() override;
+    bool TemPagamentos() const override;
     bool ValidaGravacao() override;
-    void AposGravar(bool novo) override;
-    bool PodeExcluir() override;
     void ExecutaPesquisa() override;
-    bool emEdicao(QWidget *w) const override;
-    bool registroPendente() const override;
     void AoFechar() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void monta();
     void montaItens();
     void montaSaldo();
     void montaPagar();
+    // The item left edit: the balance list and the chosen yarn go with it.
+    void fechaSaldos();
     void recarregaNota(qint64 idRemessa);
-    bool recusaFinalizada();
     qint64 chaveNota() const;
     qint64 inteiroCabecalho(const QString &campo) const;
 
     bool m_quebra = false;
-    tramel::dataset::ClientDataSet *m_itens = nullptr;
-    tramel::dataset::DataSource *m_dsItens = nullptr;
     tramel::dataset::DataSource *m_dsSaldo = nullptr;
     tramel::dataset::DataSource *m_dsPagar = nullptr;
     bool m_salvandoItem = false;
-    // The article whose balance list is open or whose yarn was confirmed.
+    // The item field the code box is bound to.
+    QString campoCodigo() const { return m_quebra ? QStringLiteral("ID_MATERIA") : QStringLiteral("ID_ARTIGO"); }
+    // The article whose balance list is open.
     qint64 m_artigoLista = 0;
+    // The code box's value when the item's yarn was chosen.
+    qint64 m_codigoConfirmado = 0;
 };
 
 extern TfrmRemessaProducao *frmRemessaProducao;

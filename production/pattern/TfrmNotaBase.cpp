@@ -14,6 +14,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/FieldLink.h"
 #include "platform/widgets/Panels.h"
 
@@ -238,6 +239,10 @@ void TfrmNotaBase::GerenciaBotoes2()
         BB_PESQUISAR->setEnabled(false);
         BB_SAIR->setEnabled(false);
     }
+    if (navegador)
+        navegador->setEnabled(livre);
+    if (gridLancadas)
+        gridLancadas->setEnabled(livre);
     if (BB_INC_PAG)
         BB_INC_PAG->setEnabled(livre && !editando() && notaCarregada());
 }

@@ -110,11 +110,13 @@ public:
     // Item handlers.
     void IncluirItem();
     void AlterarItem();
-    // The question and the save of the item being typed (leaving its last field).
-    bool SalvarItem();
+    // The question and the save of the item being typed (leaving its last
+    // field). A window whose items are written by a service of their own
+    // (balances checked inside the write) replaces it, and ExcluirItem.
+    virtual bool SalvarItem();
     // "&Concluir" and "&Cancelar" of the items: the pending item is dropped.
     void CancelarItem();
-    void ExcluirItem();
+    virtual void ExcluirItem();
     // "&Adicionar" of the payables page.
     void AdicionarPagamentos();
     // Re-reads the payable titles of the current note and their total.

@@ -304,8 +304,9 @@ void TestProducao::headerRefusals()
 }
 
 // Items: no quantity, a negative one; an item whose yarn knitting took can
-// neither be deleted nor cut below what was taken; with titles no item is
-// deleted; deleting gives the note's totals back.
+// neither be deleted, nor cut below what was taken, nor turned into another
+// raw material; with titles no item is deleted; deleting gives the note's
+// totals back.
 void TestProducao::itemGuards()
 {
     nota(1, 10, {{1, "60.00"}, {2, "40.00"}});
@@ -327,15 +328,23 @@ void TestProducao::itemGuards()
     i->refresh();
     QVERIFY(i->locate("ID_ITEM_PRODUCAO", 11));
     f->ExcluirItem();
-    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Fio Já Consumido")));
+    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Fio Consumido em Nota de Malharia")));
     f->AlterarItem();
     i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("0.5")));
     m_msgs->answer(ui::Answer::Yes);
     QVERIFY(!f->SalvarItem());
-    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Quantidade Menor que o Fio Já Consumido")));
+    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Quant Menor que o Fio Consumido: '0,600'")));
     QVERIFY(f->editandoItem()); // kept as typed
     QCOMPARE(i->fieldByName("QUANT_FATURADO").asDecimal(), dec("0.5"));
+    // Nor may the consumed yarn become another raw material.
+    i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("1")));
+    i->fieldByName("ID_MATERIA_PRIMA").setValue(2);
+    m_msgs->answer(ui::Answer::Yes);
+    QVERIFY(!f->SalvarItem());
+    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Fio Consumido em Nota de Malharia")));
+    QVERIFY(f->editandoItem());
     f->CancelarItem();
+    QCOMPARE(valor("SELECT ID_MATERIA_PRIMA FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 11").toInt(), 1);
     QCOMPARE(valor("SELECT CAST(QUANT_FATURADO AS VARCHAR(20)) FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 11").toString(),
              QStringLiteral("1.000"));
 

@@ -15,6 +15,7 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
+#include "data/uPesquisa.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -61,6 +62,10 @@ private slots:
     void knittingNoteConsumesTheComposition();
     void finalizeLadder();
     void breakNoteTakesTheWholeBalance();
+    void spaceOnTheArticleCodeOpensItsSearch();
+    void badInputLeavesTheDatabaseAsItWas_data();
+    void breakNoteForAClientWithoutYarn();
+    void badInputLeavesTheDatabaseAsItWas();
 
 private:
     QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
@@ -106,6 +111,7 @@ void TestRemessa::init()
 
 void TestRemessa::cleanup()
 {
+    tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
     m_msgs.reset();
@@ -336,6 +342,9 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     f->ConfirmaFio();
     QCOMPARE(f->itens()->fieldByName("QUANT_FATURADO").asDecimal(), kg("20"));
     QCOMPARE(f->itens()->fieldByName("NOME_MATERIA").asString(), QString("ELASTANO 40"));
+    // The code box now shows the raw material; the item keeps the article.
+    QCOMPARE(f->edtArtigo->text(), QString("2"));
+    QCOMPARE(f->itens()->fieldByName("ID_ARTIGO").asInteger(), 1);
     m_msgs->answer(Answer::Yes);
     QVERIFY(f->SaiCampo(f->edtTotal));
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("20"));
@@ -345,6 +354,8 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     f->Finalizar();
     QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
     QCOMPARE(DM->chain(QStringLiteral("Quebra")).cds->recordCount(), 1);
+    // Still listed, drawn in red.
+    QCOMPARE(f->gridLancadas->cellStyle(0, 0).foreground, QColor(Qt::red));
     m_msgs->clear();
     f->IncluirItem();
     f->ExcluirItem();
@@ -352,6 +363,136 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     f->Finalizar();
     QCOMPARE(m_msgs->texts(), QStringList(4, textosMalharia::kNotaFinalizada));
     QVERIFY(!f->itemEditando() && !f->editando());
+}
+
+// Space in the article code opens the article search instead of typing a
+// blank; the article chosen there is taken and its balances listed; Esc and
+// Enter in the list. Listing another article voids the yarn chosen for the
+// first.
+void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
+{
+    TfrmRemessaProducao *f = notaDigitada();
+    QVERIFY(f->itemEditando());
+    QString tag;
+    tramel::ui::FormRegistry::setExecHook([&tag](QDialog *d) {
+        auto *p = dynamic_cast<TfrmPesquisaPadrao *>(d);
+        if (!p)
+            return;
+        tag = p->TB_PESQUISA;
+        p->Pesquisar(QString());
+        if (DM->cdsArtigo->locate(QStringLiteral("ID_ARTIGO"), 1))
+            p->accept();
+    });
+    f->edtArtigo->setFocus();
+    QTest::keyClick(f->edtArtigo, Qt::Key_Space);
+    QCOMPARE(tag, QString("NfMalharia"));
+    QVERIFY(!f->edtArtigo->text().contains(' '));
+    QCOMPARE(f->itens()->fieldByName("ID_ARTIGO").asInteger(), 1);
+    QCOMPARE(f->itens()->fieldByName("NOME_ARTIGO").asString(), QString("RIBANA"));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    QCOMPARE(f->cdsSaldoFios->recordCount(), 3);
+    // Esc in the list closes it, back to the article; Enter confirms a row.
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Escape);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QVERIFY(f->itemEditando());
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 2));
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Return);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QCOMPARE(f->itens()->fieldByName("ID_MATERIA").asInteger(), 2);
+    QVERIFY(f->SaiCampo(f->edtArtigo)); // unchanged: the yarn stays
+    QCOMPARE(f->itens()->fieldByName("ID_PRODUCAO").asInteger(), 1);
+
+    // A yarn chosen, then another article listed and its list cancelled:
+    // the first yarn no longer stands for the item, which is not saved.
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 1));
+    f->ConfirmaFio();
+    digita(f->edtArtigo, "2");
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    f->CancelaFio();
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(!f->SaiCampo(f->edtTotal));
+    QVERIFY(f->itemEditando());
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
+}
+
+void TestRemessa::badInputLeavesTheDatabaseAsItWas_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensagem"); // the start of the last message; empty: never typed
+    QTest::newRow("negative kilograms") << "edtQuant" << "-5" << "Quantidade inválida.";
+    QTest::newRow("letters in kilograms") << "edtQuant" << "abc" << "";
+    QTest::newRow("negative price") << "edtVlUnit" << "-1" << "Valor inválido.";
+}
+
+// A bad value in an item field is refused where it is typed (letters never
+// get in); nothing is written and the yarn stays whole. A 20-digit note
+// number is refused at the header save.
+void TestRemessa::badInputLeavesTheDatabaseAsItWas()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensagem);
+    TfrmRemessaProducao *f = notaDigitada();
+    QVERIFY(f->itemEditando());
+    digita(f->edtArtigo, "2");
+    QVERIFY(f->SaiCampo(f->edtArtigo));
+    QVERIFY(escolhe(f->cdsSaldoFios, 1, 1));
+    f->ConfirmaFio();
+    if (campo == "edtVlUnit") {
+        digita(f->edtQuant, "10");
+        QVERIFY(f->SaiCampo(f->edtQuant));
+    }
+    auto *e = f->controle<tramel::widgets::DBEdit>(campo);
+    QVERIFY(e);
+    m_msgs->clear();
+    digita(e, texto);
+    if (mensagem.isEmpty()) {
+        QVERIFY(!e->text().contains(texto));
+    } else {
+        QVERIFY(!f->SaiCampo(e));
+        QVERIFY2(m_msgs->lastText().startsWith(mensagem), qPrintable(m_msgs->lastText()));
+    }
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("0"));
+    f->CancelarItem();
+
+    f->Alterar();
+    digita(f->edtNrNota, "12345678901234567890");
+    m_msgs->clear();
+    QVERIFY(!f->Salvar());
+    QVERIFY2(m_msgs->lastText().contains("não é um número inteiro válido"), qPrintable(m_msgs->lastText()));
+    f->Cancelar();
+    QCOMPARE(valor("SELECT NR_NOTA_FISCAL FROM TB_REMESSA_PRODUCAO").toLongLong(), 901LL);
+}
+
+// A client with no yarn note: the break note is saved with the client, then
+// says the client has no yarn and asks whether to go on; going on keeps it.
+void TestRemessa::breakNoteForAClientWithoutYarn()
+{
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA)"
+                              " VALUES (300, '9999901', 'CLIENTE SEM FIO', 1)"));
+    auto *f = new TfrmQuebraFio;
+    mostra(f);
+    f->Incluir();
+    digita(f->edtNrNota, "904");
+    f->SaiCampo(f->edtNrNota);
+    digita(f->edtCodMalharia, "10");
+    f->SaiCampo(f->edtCodMalharia);
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    digita(f->edtCodCliente, "300");
+    f->SaiCampo(f->edtCodCliente);
+    QVERIFY(m_msgs->texts().contains(textosMalharia::kSemSaldoCliente));
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kContinuar);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_REMESSA_PRODUCAO").toInt(), 1);
+    QCOMPARE(valor("SELECT ID_CLIENTE FROM TB_REMESSA_PRODUCAO").toInt(), 300);
+    QVERIFY(!f->editando());
+    if (f->itemEditando())
+        f->CancelarItem();
 }
 
 QTEST_MAIN(TestRemessa)
