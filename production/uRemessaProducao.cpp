@@ -888,8 +888,8 @@ void TfrmRemessaProducao::AbrePagamentos()
     // F4: the complementary payables of the note, priced by its current item.
     const qint64 idNota = a.nota.idNota;
     a.aoF4 = [this, idNota] {
-        const qint64 item = m_itens->active() && !m_itens->isEmpty()
-                                ? m_itens->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger()
+        const qint64 item = itens()->active() && !itens()->isEmpty()
+                                ? itens()->fieldByName(QStringLiteral("ID_ITEM_REMESSA")).asInteger()
                                 : 0;
         tramel::payables::AbreComplementar(this, tramel::payables::MembroComplementar::Malharia, idNota, item);
     };
