@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QVector>
 
+#include <unordered_map>
+
 #include "platform/core/Format.h"
 #include "platform/dataset/FbClient.h"
 
@@ -21,11 +23,25 @@ constexpr int kTentativas = 8;
 
 using Linha = QVector<QVariant>;
 
+// The statements of these services, prepared once per connection and run
+// again in later transactions: the balance lookup runs on every article
+// typed, and preparing its procedure call and its six-table read each time
+// cost about as much as running them. A connection belongs to the thread
+// that opened it, so each thread keeps its own; the cache starts over by
+// itself when the connection's attachment changes (reopened).
+fb::StatementCache &preparadas(const QString &conexao)
+{
+    // Never destroyed: the statements go with their attachments, and at the
+    // process's end the client library may already be shut down.
+    thread_local auto *porConexao = new std::unordered_map<QString, fb::StatementCache>;
+    return (*porConexao)[conexao];
+}
+
 // One transaction on a connection; rolled back unless commit() is called.
 class Sessao
 {
 public:
-    explicit Sessao(const QString &conexao, bool leitura = false)
+    explicit Sessao(const QString &conexao, bool leitura = false) : m_preparadas(preparadas(conexao))
     {
         unsigned int db = 0;
         if (!fb::attachment(conexao, &db, &m_err))
@@ -40,9 +56,9 @@ public:
     {
         if (!m_ok)
             return false;
-        fb::Statement st(*m_tr);
-        if (!st.prepare(sql, &m_err) || !st.execute(valores, &m_err))
-            return m_ok = false;
+        fb::Statement *st = m_preparadas.prepared(*m_tr, sql, &m_err);
+        if (!st || !st->execute(valores, &m_err))
+            return falha();
         return true;
     }
 
@@ -50,15 +66,15 @@ public:
     {
         if (!m_ok)
             return false;
-        fb::Statement st(*m_tr);
-        if (!st.prepare(sql, &m_err) || !st.execute(valores, &m_err))
-            return m_ok = false;
+        fb::Statement *st = m_preparadas.prepared(*m_tr, sql, &m_err);
+        if (!st || !st->execute(valores, &m_err))
+            return falha();
         Linha l;
         int r;
-        while ((r = st.fetch(l, &m_err)) == 1)
+        while ((r = st->fetch(l, &m_err)) == 1)
             linhas->append(l);
         if (r < 0)
-            return m_ok = false;
+            return falha();
         return true;
     }
 
@@ -79,6 +95,15 @@ public:
     }
 
 private:
+    // A failed statement is prepared afresh next time, in case what failed
+    // was the kept statement itself.
+    bool falha()
+    {
+        m_preparadas.clear();
+        return m_ok = false;
+    }
+
+    fb::StatementCache &m_preparadas;
     std::unique_ptr<fb::Transaction> m_tr;
     fb::Error m_err;
     bool m_ok = false;

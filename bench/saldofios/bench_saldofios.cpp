@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace tramel;
@@ -45,16 +46,19 @@ bool sql(const QString &s)
     return true;
 }
 
-// The plain select of the same rows the lookup returns, on the same layer.
-int selecaoSimples(qint64 cliente, qint64 artigo, qint64 malharia)
+// The plain select of the same rows the lookup returns, on the same layer:
+// prepared in each call, or (with `preparadas`) once and run again.
+int selecaoSimples(qint64 cliente, qint64 artigo, qint64 malharia, fb::StatementCache *preparadas = nullptr)
 {
     unsigned int h = 0;
     fb::Error e;
     fb::attachment("bench", &h, &e);
     fb::Transaction tr(h);
     tr.start(true, &e);
-    fb::Statement st(tr);
-    st.prepare("SELECT IP.ID_PRODUCAO, P.NR_NOTA_FISCAL, P.NR_NF_REMESSA, IP.ID_MATERIA_PRIMA, M.NOME_MATERIA,"
+    std::unique_ptr<fb::Statement> propria;
+    if (!preparadas)
+        propria = std::make_unique<fb::Statement>(tr);
+    const QString texto = QStringLiteral("SELECT IP.ID_PRODUCAO, P.NR_NOTA_FISCAL, P.NR_NF_REMESSA, IP.ID_MATERIA_PRIMA, M.NOME_MATERIA,"
                " IP.QUANT_FATURADO, P.ID_FORN_REM, F.NOME, P.ID_CLIENTE, C.R_SOCIAL, A.ID_ARTIGO, A.NOME_ARTIGO,"
                " IP.QUANT_PROD, IP.QUANT_FATURADO - IP.QUANT_PROD"
                " FROM TB_PRODUCAO P JOIN TB_ITEM_PRODUCAO IP ON (IP.ID_PRODUCAO = P.ID_PRODUCAO)"
@@ -63,12 +67,18 @@ int selecaoSimples(qint64 cliente, qint64 artigo, qint64 malharia)
                " LEFT JOIN TB_MATERIA_PRIMA M ON (M.ID_MATERIA = IP.ID_MATERIA_PRIMA)"
                " LEFT JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = P.ID_FORN_REM)"
                " LEFT JOIN TB_CLIENTE C ON (C.ID_CLIENTE = P.ID_CLIENTE)"
-               " WHERE P.ID_CLIENTE = ? AND P.ID_FORN_REM = ? AND IP.QUANT_FATURADO > IP.QUANT_PROD",
-               &e);
-    st.execute({artigo, cliente, malharia}, &e);
+               " WHERE P.ID_CLIENTE = ? AND P.ID_FORN_REM = ? AND IP.QUANT_FATURADO > IP.QUANT_PROD");
+    fb::Statement *st = propria.get();
+    if (propria)
+        propria->prepare(texto, &e);
+    else
+        st = preparadas->prepared(tr, texto, &e);
+    if (!st)
+        return 0;
+    st->execute({artigo, cliente, malharia}, &e);
     QVector<QVariant> row;
     int n = 0;
-    while (st.fetch(row, &e) == 1)
+    while (st->fetch(row, &e) == 1)
         ++n;
     tr.commit(&e);
     return n;
@@ -160,8 +170,9 @@ int main(int argc, char **argv)
     // Client 7 is at mill 8 with 25 yarn notes of yarns 13 and 14; article 6 is
     // made of those two.
     const qint64 cliente = 7, malharia = 8, artigo = 6;
-    std::vector<double> consulta, simples, grava, altera;
+    std::vector<double> consulta, simples, simplesPreparada, grava, altera;
     int linhas = 0, linhasSimples = 0;
+    fb::StatementCache preparadas;
     for (int r = 0; r < kRodadas; ++r) {
         QElapsedTimer t;
         t.start();
@@ -170,6 +181,9 @@ int main(int argc, char **argv)
         t.restart();
         linhasSimples = selecaoSimples(cliente, artigo, malharia);
         simples.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        selecaoSimples(cliente, artigo, malharia, &preparadas);
+        simplesPreparada.push_back(t.nsecsElapsed() / 1e6);
     }
     const auto saldos = SaldosFios("bench", cliente, artigo, malharia);
     if (saldos.isEmpty()) {
@@ -212,9 +226,12 @@ int main(int argc, char **argv)
     std::printf("balance lookup (procedure + read): median %.2f ms\n", mediana(consulta));
     std::printf("plain indexed select of the rows: median %.2f ms (ratio %.2f)\n", mediana(simples),
                 mediana(consulta) / mediana(simples));
+    std::printf("the same select kept prepared: median %.2f ms (ratio %.2f)\n", mediana(simplesPreparada),
+                mediana(consulta) / mediana(simplesPreparada));
     std::printf("save one knitting item with rebalancing: median %.2f ms\n", mediana(grava));
     std::printf("alter one knitting item to another yarn: median %.2f ms\n", mediana(altera));
     std::printf("last item key: %lld\n", static_cast<long long>(ultimo));
+    preparadas.clear();
     con.close();
     return 0;
 }

@@ -56,6 +56,7 @@ private slots:
     void cleanup();
     void balanceRowsOfTwoYarnArticle();
     void balanceRowsArePerConnection();
+    void lookupAndSaveAcrossReconnect();
     void limitAndItsMessage_data();
     void limitAndItsMessage();
     void partialCompositionIsRefused();
@@ -152,6 +153,24 @@ void TestSaldoFios::balanceRowsArePerConnection()
     const auto rows = SaldosFios(con(), 100, 1, 10);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(valor("SELECT ID_CLIENTE FROM DINAMICA_FIOS").toInt(), 200);
+}
+
+// The services keep their statements prepared between calls: a seat whose
+// connection was closed and opened again gets fresh ones, and every later
+// lookup sees what the saves in between took.
+void TestSaldoFios::lookupAndSaveAcrossReconnect()
+{
+    QCOMPARE(SaldosFios(con(), 100, 1, 10).at(0).saldo, kg("100"));
+    QVERIFY(GravaItemRemessa(con(), item(1, 1, "30")).ok());
+    QCOMPARE(SaldosFios(con(), 100, 1, 10).at(0).saldo, kg("70"));
+    QSqlDatabase::database(con(), false).close();
+    QVERIFY(GravaItemRemessa(con(), item(1, 1, "10")).ok());
+    QString erro;
+    const auto rows = SaldosFios(con(), 100, 1, 10, false, &erro);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).saldo, kg("60"));
+    QCOMPARE(consumo(1), kg("40"));
 }
 
 void TestSaldoFios::limitAndItsMessage_data()
