@@ -385,8 +385,9 @@ void TfrmNotaFiscalEletronica::montarTela()
     connect(edtOrcamento, &QLineEdit::editingFinished, this, [this] { saiOrcamento(); });
     connect(edtCodCliente, &QLineEdit::editingFinished, this, [this] { saiCliente(); });
     connect(edtCfop, &QLineEdit::editingFinished, this, [this] { saiCfop(); });
-    // Space in the order and CFOP boxes opens their searches.
+    // Space in the order, client and CFOP boxes opens their searches.
     edtOrcamento->installEventFilter(this);
+    edtCodCliente->installEventFilter(this);
     edtCfop->installEventFilter(this);
 }
 
@@ -395,6 +396,10 @@ bool TfrmNotaFiscalEletronica::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space && editando()) {
         if (o == edtOrcamento) {
             pesquisarPedido();
+            return true;
+        }
+        if (o == edtCodCliente) {
+            pesquisarCliente();
             return true;
         }
         if (o == edtCfop) {
@@ -792,18 +797,29 @@ void TfrmNotaFiscalEletronica::saiCliente()
 {
     if (!editando()) return;
     const QString t = edtCodCliente->text().trimmed();
-    if (t.isEmpty() || t.toLongLong() == m_idCliente) return;
+    if (t.isEmpty()) return;
+    bool numero = false;
+    const qint64 id = t.toLongLong(&numero);
+    if (numero && id == m_idCliente) return;
+    if (numero && id > 0 && carregaCliente(id)) return;
+    ui::showMessage(kAtencao4 + QLatin1Char('\n') + QString(37, QLatin1Char(' '))
+                    + QStringLiteral("\n   Cliente não Encontrado             "));
+    edtCodCliente->clear();
+    pesquisarCliente();
+}
+
+// Copies the client's key, name, documents and address into the note; false
+// when there is no such client.
+bool TfrmNotaFiscalEletronica::carregaCliente(qint64 id)
+{
     QSqlQuery q = consulta(db(), QStringLiteral(
         "SELECT C.ID_CLIENTE, C.R_SOCIAL, C.CNPJ_CPF, C.INSC_RG, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CODIGO_MUNIC, "
         "M.NOME, M.UF, C.CEP FROM TB_CLIENTE C LEFT JOIN TB_MUNICIPIOS M ON M.CODIGO_MUNIC = C.CODIGO_MUNIC "
-        "WHERE C.ID_CLIENTE = ?"), {t.toLongLong()});
-    if (!q.next()) {
-        ui::showMessage(kAtencao4 + QLatin1Char('\n') + QString(37, QLatin1Char(' '))
-                        + QStringLiteral("\n   Cliente não Encontrado             "));
-        edtCodCliente->clear();
-        return;
-    }
+        "WHERE C.ID_CLIENTE = ?"), {id});
+    if (!q.next())
+        return false;
     m_idCliente = q.value(0).toLongLong();
+    edtCodCliente->setText(QString::number(m_idCliente));
     edtNomeCliente->setText(q.value(1).toString().trimmed());
     edtCnpjCpf->setText(q.value(2).toString().trimmed());
     edtRgIe->setText(q.value(3).toString().trimmed());
@@ -815,6 +831,23 @@ void TfrmNotaFiscalEletronica::saiCliente()
     edtUF->setText(q.value(9).toString().trimmed());
     edtCep->setText(q.value(10).toString().trimmed());
     dtEmissao->setFocus();
+    return true;
+}
+
+void TfrmNotaFiscalEletronica::pesquisarCliente()
+{
+    tramel::dataset::ClientDataSet *c = DM ? DM->cdsCliente : nullptr;
+    if (!c)
+        return;
+    tramel::dataset::restoreDeclaredSelect(c);
+    c->close();
+    if (!c->open())
+        return;
+    if (!Pesquisa(c, {QStringLiteral("R_SOCIAL"), QStringLiteral("FANTASIA"), QStringLiteral("CNPJ_CPF")}, {},
+                  {20, 20, 18}, QString(), QString(), QString(), QString(), QStringLiteral("R_SOCIAL"), QString())
+        || c->isEmpty())
+        return;
+    carregaCliente(c->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger());
 }
 
 void TfrmNotaFiscalEletronica::saiCfop()

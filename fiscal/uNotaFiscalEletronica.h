@@ -92,6 +92,8 @@ private:
     void saiCfop();
     void pesquisarPedido();
     void pesquisarCfop();
+    void pesquisarCliente();
+    bool carregaCliente(qint64 id);
     bool eventFilter(QObject *o, QEvent *e) override;
     bool editando() const { return !sModo.isEmpty(); }
     tramel::fiscal::DadosNota daTela() const;

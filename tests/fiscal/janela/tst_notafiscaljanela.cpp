@@ -148,6 +148,28 @@ private slots:
         QTest::keyClick(f.edtCfop, Qt::Key_Space);
         QCOMPARE(f.edtCfop->text(), QStringLiteral("6102"));
         QVERIFY(f.edtNaturezaOperacao->text().startsWith(QStringLiteral("6102 - ")));
+        // The client: an unknown code (or letters) says so and opens the
+        // client search; Space opens it too, and a choice brings the client.
+        buscas.clear();
+        ui::FormRegistry::setExecHook([&](QDialog *d) {
+            buscas << QString::fromLatin1(d->metaObject()->className());
+            d->done(QDialog::Rejected);
+        });
+        for (const QString &codigo : {QStringLiteral("99"), QStringLiteral("1A'")}) {
+            f.edtCodCliente->setText(codigo);
+            emit f.edtCodCliente->editingFinished();
+            QVERIFY(msgs.lastText().contains(QStringLiteral("   Cliente não Encontrado")));
+            QVERIFY(f.edtCodCliente->text().isEmpty());
+        }
+        QCOMPARE(buscas, (QStringList{QStringLiteral("TFD_PESQUISA"), QStringLiteral("TFD_PESQUISA")}));
+        f.edtNomeCliente->clear();
+        ui::FormRegistry::setExecHook([](QDialog *d) {
+            d->done(DM->cdsCliente->locate(QStringLiteral("ID_CLIENTE"), 1) ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QTest::keyClick(f.edtCodCliente, Qt::Key_Space);
+        QCOMPARE(f.edtCodCliente->text(), QStringLiteral("1"));
+        QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES ARAUJO SA"));
+        QCOMPARE(f.edtCep->text(), QStringLiteral("01310-100"));
         ui::FormRegistry::setExecHook({});
         f.btnCancelar->click();
 
