@@ -1,6 +1,7 @@
 #include "payables/FiltroContas.h"
 
 #include "payables/Sql.h"
+#include "platform/dataset/ClientDataSet.h"
 
 namespace tramel::payables {
 
@@ -87,6 +88,29 @@ bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, co
     somas->vencidos = valor(1);
     somas->venceHoje = valor(2);
     return true;
+}
+
+SomasContas somasDasLinhas(tramel::dataset::ClientDataSet *cds, const QDate &hoje)
+{
+    SomasContas s;
+    if (!cds || !cds->active())
+        return s;
+    const int status = cds->fieldByName(QStringLiteral("STATUS")).index();
+    const int vencimento = cds->fieldByName(QStringLiteral("DT_VENCIMENTO")).index();
+    const int parcela = cds->fieldByName(QStringLiteral("VL_PARCELA")).index();
+    // Exactly what the SUM statement counts: open titles with a due date and
+    // an amount; NULLs add nothing.
+    for (int r = 0; r < cds->recordCount(); ++r) {
+        if (cds->rowValue(r, status).toString() != QLatin1String("A"))
+            continue;
+        const QDate venc = cds->rowValue(r, vencimento).toDate();
+        const QVariant valor = cds->rowValue(r, parcela);
+        if (!venc.isValid() || !valor.isValid())
+            continue;
+        Decimal &alvo = venc > hoje ? s.aVencer : venc < hoje ? s.vencidos : s.venceHoje;
+        alvo = alvo + decimalDe(valor);
+    }
+    return s;
 }
 
 } // namespace tramel::payables

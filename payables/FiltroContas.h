@@ -17,6 +17,8 @@
 
 #include "platform/core/Decimal.h"
 
+namespace tramel::dataset { class ClientDataSet; }
+
 namespace tramel::payables {
 
 struct FiltroContas {
@@ -47,5 +49,9 @@ struct SomasContas {
 // The three sums of the open titles of the combination, in one pass.
 bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, const QDate &hoje, SomasContas *somas,
                  QString *erro = nullptr);
+
+// The same three sums over rows already loaded from sqlBaseContas() (every
+// title, as "Todos os Títulos" loads them): no second pass over the table.
+SomasContas somasDasLinhas(tramel::dataset::ClientDataSet *cds, const QDate &hoje);
 
 } // namespace tramel::payables

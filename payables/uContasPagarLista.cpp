@@ -377,7 +377,9 @@ FiltroContas TfrmContasPagarLista::filtroAtual() const { return m_ultimoFiltro; 
 void TfrmContasPagarLista::mostraSomas(Combinacao c, const FiltroContas &f)
 {
     QString erro;
-    if (!somasContas(TDM::connectionName(), c, f, hoje(), &m_somas, &erro) && !erro.isEmpty())
+    if (c == Combinacao::Todos && contas.cds->active())
+        m_somas = somasDasLinhas(contas.cds, hoje()); // every title is loaded: no second scan of the table
+    else if (!somasContas(TDM::connectionName(), c, f, hoje(), &m_somas, &erro) && !erro.isEmpty())
         ui::showError(erro);
     L_VLVENCER->setText(reais(m_somas.aVencer));
     L_VLVENCIDOS->setText(reais(m_somas.vencidos));

@@ -4,6 +4,8 @@
 #include "payables/Sql.h"
 #include "platform/core/Format.h"
 
+#include <memory>
+
 namespace tramel::production {
 
 using namespace tramel::report;
@@ -79,6 +81,83 @@ SaldoEstoque saldoEstoque(const QString &conexao, const CondicaoSaldo &c)
         s.elastano = tramel::payables::decimalDe(rs.first().value(1), 3);
     }
     return s;
+}
+
+namespace {
+
+// One group of the work table's lines; a block's figures are the sum of the
+// groups its condition matches, compared as the database compares them.
+struct ParcialSaldo {
+    QString importadora; // trailing blanks dropped
+    bool importadoraNula = false;
+    qint64 malharia = 0;
+    qint64 grupo = 0;
+    bool grupoNulo = false;
+    bool elastano = false;
+    bool positivo = false;
+    Decimal saldo{0, 4};
+};
+
+QString semBrancosFinais(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n);
+}
+
+} // namespace
+
+std::function<SaldoEstoque(const CondicaoSaldo &)> saldosEstoque(const QString &conexao)
+{
+    struct Estado {
+        bool lido = false;
+        QList<ParcialSaldo> partes;
+    };
+    auto estado = std::make_shared<Estado>();
+    return [conexao, estado](const CondicaoSaldo &c) {
+        if (!estado->lido) {
+            estado->lido = true;
+            QList<Linha> rs;
+            if (tramel::payables::linhas(
+                    conexao,
+                    QStringLiteral("SELECT RP.IMPORTADORA, RP.ID_FORN_REM, RP.ID_GRUPO_EMPRESA, RP.ELASTANO,"
+                                   " IIF(RP.SALDO > 0, 1, 0), SUM(RP.SALDO) FROM TB_REL_PROD_MALHARIA RP"
+                                   " WHERE RP.ELASTANO IN ('N', 'S') GROUP BY 1, 2, 3, 4, 5"),
+                    {}, &rs)) {
+                for (const Linha &l : rs) {
+                    ParcialSaldo p;
+                    p.importadoraNula = !l.value(0).isValid() || l.value(0).isNull();
+                    p.importadora = semBrancosFinais(l.value(0).toString());
+                    p.malharia = l.value(1).toLongLong();
+                    p.grupoNulo = !l.value(2).isValid() || l.value(2).isNull();
+                    p.grupo = l.value(2).toLongLong();
+                    p.elastano = l.value(3).toString() == QLatin1String("S");
+                    p.positivo = l.value(4).toInt() == 1;
+                    p.saldo = tramel::payables::decimalDe(l.value(5), 4);
+                    estado->partes << p;
+                }
+            }
+        }
+        const QString importadora = semBrancosFinais(c.importadora);
+        Decimal fios(0, 4), elastano(0, 4);
+        for (const ParcialSaldo &p : std::as_const(estado->partes)) {
+            if (c.malharia != 0 && p.malharia != c.malharia)
+                continue;
+            if (!c.importadora.isNull() && (p.importadoraNula || p.importadora != importadora))
+                continue;
+            if (c.grupo != 0 && (p.grupoNulo || p.grupo != c.grupo))
+                continue;
+            if (c.somentePositivos && !p.positivo)
+                continue;
+            (p.elastano ? elastano : fios) = (p.elastano ? elastano : fios) + p.saldo;
+        }
+        // Rounded once, as the single SUM of the block would be.
+        SaldoEstoque s;
+        s.fios = fios.rescaled(3);
+        s.elastano = elastano.rescaled(3);
+        return s;
+    };
 }
 
 namespace {

@@ -52,6 +52,10 @@ struct CondicaoSaldo {
 };
 SaldoEstoque saldoEstoque(const QString &conexao, const CondicaoSaldo &c);
 
+// The same figures for every block of one print from a single grouped read of
+// the work table (made when the first block asks), not one scan per block.
+std::function<SaldoEstoque(const CondicaoSaldo &)> saldosEstoque(const QString &conexao);
+
 class RelEstoqueMalharia {
 public:
     using Saldos = std::function<SaldoEstoque(const CondicaoSaldo &)>;

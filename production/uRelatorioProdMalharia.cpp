@@ -203,7 +203,7 @@ tramel::report::Document TfrmRelatorioProdMalharia::Documento(LayoutEstoque *lay
     if (l != LayoutEstoque::Geral && relMalharia.cds->active())
         relMalharia.cds->setIndexFieldNames(QStringLiteral("ID_GRUPO_EMPRESA;IMPORTADORA"));
     tramel::report::DataSetRows linhas(relMalharia.cds);
-    RelEstoqueMalharia rel(&linhas, f, [](const CondicaoSaldo &c) { return saldoEstoque(TDM::connectionName(), c); });
+    RelEstoqueMalharia rel(&linhas, f, saldosEstoque(TDM::connectionName()));
     return rel.run().document;
 }
 

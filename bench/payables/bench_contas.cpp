@@ -1,6 +1,6 @@
 // The payables list over 200,000 titles: each filter combination's list
 // (opened into the list's dataset) and its three sums. Prints the median of
-// five runs per combination; asserts nothing.
+// five runs per combination, and of the sums alone; asserts nothing.
 
 #include <QApplication>
 #include <QDir>
@@ -108,11 +108,11 @@ int main(int argc, char **argv)
         {"client+supplier", {18, 18, {}, {}, false}, true},
         {"client+supplier+period", {18, 18, hoje.addDays(-90), hoje.addDays(90), false}, true},
         {"client+period", {18, 0, hoje.addDays(-30), hoje.addDays(30), false}, true},
-        {"sums only, all titles", {}, false},
+        {"sums only, all titles (SQL)", {}, false},
         {"all titles (list + sums)", {}, false},
     };
     for (const Caso &c : casos) {
-        std::vector<double> tempos;
+        std::vector<double> tempos, somas;
         int linhas = 0;
         SomasContas s;
         const Combinacao comb = combinacao(c.f);
@@ -125,11 +125,18 @@ int main(int argc, char **argv)
                 abreComValores(chain.cds, sqlListaContas(comb, c.f, &valores, c.ordenado), valores);
                 linhas = chain.cds->recordCount();
             }
-            somasContas(QStringLiteral("bench"), comb, c.f, hoje, &s);
+            QElapsedTimer ts;
+            ts.start();
+            // As the window does: "all titles" sums the rows it has just loaded.
+            if (comb == Combinacao::Todos && !soSomas)
+                s = somasDasLinhas(chain.cds, hoje);
+            else
+                somasContas(QStringLiteral("bench"), comb, c.f, hoje, &s);
+            somas.push_back(ts.nsecsElapsed() / 1e6);
             tempos.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-28s rows %6d  %8.1f ms  (due %s / overdue %s / today %s)\n", c.nome, linhas, mediana(tempos),
-                    qPrintable(s.aVencer.toString()), qPrintable(s.vencidos.toString()),
+        std::printf("%-28s rows %6d  %8.1f ms (sums %6.1f ms)  (due %s / overdue %s / today %s)\n", c.nome, linhas,
+                    mediana(tempos), mediana(somas), qPrintable(s.aVencer.toString()), qPrintable(s.vencidos.toString()),
                     qPrintable(s.venceHoje.toString()));
     }
     chain.cds->close();

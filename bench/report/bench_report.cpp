@@ -5,6 +5,7 @@
 #include "platform/core/Decimal.h"
 #include "platform/core/Format.h"
 #include "platform/report/Report.h"
+#include "bench/report/MotorPdf.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,50 +24,18 @@ using namespace tramel::report;
 namespace {
 
 const int kRows = qEnvironmentVariableIsSet("BENCH_ROWS") ? qEnvironmentVariableIntValue("BENCH_ROWS") : 50000;
-const QString kMoney = QStringLiteral("###,###0.00");
-const QString kFooter = QStringLiteral("Tramel - Gerenciador de Produção Têxtil");
+const QString kMoney = tramel::bench::kMoneyMotor;
+const QString kFooter = tramel::bench::kFooterMotor;
+using Col = tramel::bench::ColunaMotor;
+const auto &kCols = tramel::bench::kColunasMotor;
 
-struct Col {
-    double x, w;
-    const char *field;
-    bool right;
-};
-const Col kCols[] = {{0, 20, "ID", false}, {20, 90, "NOME", false}, {110, 30, "DATA", false},
-                     {140, 50, "VALOR", true}};
-
-MemoryData makeRows()
-{
-    MemoryData d({QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("DATA"), QStringLiteral("VALOR")});
-    for (int i = 1; i <= kRows; ++i)
-        d.addRow({i, QStringLiteral("ARTIGO MALHA %1").arg(i % 977), QDate(2026, 1, 1).addDays(i % 365),
-                  QVariant::fromValue(Decimal(qint64(i) * 137 % 1000000, 2))});
-    return d;
-}
+MemoryData makeRows() { return tramel::bench::linhasMotor(kRows); }
 
 double viaEngine(MemoryData &d, const QString &path, int *pages)
 {
-    QElapsedTimer t;
-    t.start();
-    Report r;
-    r.page = PageSetup::a4(QPageLayout::Portrait, 10);
-    r.pageFooter.height = 8;
-    r.pageFooter.text({0, 2, 120, 5}, kFooter);
-    r.pageFooter.pageNumber({140, 2, 50, 5}, QStringLiteral("Pág. %1")).align(Align::Right);
-    Section &s = r.addSection(&d);
-    s.columnHeader.height = 6;
-    s.detail.height = 5;
-    for (const Col &c : kCols) {
-        s.columnHeader.text({c.x, 0, c.w, 5}, QString::fromLatin1(c.field)).bold().align(c.right ? Align::Right : Align::Left);
-        s.detail.field({c.x, 0, c.w, 5}, QString::fromLatin1(c.field), c.right ? kMoney : QString())
-            .align(c.right ? Align::Right : Align::Left);
-    }
-    const RunResult res = r.run();
-    const double layoutMs = t.nsecsElapsed() / 1e6;
-    const QString err = res.document.writePdf(path);
-    if (!err.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-    *pages = res.document.pageCount();
-    if (qEnvironmentVariableIsSet("BENCH_REPLAY")) {
+    const tramel::bench::TempoMotor tm = tramel::bench::motorParaPdf(d, path, [&](const Document &doc) {
+        if (!qEnvironmentVariableIsSet("BENCH_REPLAY"))
+            return;
         // The same runs painted by a bare loop: what paintPage costs on top.
         QElapsedTimer t2;
         t2.start();
@@ -80,17 +49,18 @@ double viaEngine(MemoryData &d, const QString &path, int *pages)
         p.setFont(font);
         const double dpm = 300 / 25.4;
         const double ascent = QFontMetricsF(font, &w).ascent();
-        for (int i = 0; i < res.document.pageCount(); ++i) {
+        for (int i = 0; i < doc.pageCount(); ++i) {
             if (i)
                 w.newPage();
-            for (const TextRun &t : res.document.runs(i))
+            for (const TextRun &t : doc.runs(i))
                 p.drawText(QPointF(t.rect.left() * dpm, t.rect.top() * dpm + ascent), t.text);
         }
         p.end();
         std::printf("  replay pdf %.0f ms\n", t2.nsecsElapsed() / 1e6);
-    }
-    std::printf("  engine: layout %.0f ms, pdf %.0f ms\n", layoutMs, t.nsecsElapsed() / 1e6 - layoutMs);
-    return t.nsecsElapsed() / 1e6;
+    });
+    *pages = tm.pages;
+    std::printf("  engine: layout %.0f ms, pdf %.0f ms\n", tm.layoutMs, tm.pdfMs);
+    return tm.total();
 }
 
 // What a hand-written report would do: format each cell, right-align the

@@ -228,6 +228,12 @@ void TestContas::listFiltersAndSums()
     SomasContas s;
     QVERIFY(somasContas(TDM::connectionName(), c, f, kHoje, &s));
     QCOMPARE(QStringLiteral("%1/%2/%3").arg(s.aVencer.toString(), s.vencidos.toString(), s.venceHoje.toString()), somas);
+    if (c == Combinacao::Todos) {
+        // Every title loaded: the rows summed in memory give the statement's figures.
+        s = tramel::payables::somasDasLinhas(lista->contas.cds, kHoje);
+        QCOMPARE(QStringLiteral("%1/%2/%3").arg(s.aVencer.toString(), s.vencidos.toString(), s.venceHoje.toString()),
+                 somas);
+    }
 }
 
 void TestContas::listWindowSearchAndBadInput()

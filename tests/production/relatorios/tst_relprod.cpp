@@ -33,6 +33,7 @@ private slots:
     void millStockFiltersChooseLayout();
     void millStockTotals_data();
     void millStockTotals();
+    void totalsFromOneReadMatchTheStatement();
 
 private:
     bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
@@ -198,6 +199,47 @@ void TestRelProd::millStockTotals()
         de = i + e.size();
     }
     QVERIFY(t.contains("Tramel - Gerenciador de Produção Têxtil"));
+}
+
+void TestRelProd::totalsFromOneReadMatchTheStatement()
+{
+    // A client without a group and a mill whose name ends in blanks: the
+    // grouped read must match them as the per-block statement does.
+    QVERIFY(sql("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) "
+                "VALUES (12, '9999901', 'MALHARIA DOZE  ', 1)"));
+    QVERIFY(sql("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL) VALUES (400, '9999901', 'SEM GRUPO')"));
+    QVERIFY(sql("INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, DT_EMISSAO, NR_NOTA_FISCAL, ID_FORN_REM,"
+                " NR_NF_REMESSA) VALUES (4, 30, 400, '2024-03-02', 504, 12, 904)"));
+    QVERIFY(sql("INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO, VL_UNIT,"
+                " QUANT_PROD) VALUES (7, 4, 1, 8.125, 10, 0.001)"));
+    QVERIFY(sql("INSERT INTO TB_ITEM_PRODUCAO (ID_ITEM_PRODUCAO, ID_PRODUCAO, ID_MATERIA_PRIMA, QUANT_FATURADO, VL_UNIT,"
+                " QUANT_PROD) VALUES (8, 4, 2, 3, 10, 3)"));
+    const QString con = TDM::connectionName();
+    QVERIFY(atualizaEstoqueMalharia(con));
+    const auto saldos = saldosEstoque(con);
+    const CondicaoSaldo casos[] = {
+        {0, QString(), 0, true},
+        {0, QString(), 0, false},
+        {10, QString(), 0, true},
+        {0, QStringLiteral("MALHARIA DEZ"), 0, true},
+        {0, QStringLiteral("MALHARIA DOZE"), 0, true},
+        {0, QStringLiteral("MALHARIA DOZE  "), 0, false},
+        {0, QStringLiteral(""), 0, true},
+        {0, QStringLiteral("malharia dez"), 0, true},
+        {10, QString(), 2, true},
+        {0, QString(), 1, false},
+        {12, QString(), 1, true},
+    };
+    for (const CondicaoSaldo &c : casos) {
+        const SaldoEstoque um = saldoEstoque(con, c);
+        const SaldoEstoque todos = saldos(c);
+        const QString caso = QStringLiteral("%1 '%2' %3 %4").arg(c.malharia).arg(c.importadora).arg(c.grupo).arg(c.somentePositivos);
+        QVERIFY2(um.fios == todos.fios && um.elastano == todos.elastano,
+                 qPrintable(caso + QStringLiteral(": ") + um.fios.toString() + u'/' + um.elastano.toString()
+                            + QStringLiteral(" vs ") + todos.fios.toString() + u'/' + todos.elastano.toString()));
+    }
+    // The fixture's figures, so the comparison is not between two empty reads.
+    QCOMPARE(saldos({0, QString(), 0, true}).fios.toString(), QStringLiteral("52.624"));
 }
 
 QTEST_MAIN(TestRelProd)
