@@ -7,6 +7,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QFocusEvent>
 #include <QFrame>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using tramel::dataset::ClientDataSet;
 using tramel::dataset::DataSetState;
@@ -236,6 +239,15 @@ TFD_PESQUISA::TFD_PESQUISA(QWidget *parent) : QDialog(parent)
         EscolheColuna(column);
         m_edit->setFocus();
     });
+    // Rows re-read, re-sorted, added or removed: the locate index is rebuilt.
+    if (QAbstractItemModel *modelo = m_grid->model()) {
+        auto descarta = [this] { m_indice = {}; };
+        connect(modelo, &QAbstractItemModel::modelReset, this, descarta);
+        connect(modelo, &QAbstractItemModel::layoutChanged, this, descarta);
+        connect(modelo, &QAbstractItemModel::rowsInserted, this, descarta);
+        connect(modelo, &QAbstractItemModel::rowsRemoved, this, descarta);
+        connect(modelo, &QAbstractItemModel::dataChanged, this, descarta);
+    }
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &t) {
         const QString upper = t.toUpper();
         if (upper != t) {
@@ -328,6 +340,27 @@ void TFD_PESQUISA::EscolheColuna(int i)
     if (m_cds->active() && !editando(m_cds))
         m_cds->setIndexFieldNames(sCampo);
     m_edit->clear();
+    MontaIndice(); // built now, so that no keystroke waits for it
+}
+
+void TFD_PESQUISA::MontaIndice()
+{
+    m_indice = {};
+    const Field *f = m_cds ? m_cds->findField(sCampo) : nullptr;
+    if (!f || !m_cds->active())
+        return;
+    const int n = m_cds->recordCount();
+    m_indice.campo = sCampo;
+    m_indice.linhas = n;
+    m_indice.chaves.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        m_indice.chaves.emplace_back(tramel::text::removeAcentos(m_cds->rowValue(i, f->index()).toString()).toUpper(), i);
+    std::sort(m_indice.chaves.begin(), m_indice.chaves.end());
+    m_indice.menorDoBloco.assign((size_t(n) + Indice::kBloco - 1) / Indice::kBloco, n);
+    for (size_t i = 0; i < size_t(n); ++i) {
+        int &m = m_indice.menorDoBloco[i / Indice::kBloco];
+        m = std::min(m, m_indice.chaves[i].second);
+    }
 }
 
 void TFD_PESQUISA::Localiza(const QString &texto)
@@ -337,18 +370,32 @@ void TFD_PESQUISA::Localiza(const QString &texto)
         return;
     // Case and accents ignored: "SAO PAU" lands on "SÃO PAULO". The first
     // row in the list's order wins.
-    const Field *f = m_cds->findField(sCampo);
-    if (!f)
+    if (m_indice.campo != sCampo || m_indice.linhas != m_cds->recordCount())
+        MontaIndice();
+    if (m_indice.campo != sCampo)
         return;
     const QString chave = tramel::text::removeAcentos(texto).toUpper();
-    for (int i = 0; i < m_cds->recordCount(); ++i) {
-        const QString valor = tramel::text::removeAcentos(m_cds->rowValue(i, f->index()).toString()).toUpper();
-        if (valor.startsWith(chave)) {
-            if (m_cds->recNo() != i + 1)
-                m_cds->setRecNo(i + 1);
-            m_grid->selectRow(i);
-            return;
-        }
+    const auto &k = m_indice.chaves;
+    // The keys starting with the text form one run of the sorted keys; the
+    // least row among them is the first in the list's order.
+    const auto lo = std::lower_bound(k.begin(), k.end(), chave,
+                                     [](const std::pair<QString, int> &e, const QString &c) { return e.first < c; });
+    const auto hi = std::partition_point(lo, k.end(), [&](const std::pair<QString, int> &e) {
+        return e.first.startsWith(chave);
+    });
+    int linha = -1;
+    const size_t b = Indice::kBloco;
+    size_t i = size_t(lo - k.begin());
+    const size_t fim = size_t(hi - k.begin());
+    auto toma = [&](int r) { if (linha < 0 || r < linha) linha = r; };
+    for (; i < fim && i % b; ++i) toma(k[i].second);
+    for (; i + b <= fim; i += b) toma(m_indice.menorDoBloco[i / b]);
+    for (; i < fim; ++i) toma(k[i].second);
+    if (linha >= 0) {
+        if (m_cds->recNo() != linha + 1)
+            m_cds->setRecNo(linha + 1);
+        m_grid->selectRow(linha);
+        return;
     }
     // Nothing starts with it: no row is chosen, so Enter cannot take the
     // row that was current before.

@@ -16,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 #include "platform/dataset/ClientDataSet.h"
 
 namespace tramel::dataset { class DataSource; }
@@ -101,6 +104,18 @@ private:
     QList<QLabel *> m_paineis;
     int m_coluna = 0;
     bool m_semResultado = false; // the text typed matches no row
+    // The search column's values without accents, in upper case, sorted,
+    // each with its row: a keystroke's prefix locate is a binary search.
+    // Dropped whenever the rows or their order change.
+    struct Indice
+    {
+        QString campo;
+        int linhas = -1;
+        std::vector<std::pair<QString, int>> chaves;
+        std::vector<int> menorDoBloco; // least row within each kBloco keys
+        static constexpr size_t kBloco = 128;
+    } m_indice;
+    void MontaIndice();
 };
 
 extern TFD_PESQUISA *FD_PESQUISA;
