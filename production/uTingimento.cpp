@@ -24,6 +24,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "production/Escolha.h"
 #include "production/RelTinturaria.h"
+#include "production/JanelaTinturaria.h"
 #include "production/Transacoes.h"
 #include "registrations/pattern/TfrmCadastroBase.h"
 
@@ -33,46 +34,9 @@ namespace tx = tramel::production::textosTing;
 
 TfrmTingimento *frmTingimento = nullptr;
 
+using namespace tramel::production::janela;
+
 namespace {
-
-QLineEdit *campo(QFormLayout *f, const QString &rotulo, const QString &nome, bool somenteLeitura = false)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(nome);
-    e->setReadOnly(somenteLeitura);
-    f->addRow(rotulo, e);
-    return e;
-}
-
-QPushButton *botao(QHBoxLayout *l, const QString &texto, const QString &nome)
-{
-    auto *b = new QPushButton(texto);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    l->addWidget(b);
-    return b;
-}
-
-qint64 inteiro(const QLineEdit *e, bool *ok = nullptr)
-{
-    bool k = false;
-    const qint64 v = e->text().trimmed().toLongLong(&k);
-    if (ok)
-        *ok = k;
-    return k ? v : 0;
-}
-
-// Amounts are shown and read in the one Brazilian notation ("6,500").
-QString br(const Decimal &d) { return d.toString().replace(u'.', u','); }
-
-Decimal numero(const QLineEdit *e) { return Decimal::fromBrString(e->text().trimmed()); }
-
-void mensagem(const QString &t) { tramel::ui::showMessage(t); }
-
-QList<QVector<QVariant>> le(const QString &sql, const QVariantList &v)
-{
-    return EmLeitura([&](tramel::dataset::Instrucoes &t) { return t.linhas(sql, v); });
-}
 
 const QString kSqlPagamentos = QStringLiteral(
     "SELECT CP.ID_CONTAS_PAGAR, CP.DT_EMISSAO, CP.DT_VENCIMENTO, CP.QT_DIAS, CP.QT_PARCELA, CP.NR_DOC, CP.VL_PARCELA,"
