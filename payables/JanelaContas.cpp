@@ -2,6 +2,7 @@
 
 #include "payables/Sql.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -176,6 +177,15 @@ void marcaFaltando(QWidget *w)
 {
     w->setStyleSheet(QStringLiteral("background-color: yellow;"));
     w->setFocus();
+}
+
+void preencheLista(QComboBox *lista, ClientDataSet *cds)
+{
+    const bool lido = cds->active() ? cds->refresh() : cds->open();
+    if (lido)
+        for (int r = 0; r < cds->recordCount(); ++r)
+            lista->addItem(cds->rowValue(r, 1).toString(), cds->rowValue(r, 0));
+    lista->setCurrentIndex(-1);
 }
 
 } // namespace tramel::payables

@@ -9,6 +9,7 @@
 
 #include "platform/dataset/FieldDef.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -47,6 +48,11 @@ bool localizaGrupo(QLineEdit *codigo, QLabel *nome, const QString &naoEncontrado
                    const QString &colunaNome = QStringLiteral("Grupo Cliente"));
 bool pesquisaGrupo(QLineEdit *codigo, QLabel *nome, const QString &titulo,
                    const QString &colunaNome = QStringLiteral("Grupo Cliente"));
+
+// Fills a drop-down with the dataset's rows (key in column 0, name in
+// column 1), none chosen. The dataset is opened, or re-read when it is
+// already open, so a list filled again shows what other seats added.
+void preencheLista(QComboBox *lista, tramel::dataset::ClientDataSet *cds);
 
 // Marks a box as missing (yellow) and focuses it.
 void marcaFaltando(QWidget *w);

@@ -245,11 +245,7 @@ TfrmContasPagarLista::TfrmContasPagarLista(QWidget *parent) : QDialog(parent)
     v->addLayout(baixo);
 
     // Suppliers of the drop-down: all of them, by name.
-    if (fornecedores.cds->open()) {
-        for (int r = 0; r < fornecedores.cds->recordCount(); ++r)
-            cbFornecedor->addItem(fornecedores.cds->rowValue(r, 1).toString(), fornecedores.cds->rowValue(r, 0));
-    }
-    cbFornecedor->setCurrentIndex(-1);
+    preencheLista(cbFornecedor, fornecedores.cds);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -166,12 +166,7 @@ bool TfrmFechamento::eventFilter(QObject *o, QEvent *e)
         QMetaObject::invokeMethod(this, &TfrmFechamento::edtCliExit, Qt::QueuedConnection);
     // Entering the drop-down opens the list of dye houses.
     if (o == cbTinturaria && e->type() == QEvent::FocusIn && cbTinturaria->count() == 0) {
-        if (fornecedor.cds->active() || fornecedor.cds->open()) {
-            fornecedor.cds->refresh();
-            for (int r = 0; r < fornecedor.cds->recordCount(); ++r)
-                cbTinturaria->addItem(fornecedor.cds->rowValue(r, 1).toString(), fornecedor.cds->rowValue(r, 0));
-            cbTinturaria->setCurrentIndex(-1);
-        }
+        preencheLista(cbTinturaria, fornecedor.cds);
     }
     return QDialog::eventFilter(o, e);
 }

@@ -142,10 +142,7 @@ TfrmRelatorioConPag::TfrmRelatorioConPag(QWidget *parent) : QDialog(parent)
     rod->addWidget(Label10);
     v->addLayout(rod);
 
-    if (fornecedores.cds->open())
-        for (int r = 0; r < fornecedores.cds->recordCount(); ++r)
-            cbFornecedor->addItem(fornecedores.cds->rowValue(r, 1).toString(), fornecedores.cds->rowValue(r, 0));
-    cbFornecedor->setCurrentIndex(-1);
+    preencheLista(cbFornecedor, fornecedores.cds);
 
     sMov = movimentoDe(CBMOV->currentText());
     sStatus = statusDe(CBSTATUS->currentText());

@@ -133,12 +133,7 @@ bool TfrmRelProgramar::eventFilter(QObject *o, QEvent *e)
         QMetaObject::invokeMethod(this, &TfrmRelProgramar::edtCliExit, Qt::QueuedConnection);
     // Entering the drop-down opens its list of dye houses.
     if (o == cbTinturaria && e->type() == QEvent::FocusIn && cbTinturaria->count() == 0) {
-        if (tinturarias.cds->active() || tinturarias.cds->open()) {
-            tinturarias.cds->refresh();
-            for (int r = 0; r < tinturarias.cds->recordCount(); ++r)
-                cbTinturaria->addItem(tinturarias.cds->rowValue(r, 1).toString(), tinturarias.cds->rowValue(r, 0));
-            cbTinturaria->setCurrentIndex(-1);
-        }
+        pay::preencheLista(cbTinturaria, tinturarias.cds);
     }
     return QDialog::eventFilter(o, e);
 }

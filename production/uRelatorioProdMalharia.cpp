@@ -138,12 +138,7 @@ bool TfrmRelatorioProdMalharia::eventFilter(QObject *o, QEvent *e)
         QMetaObject::invokeMethod(this, &TfrmRelatorioProdMalharia::edtCliExit, Qt::QueuedConnection);
     // Entering the drop-down opens its list of mills.
     if (o == cbMalharia && e->type() == QEvent::FocusIn && cbMalharia->count() == 0) {
-        if (malharias.cds->active() || malharias.cds->open()) {
-            malharias.cds->refresh();
-            for (int r = 0; r < malharias.cds->recordCount(); ++r)
-                cbMalharia->addItem(malharias.cds->rowValue(r, 1).toString(), malharias.cds->rowValue(r, 0));
-            cbMalharia->setCurrentIndex(-1);
-        }
+        pay::preencheLista(cbMalharia, malharias.cds);
     }
     return QDialog::eventFilter(o, e);
 }
