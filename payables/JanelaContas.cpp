@@ -11,6 +11,7 @@
 #include "data/uPesquisa.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/widgets/DBEdit.h"
 #include "registrations/pattern/TfrmCadastroBase.h"
 
 namespace tramel::payables {
@@ -66,9 +67,11 @@ bool abreComValores(ClientDataSet *cds, const QString &sql, const QVariantList &
 
 QLineEdit *novaCaixaData(QWidget *parent, const QString &nome)
 {
-    auto *e = new QLineEdit(parent);
+    // The shared masked box: however it is entered, typing starts at the
+    // first empty position.
+    auto *e = new tramel::widgets::DBEdit(parent);
     e->setObjectName(nome);
-    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    e->setEditMask(QStringLiteral("!99/99/0000;1;_"));
     e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     return e;
 }

@@ -33,6 +33,7 @@ private slots:
     void init();
     void cleanup();
     void closingOfAKnownMonth();
+    void typedWithKeysAndClicks();
     void monthWithoutYarnStillListsTheRest();
     void badInput_data();
     void badInput();
@@ -298,6 +299,37 @@ void TestFechamento::monthWithoutYarnStillListsTheRest()
     QVERIFY(f->L_DIAS->text().isEmpty());
     emOrdem(f->Documento().text(), {"0,000 TINGIMENTO R$ 0,00", "Total de Serviços R$ 0,00 R$ 0,00",
                                     "Custo total da Malha Acabada  R$  0,00"});
+}
+
+// The same month as a user reaches it: clicks and keys only.
+void TestFechamento::typedWithKeysAndClicks()
+{
+    auto *f = new TfrmFechamento;
+    m_form = f;
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    m_msgs->clear();
+    QTest::mouseClick(f->edtCli, Qt::LeftButton);
+    QTest::keyClicks(f->edtCli, "1");
+    QTest::keyClick(f->edtCli, Qt::Key_Tab);
+    // The group is looked up on leaving its box, and the dye houses are
+    // listed when their drop-down is entered.
+    QTRY_VERIFY(f->cbTinturaria->hasFocus());
+    QTRY_VERIFY(f->cbTinturaria->count() > 0);
+    QCOMPARE(f->lblCliente->text().trimmed(), QStringLiteral("GRUPO A"));
+    QTest::keyClicks(f->cbTinturaria, "TINT");
+    QCOMPARE(f->cbTinturaria->currentText(), QStringLiteral("TINT D'OURO"));
+    QTest::mouseClick(f->ME_INI, Qt::LeftButton);
+    QTest::keyClicks(f->ME_INI, "01032024");
+    QTest::mouseClick(f->ME_FIM, Qt::LeftButton);
+    QTest::keyClicks(f->ME_FIM, "31032024");
+    QCOMPARE(f->ME_FIM->text(), QStringLiteral("31/03/2024"));
+    QTest::mouseClick(f->BB_LOCALIZAR, Qt::LeftButton);
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QCOMPARE(f->grdNotas->rowCount(), 2);
+    QCOMPARE(f->L_CUSTO_TOTAL->text(), QStringLiteral("1.210,00"));
+    QVERIFY(f->BB_IMPRIMIR->isEnabled());
 }
 
 void TestFechamento::badInput_data()
