@@ -23,6 +23,22 @@ struct ClientDataSet::Record
     UpdateStatus status = UpdateStatus::Unmodified;
 };
 
+// An executed select and what its rows need to be stored: kept between
+// packets when the dataset reads on demand.
+struct ClientDataSet::Cursor
+{
+    std::unique_ptr<fb::Transaction> own; // the read's transaction (none inside a Transacao)
+    std::unique_ptr<fb::Statement> mine;  // a statement of its own while rows remain
+    fb::Statement *st = nullptr;
+    QList<fb::Column> cols;
+    QVector<int> source;  // select column of each field, -1 = none
+    QVector<bool> convert;
+    ~Cursor()
+    {
+        if (st && own && own->active()) st->closeCursor();
+    }
+};
+
 namespace {
 
 // How a column's values are held: fixed-size slots for numbers, dates and
@@ -409,7 +425,9 @@ void DataSource::setDataSet(ClientDataSet *ds)
             << connect(ds, &ClientDataSet::dataSetChanged, this, &DataSource::dataSetChanged)
             << connect(ds, &ClientDataSet::recordChanged, this, &DataSource::recordChanged)
             << connect(ds, &ClientDataSet::fieldChanged, this, &DataSource::fieldChanged)
-            << connect(ds, &ClientDataSet::activeChanged, this, &DataSource::activeChanged);
+            << connect(ds, &ClientDataSet::activeChanged, this, &DataSource::activeChanged)
+            << connect(ds, &ClientDataSet::rowsAboutToBeAppended, this, &DataSource::rowsAboutToBeAppended)
+            << connect(ds, &ClientDataSet::rowsAppended, this, &DataSource::rowsAppended);
 }
 
 // ---------------------------------------------------------------- ClientDataSet
@@ -489,7 +507,8 @@ void ClientDataSet::buildFields(const QList<fb::Column> &cols, QVector<int> *map
     }
 }
 
-bool ClientDataSet::fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> &rows, QString *error)
+bool ClientDataSet::fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> &rows, QString *error,
+                          std::unique_ptr<Cursor> *rest)
 {
     SqlQuery *q = m_provider ? m_provider->query() : nullptr;
     if (!q) {
@@ -502,24 +521,42 @@ bool ClientDataSet::fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> 
         *error = e.message;
         return false;
     }
-    // Inside a Transacao the read sees what that transaction wrote.
+    auto cur = std::make_unique<Cursor>();
+    // Inside a Transacao the read sees what that transaction wrote (and reads
+    // every row there and then).
     fb::Transaction *ambient = Transacao::ativa(q->connectionName());
-    fb::Transaction own(db);
-    fb::Transaction &tr = ambient ? *ambient : own;
-    if (!ambient && !tr.start(true, &e)) {
-        *error = e.message;
-        return false;
+    // On demand: the first packet now, the rest as it is asked for. A sorted
+    // dataset needs every row to sort.
+    const bool packets = rest && !ambient && m_packetRecords > 0 && m_indexNames.isEmpty();
+    if (!ambient) {
+        cur->own = std::make_unique<fb::Transaction>(db);
+        if (!cur->own->start(true, &e)) {
+            *error = e.message;
+            return false;
+        }
     }
+    fb::Transaction &tr = ambient ? *ambient : *cur->own;
     QStringList names;
     const QString sql = fb::toPositional(q->commandText(), &names);
-    // Prepared once while the dataset is open: a detail re-reads with the
-    // statement it prepared for its first master.
-    if (!m_statements) m_statements = std::make_unique<fb::StatementCache>();
-    fb::Statement *st = m_statements->prepared(tr, sql, &e);
-    if (!st) {
-        *error = e.message;
-        return false;
+    if (packets) {
+        // Its cursor outlives this call: a statement no other read can reuse.
+        cur->mine = std::make_unique<fb::Statement>(tr);
+        if (!cur->mine->prepare(sql, &e)) {
+            *error = e.message;
+            return false;
+        }
+        cur->st = cur->mine.get();
+    } else {
+        // Prepared once while the dataset is open: a detail re-reads with the
+        // statement it prepared for its first master.
+        if (!m_statements) m_statements = std::make_unique<fb::StatementCache>();
+        cur->st = m_statements->prepared(tr, sql, &e);
+        if (!cur->st) {
+            *error = e.message;
+            return false;
+        }
     }
+    fb::Statement *st = cur->st;
     const bool returnsRows = st->kind() == fb::StatementKind::Select || st->kind() == fb::StatementKind::SelectForUpdate
                              || (st->kind() == fb::StatementKind::ExecProcedure && !st->columns().isEmpty());
     if (!returnsRows) {
@@ -535,28 +572,48 @@ bool ClientDataSet::fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> 
         *error = e.message;
         return false;
     }
-    const QList<fb::Column> &cols = st->columns();
+    cur->cols = st->columns();
     QVector<int> map;
-    QVector<bool> convert;
-    buildFields(cols, &map, &convert);
+    buildFields(cur->cols, &map, &cur->convert);
     const int nf = fieldCount();
-    QVector<int> source(nf, -1);
+    cur->source = QVector<int>(nf, -1);
     QVector<bool> octets(nf, false);
-    for (int c = 0; c < cols.size(); ++c) {
-        source[map[c]] = c;
-        octets[map[c]] = cols[c].octets && !convert[c];
+    for (int c = 0; c < cur->cols.size(); ++c) {
+        cur->source[map[c]] = c;
+        octets[map[c]] = cur->cols[c].octets && !cur->convert[c];
     }
     store = std::make_unique<Store>(m_fields, octets);
-    Store &s = *store;
     double ordinal = 0;
+    bool done = false;
+    if (!readRows(*cur, *store, rows, packets ? m_packetRecords : -1, &done, &ordinal, error))
+        return false;
+    m_nextOrdinal = ordinal;
+    if (!done) *rest = std::move(cur);
+    return true;
+}
+
+bool ClientDataSet::readRows(Cursor &cur, Store &s, std::vector<RecordPtr> &rows, int limit, bool *done,
+                             double *nextOrdinal, QString *error)
+{
+    fb::Error e;
+    fb::Statement *st = cur.st;
+    const QList<fb::Column> &cols = cur.cols;
+    const QVector<int> &source = cur.source;
+    const QVector<bool> &convert = cur.convert;
+    const int nf = fieldCount();
+    *done = false;
+    double ordinal = *nextOrdinal;
     QByteArray blob;
-    for (;;) {
+    for (int n = 0; limit < 0 || n < limit; ++n) {
         const int rc = st->fetchRaw(&e);
         if (rc < 0) {
             *error = e.message;
             return false;
         }
-        if (rc == 0) break;
+        if (rc == 0) {
+            *done = true;
+            break;
+        }
         s.begin();
         for (int f = 0; f < nf; ++f) {
             const int c = source[f];
@@ -607,12 +664,52 @@ bool ClientDataSet::fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> 
         r->ordinal = ordinal++;
         rows.push_back(r);
     }
-    m_nextOrdinal = ordinal;
-    if (!ambient && !tr.commit(&e)) {
+    *nextOrdinal = ordinal;
+    if (*done && cur.own && !cur.own->commit(&e)) {
         *error = e.message;
         return false;
     }
     return true;
+}
+
+bool ClientDataSet::moreToFetch() const
+{
+    return m_cursor != nullptr;
+}
+
+void ClientDataSet::dropCursor()
+{
+    m_cursor.reset();
+}
+
+int ClientDataSet::fetchRows(int limit)
+{
+    if (!m_cursor || !m_store) return 0;
+    std::vector<RecordPtr> more;
+    bool done = false;
+    QString err;
+    const bool ok = readRows(*m_cursor, *m_store, more, limit, &done, &m_nextOrdinal, &err);
+    if (!ok || done) m_cursor.reset();
+    if (!more.empty()) {
+        const int first = int(m_rows.size());
+        if (!m_disabled) emit rowsAboutToBeAppended(first, first + int(more.size()) - 1);
+        m_rows.insert(m_rows.end(), more.begin(), more.end());
+        ++m_rowsGeneration;
+        if (m_eof && m_cur == first - 1 && m_cur >= 0) m_eof = false; // more after the last row read
+        if (!m_disabled) emit rowsAppended();
+    }
+    if (!ok) fail(err);
+    return int(more.size());
+}
+
+int ClientDataSet::fetchMore()
+{
+    return fetchRows(m_packetRecords > 0 ? m_packetRecords : -1);
+}
+
+void ClientDataSet::fetchAll()
+{
+    if (m_cursor) fetchRows(-1);
 }
 
 bool ClientDataSet::open()
@@ -621,8 +718,9 @@ bool ClientDataSet::open()
     if (m_master) fillMasterParams();
     std::vector<RecordPtr> rows;
     std::unique_ptr<Store> store;
+    std::unique_ptr<Cursor> rest;
     QString err;
-    if (!fetch(store, rows, &err)) {
+    if (!fetch(store, rows, &err, &rest)) {
         // Drop the columns a failed statement may have described.
         if (m_defs.isEmpty()) m_fields.clear();
         else m_fields.resize(size_t(m_defs.size()));
@@ -631,6 +729,7 @@ bool ClientDataSet::open()
     }
     m_rows = std::move(rows);
     m_store = std::move(store);
+    m_cursor = std::move(rest);
     m_deleted.clear();
     m_lastError.clear();
     sortRows();
@@ -649,6 +748,7 @@ bool ClientDataSet::open()
 void ClientDataSet::close()
 {
     if (!active()) return;
+    m_cursor.reset();
     m_rows.clear();
     m_deleted.clear();
     m_store.reset();
@@ -693,22 +793,28 @@ bool ClientDataSet::refresh()
     if (m_master) fillMasterParams();
     std::vector<RecordPtr> rows;
     std::unique_ptr<Store> store;
+    std::unique_ptr<Cursor> rest;
     QString err;
-    if (!fetch(store, rows, &err)) {
+    if (!fetch(store, rows, &err, &rest)) {
         fail(err);
         return false;
     }
     m_rows = std::move(rows);
     m_store = std::move(store);
+    m_cursor = std::move(rest);
     sortRows();
     int target = -1;
     if (!keyValues.isEmpty()) {
-        for (size_t i = 0; i < m_rows.size() && target < 0; ++i) {
+        // Read on until the record is found (or every row is read).
+        ++m_disabled; // the whole re-read is announced once, below
+        for (size_t i = 0; target < 0; ++i) {
+            if (i == m_rows.size() && (!m_cursor || fetchRows(m_packetRecords) == 0)) break;
             bool same = true;
             for (int k = 0; k < keys.size() && same; ++k)
                 same = valuesEqual(cell(*m_rows[i], keys[k]), keyValues[k]);
             if (same) target = int(i);
         }
+        --m_disabled;
     }
     if (target < 0 && !m_rows.empty()) target = qBound(0, oldRecNo - 1, int(m_rows.size()) - 1);
     moveTo(target);
@@ -819,6 +925,7 @@ void ClientDataSet::first()
 void ClientDataSet::last()
 {
     if (!active() || !checkBrowse()) return;
+    fetchAll();
     const int old = m_cur;
     moveTo(int(m_rows.size()) - 1);
     m_eof = true;
@@ -828,7 +935,7 @@ void ClientDataSet::last()
 void ClientDataSet::next()
 {
     if (!active() || !checkBrowse()) return;
-    if (m_cur + 1 >= int(m_rows.size())) {
+    if (m_cur + 1 >= int(m_rows.size()) && (!m_cursor || fetchMore() == 0)) {
         m_eof = true;
         return;
     }
@@ -851,6 +958,7 @@ void ClientDataSet::prior()
 
 bool ClientDataSet::setRecNo(int recNo)
 {
+    while (active() && recNo > int(m_rows.size()) && m_cursor && fetchMore() > 0) {}
     if (!active() || recNo < 1 || recNo > int(m_rows.size()) || !checkBrowse()) return false;
     const int old = m_cur;
     moveTo(recNo - 1);
@@ -943,6 +1051,7 @@ bool ClientDataSet::append()
         return false;
     }
     if (!checkBrowse()) return false;
+    fetchAll(); // the new record goes after every row of the select
     Record *r = m_store->newRecord();
     r->status = UpdateStatus::Inserted;
     r->ordinal = m_nextOrdinal++;
@@ -1536,6 +1645,7 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
     for (const QString &n : names.split(u';', Qt::SkipEmptyParts)) m_indexNames << n.trimmed().toUpper();
     if (!active()) return;
     checkBrowse();
+    if (!m_indexNames.isEmpty()) fetchAll();
     RecordPtr current = m_cur >= 0 ? m_rows[size_t(m_cur)] : nullptr;
     sortRows();
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -1617,6 +1727,7 @@ void ClientDataSet::sortRows()
 
 bool ClientDataSet::locate(const QString &fields, const QVariantList &values, LocateOptions opt)
 {
+    fetchAll();
     if (!active() || m_rows.empty()) return false;
     QList<int> idx;
     QVariantList keys;
@@ -1825,13 +1936,15 @@ void ClientDataSet::masterChanged(bool force)
     if (m_state != State::Browse) cancel();
     std::vector<RecordPtr> rows;
     std::unique_ptr<Store> store;
+    std::unique_ptr<Cursor> rest;
     QString err;
-    if (!fetch(store, rows, &err)) {
+    if (!fetch(store, rows, &err, &rest)) {
         fail(err);
         return;
     }
     m_rows = std::move(rows);
     m_store = std::move(store);
+    m_cursor = std::move(rest);
     m_deleted.clear();
     sortRows();
     moveTo(0);
@@ -1868,6 +1981,7 @@ bool ClientDataSet::restoreState(const DataSetState &s)
     if (!open()) return false;
     const QList<int> keys = keyFieldIndexes();
     if (!s.keyValues.isEmpty() && s.keyValues.size() == keys.size()) {
+        fetchAll();
         for (size_t i = 0; i < m_rows.size(); ++i) {
             bool same = true;
             for (int k = 0; k < keys.size() && same; ++k) same = valuesEqual(cell(*m_rows[i], keys[k]), s.keyValues[k]);
@@ -1879,7 +1993,10 @@ bool ClientDataSet::restoreState(const DataSetState &s)
             }
         }
     }
-    if (s.recNo > 0) setRecNo(qMin(s.recNo, recordCount()));
+    if (s.recNo > 0) {
+        fetchAll();
+        setRecNo(qMin(s.recNo, recordCount()));
+    }
     return true;
 }
 

@@ -134,7 +134,19 @@ public:
     Param &paramByName(const QString &name);
 
     // --- open / close ---
-    bool open();      // select with current params, all rows, cursor on the first
+    bool open();      // select with current params, cursor on the first row
+    // Rows read at a time: -1 (the default) reads every row on open. With
+    // N > 0 an unsorted dataset reads N rows on open and the rest on demand:
+    // next() past the last row read, a grid scrolled to its end, fetchMore()
+    // and fetchAll() read on; last(), locate(), sorting, append() and
+    // insert() read everything first. recordCount() counts the rows read.
+    // The select's read-only transaction stays open until its last row is
+    // read or the dataset is closed or re-read.
+    void setPacketRecords(int n) { m_packetRecords = n; }
+    int packetRecords() const { return m_packetRecords; }
+    bool moreToFetch() const;
+    int fetchMore(); // reads the next packet; the number of rows read
+    void fetchAll();
     void close();     // drops rows and pending changes
     bool active() const { return m_state != State::Inactive; }
     void setActive(bool a) { a ? (void)open() : close(); }
@@ -239,15 +251,24 @@ signals:
     void recordChanged();     // the current record's stored values changed
     void fieldChanged(int fieldIndex); // a field of the edit buffer changed
     void activeChanged(bool active);
+    // Rows read on demand are added at the end: first..last are new.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
 
 private:
     struct Record;
+    struct Cursor;
     struct Store;
     struct LocateIndex;
     using RecordPtr = Record *; // owned by the store
     friend class Field;
 
-    bool fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> &rows, QString *error);
+    bool fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> &rows, QString *error,
+               std::unique_ptr<Cursor> *rest = nullptr);
+    bool readRows(Cursor &cur, Store &s, std::vector<RecordPtr> &rows, int limit, bool *done, double *nextOrdinal,
+                  QString *error);
+    int fetchRows(int limit);
+    void dropCursor();
     bool locateIndex(int field);
     int locateIndexed(const QVariant &key, LocateOptions opt, const std::function<bool(const Record &)> &matches);
     int applyLog(int maxErrors);
@@ -308,6 +329,8 @@ private:
     // while it is open.
     std::unique_ptr<fb::StatementCache> m_statements;
     bool m_applyWithoutReturning = false;
+    int m_packetRecords = -1;
+    std::unique_ptr<Cursor> m_cursor; // the select, while rows remain to read
 };
 
 // What data-aware controls and detail datasets bind to.
@@ -326,6 +349,8 @@ signals:
     void recordChanged();
     void fieldChanged(int fieldIndex);
     void activeChanged(bool active);
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
 
 private:
     QPointer<ClientDataSet> m_dataSet;

@@ -311,6 +311,14 @@ int Statement::paramCount() const
     return d->in.da ? d->in.da->sqld : 0;
 }
 
+void Statement::closeCursor()
+{
+    if (!d->hasCursor) return;
+    ISC_STATUS_ARRAY st;
+    isc_dsql_free_statement(st, &d->stmt, DSQL_close);
+    d->hasCursor = false;
+}
+
 bool Statement::execute(const QList<QVariant> &params, Error *err)
 {
     ISC_STATUS_ARRAY st;

@@ -90,6 +90,9 @@ public:
     // The same row by row without building variants: after fetchRaw()
     // returned 1 the accessors read column i of the row in the buffers.
     int fetchRaw(Error *err);
+    // Closes an open cursor without reading the rest (its transaction must
+    // still be active).
+    void closeCursor();
     bool isNull(int i) const;
     qint64 integerAt(int i) const; // SMALLINT/INTEGER/BIGINT, NUMERIC as scaled units, BOOLEAN
     double doubleAt(int i) const;  // FLOAT/DOUBLE PRECISION

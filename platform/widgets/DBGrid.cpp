@@ -77,6 +77,9 @@ void DataSetModel::setDataSource(DataSource *source)
     if (m_source) {
         connect(m_source, &DataSource::dataSetChanged, this, &DataSetModel::reset);
         connect(m_source, &DataSource::activeChanged, this, &DataSetModel::reset);
+        connect(m_source, &DataSource::rowsAboutToBeAppended, this,
+                [this](int first, int last) { beginInsertRows({}, first, last); });
+        connect(m_source, &DataSource::rowsAppended, this, [this] { endInsertRows(); });
         connect(m_source, &DataSource::recordChanged, this, [this] {
             if (ClientDataSet *ds = dataSet()) rowChanged(ds->recNo() - 1);
         });
@@ -197,6 +200,17 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    ClientDataSet *ds = dataSet();
+    return !parent.isValid() && ds && ds->active() && ds->moreToFetch();
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (ClientDataSet *ds = dataSet(); !parent.isValid() && ds && ds->active()) ds->fetchMore();
 }
 
 // ---- DBGrid
@@ -405,6 +419,13 @@ void DBGrid::keyPressEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->ignore();
         return;
+    }
+    // Ctrl+End goes to the dataset's last record, reading any rows not yet read.
+    if (e->key() == Qt::Key_End && e->modifiers() == Qt::ControlModifier) {
+        if (ClientDataSet *ds = m_model->dataSet(); ds && ds->active() && ds->moreToFetch()) {
+            ds->last();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
 }

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <limits>
 
 using namespace tramel::dataset;
@@ -101,6 +102,7 @@ private slots:
     void refreshKeepsCursorAndSaveRestore();
     void displayFormats();
     void signalsForControls();
+    void packetsReadOnDemand();
 };
 
 void TestDataSet::valuesThatDoNotFitAreRefused()
@@ -1175,6 +1177,101 @@ void TestDataSet::transacaoFailedApplyUndoesOnlyItself()
     QVERIFY(t.commit());
     QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
     QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 1);
+}
+
+void TestDataSet::packetsReadOnDemand()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 10) DO BEGIN"
+                    " INSERT INTO TB_CLIENTE (ID_CLIENTE, NOME) VALUES (:I, 'N' || (20 - :I)); I = I + 1; END END"));
+    QObject owner;
+    Chain c = clienteChain(&owner, db.seatA);
+    c.cds->setPacketRecords(3);
+    QSignalSpy about(c.ds, &DataSource::rowsAboutToBeAppended);
+    QSignalSpy added(c.ds, &DataSource::rowsAppended);
+    auto ids = [&] {
+        QStringList out;
+        for (int r = 0; r < c.cds->recordCount(); ++r) out << c.cds->rowValue(r, 0).toString();
+        return out.join(u',');
+    };
+
+    // A walk with next() reads on, one packet at a time, in the select's order.
+    QVERIFY(c.cds->open());
+    QCOMPARE(c.cds->recordCount(), 3);
+    QVERIFY(c.cds->moreToFetch());
+    QStringList walked;
+    for (c.cds->first(); !c.cds->eof(); c.cds->next()) walked << c.cds->fieldByName("ID_CLIENTE").asString();
+    QCOMPARE(walked.join(u','), QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+    QVERIFY(!c.cds->moreToFetch());
+    QCOMPARE(about.size(), 3); // 3 + 3 + 1 rows after the first packet
+    QCOMPARE(about.at(0).value(0).toInt(), 3);
+    QCOMPARE(about.at(0).value(1).toInt(), 5);
+    QCOMPARE(added.size(), 3);
+
+    // Everything that needs every row reads the rest first.
+    using Step = std::function<void()>;
+    const QList<QPair<const char *, Step>> steps = {
+        {"locate", [&] { QVERIFY(c.cds->locate("ID_CLIENTE", 9)); }},
+        {"last", [&] { c.cds->last(); }},
+        {"fetchAll", [&] { c.cds->fetchAll(); }},
+        {"setRecNo", [&] { QVERIFY(c.cds->setRecNo(10)); }},
+        {"sort", [&] { c.cds->setIndexFieldNames("NOME"); }},
+    };
+    for (const auto &[name, step] : steps) {
+        c.cds->close();
+        c.cds->setIndexFieldNames(QString());
+        QVERIFY(c.cds->open());
+        QCOMPARE(c.cds->recordCount(), 3);
+        step();
+        QVERIFY2(c.cds->recordCount() == 10 && !c.cds->moreToFetch(), name);
+    }
+    QCOMPARE(ids(), QStringLiteral("10,9,8,7,6,5,4,3,2,1")); // sorted by NOME
+    c.cds->setIndexFieldNames(QString());
+
+    // A sorted dataset reads every row at once.
+    c.cds->close();
+    c.cds->setIndexFieldNames("NOME");
+    QVERIFY(c.cds->open());
+    QCOMPARE(c.cds->recordCount(), 10);
+    c.cds->close();
+    c.cds->setIndexFieldNames(QString());
+
+    // Changes applied while rows remain; a record appended goes after all of them.
+    QVERIFY(c.cds->open());
+    QVERIFY(c.cds->setRecNo(2));
+    QVERIFY(c.cds->edit());
+    QVERIFY(c.cds->fieldByName("OBS").setValue("mudou"));
+    QVERIFY(c.cds->post());
+    QCOMPARE(c.cds->applyUpdates(0), 0);
+    QVERIFY(c.cds->moreToFetch());
+    QVERIFY(addCliente(c.cds, 11, "NOVO"));
+    QCOMPARE(c.cds->applyUpdates(0), 0);
+    QCOMPARE(ids(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11"));
+    QCOMPARE(readOne(db.seatB, "SELECT OBS FROM TB_CLIENTE WHERE ID_CLIENTE = 2").toString(), QStringLiteral("mudou"));
+
+    // Refresh reads on until it finds the current record again.
+    QVERIFY(c.cds->locate("ID_CLIENTE", 8));
+    QVERIFY(c.cds->refresh());
+    QCOMPARE(c.cds->fieldByName("ID_CLIENTE").asInteger(), 8);
+    QVERIFY(c.cds->recordCount() >= 8);
+
+    // Closed halfway: the read ends, and the table can be written and read again.
+    c.cds->close();
+    QVERIFY(c.cds->open());
+    QVERIFY(c.cds->moreToFetch());
+    c.cds->close();
+    QVERIFY(db.exec("DELETE FROM TB_CLIENTE WHERE ID_CLIENTE > 5", db.seatB));
+    QVERIFY(c.cds->open());
+    c.cds->fetchAll();
+    QCOMPARE(ids(), QStringLiteral("1,2,3,4,5"));
+    // Exactly one packet: nothing is left to read after it.
+    c.cds->close();
+    c.cds->setPacketRecords(5);
+    QVERIFY(c.cds->open());
+    QCOMPARE(c.cds->recordCount(), 5);
+    c.cds->last();
+    QCOMPARE(c.cds->recNo(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)
