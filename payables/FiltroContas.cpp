@@ -1,7 +1,6 @@
 #include "payables/FiltroContas.h"
 
 #include "payables/Sql.h"
-#include "platform/dataset/ClientDataSet.h"
 
 namespace tramel::payables {
 
@@ -66,20 +65,55 @@ QString sqlListaContas(Combinacao c, const FiltroContas &f, QVariantList *valore
     return sql;
 }
 
+namespace {
+
+// Rows of TB_CONTAS_PAGAR_ABERTO beyond one per due date that are left
+// unfolded: each settlement adds two, so a fold comes every few hundred.
+constexpr qint64 kFolgaAbertos = 1000;
+
+// Every title: the open amounts by due date that the database keeps (and
+// folds them when changes have piled up).
+bool somasAbertas(const QString &conexao, const QDate &hoje, SomasContas *somas, QString *erro)
+{
+    const QString sql = QStringLiteral(
+        "SELECT SUM(CASE WHEN DT_VENCIMENTO > ? THEN VL_ABERTO ELSE 0 END),"
+        " SUM(CASE WHEN DT_VENCIMENTO < ? THEN VL_ABERTO ELSE 0 END),"
+        " SUM(CASE WHEN DT_VENCIMENTO = ? THEN VL_ABERTO ELSE 0 END),"
+        " COUNT(*), COUNT(DISTINCT DT_VENCIMENTO)"
+        " FROM TB_CONTAS_PAGAR_ABERTO");
+    QList<Linha> rs;
+    if (!linhas(conexao, sql, {hoje, hoje, hoje}, &rs, erro))
+        return false;
+    const Linha l = rs.value(0);
+    somas->aVencer = decimalDe(l.value(0));
+    somas->vencidos = decimalDe(l.value(1));
+    somas->venceHoje = decimalDe(l.value(2));
+    if (l.value(3).toLongLong() > 2 * l.value(4).toLongLong() + kFolgaAbertos)
+        dobraContasAbertas(conexao);
+    return true;
+}
+
+} // namespace
+
+bool dobraContasAbertas(const QString &conexao, QString *erro)
+{
+    return executa(conexao, QStringLiteral("EXECUTE PROCEDURE FOLD_CONTAS_PAGAR_ABERTO"), {}, nullptr, erro);
+}
+
 bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, const QDate &hoje, SomasContas *somas,
                  QString *erro)
 {
     *somas = SomasContas{};
     if (c == Combinacao::Invalida)
         return false;
+    if (c == Combinacao::Todos)
+        return somasAbertas(conexao, hoje, somas, erro);
     QVariantList valores{hoje, hoje, hoje};
-    QString cond = condicaoContas(c, f, &valores);
-    cond = cond.isEmpty() ? QStringLiteral(" WHERE CP.STATUS = 'A'") : cond + QStringLiteral(" AND CP.STATUS = 'A'");
     const QString sql = QStringLiteral(
         " SELECT SUM(CASE WHEN CP.DT_VENCIMENTO > ? THEN CP.VL_PARCELA ELSE 0 END),"
         " SUM(CASE WHEN CP.DT_VENCIMENTO < ? THEN CP.VL_PARCELA ELSE 0 END),"
         " SUM(CASE WHEN CP.DT_VENCIMENTO = ? THEN CP.VL_PARCELA ELSE 0 END)"
-        " FROM TB_CONTAS_PAGAR CP") + cond;
+        " FROM TB_CONTAS_PAGAR CP") + condicaoContas(c, f, &valores) + QStringLiteral(" AND CP.STATUS = 'A'");
     QList<Linha> rs;
     if (!linhas(conexao, sql, valores, &rs, erro))
         return false;
@@ -88,29 +122,6 @@ bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, co
     somas->vencidos = valor(1);
     somas->venceHoje = valor(2);
     return true;
-}
-
-SomasContas somasDasLinhas(tramel::dataset::ClientDataSet *cds, const QDate &hoje)
-{
-    SomasContas s;
-    if (!cds || !cds->active())
-        return s;
-    const int status = cds->fieldByName(QStringLiteral("STATUS")).index();
-    const int vencimento = cds->fieldByName(QStringLiteral("DT_VENCIMENTO")).index();
-    const int parcela = cds->fieldByName(QStringLiteral("VL_PARCELA")).index();
-    // Exactly what the SUM statement counts: open titles with a due date and
-    // an amount; NULLs add nothing.
-    for (int r = 0; r < cds->recordCount(); ++r) {
-        if (cds->rowValue(r, status).toString() != QLatin1String("A"))
-            continue;
-        const QDate venc = cds->rowValue(r, vencimento).toDate();
-        const QVariant valor = cds->rowValue(r, parcela);
-        if (!venc.isValid() || !valor.isValid())
-            continue;
-        Decimal &alvo = venc > hoje ? s.aVencer : venc < hoje ? s.vencidos : s.venceHoje;
-        alvo = alvo + decimalDe(valor);
-    }
-    return s;
 }
 
 } // namespace tramel::payables

@@ -17,8 +17,6 @@
 
 #include "platform/core/Decimal.h"
 
-namespace tramel::dataset { class ClientDataSet; }
-
 namespace tramel::payables {
 
 struct FiltroContas {
@@ -46,12 +44,14 @@ struct SomasContas {
     Decimal venceHoje{0, 2}; // open, due today
 };
 
-// The three sums of the open titles of the combination, in one pass.
+// The three sums of the open titles of the combination, in one pass. Every
+// title (Todos) is summed from the open amounts by due date that the
+// database keeps (TB_CONTAS_PAGAR_ABERTO), not from the titles themselves.
 bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, const QDate &hoje, SomasContas *somas,
                  QString *erro = nullptr);
 
-// The same three sums over rows already loaded from sqlBaseContas() (every
-// title, as "Todos os Títulos" loads them): no second pass over the table.
-SomasContas somasDasLinhas(tramel::dataset::ClientDataSet *cds, const QDate &hoje);
+// Folds the open amounts' change rows into one row per due date. Another
+// seat folding at the same time makes it fail, harmlessly.
+bool dobraContasAbertas(const QString &conexao, QString *erro = nullptr);
 
 } // namespace tramel::payables

@@ -40,6 +40,7 @@ namespace w = tramel::widgets;
 
 namespace {
 
+constexpr int kTitulosPorLeitura = 500;
 QDate g_hoje;
 const QString kMoeda = QStringLiteral("###,###0.00");
 
@@ -85,6 +86,9 @@ TfrmContasPagarLista::TfrmContasPagarLista(QWidget *parent) : QDialog(parent)
     contas = tramel::dataset::makeChain(this, TDM::connectionName(), QStringLiteral("ContasPagar"),
                                         sqlBaseContas(), camposContas(),
                                         {.tableName = QStringLiteral("TB_CONTAS_PAGAR")});
+    // A whole book of titles shows its first rows at once; the grid reads
+    // on as it is scrolled.
+    contas.cds->setPacketRecords(kTitulosPorLeitura);
     fornecedores = tramel::dataset::makeChain(
         this, TDM::connectionName(), QStringLiteral("FornecedorLista"),
         QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME FROM TB_FORNECEDOR F ORDER BY F.NOME"));
@@ -373,9 +377,7 @@ FiltroContas TfrmContasPagarLista::filtroAtual() const { return m_ultimoFiltro; 
 void TfrmContasPagarLista::mostraSomas(Combinacao c, const FiltroContas &f)
 {
     QString erro;
-    if (c == Combinacao::Todos && contas.cds->active())
-        m_somas = somasDasLinhas(contas.cds, hoje()); // every title is loaded: no second scan of the table
-    else if (!somasContas(TDM::connectionName(), c, f, hoje(), &m_somas, &erro) && !erro.isEmpty())
+    if (!somasContas(TDM::connectionName(), c, f, hoje(), &m_somas, &erro) && !erro.isEmpty())
         ui::showError(erro);
     L_VLVENCER->setText(reais(m_somas.aVencer));
     L_VLVENCIDOS->setText(reais(m_somas.vencidos));

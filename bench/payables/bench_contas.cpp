@@ -1,10 +1,13 @@
 // The payables list over 200,000 titles: each filter combination's list
-// (opened into the list's dataset) and its three sums. Prints the median of
-// five runs per combination, and of the sums alone; asserts nothing.
+// (opened into the list's dataset, which reads 500 rows at once and the rest
+// as the grid scrolls) and its three sums. Prints the median of five runs per
+// combination, and of the sums alone, and the time to read every title;
+// asserts nothing.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "payables/FiltroContas.h"
 #include "payables/JanelaContas.h"
 #include "platform/dataset/Chain.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Connection.h"
 #include "platform/ui/Messages.h"
 
@@ -98,6 +102,23 @@ int main(int argc, char **argv)
                                             sqlBaseContas(), camposContas(),
                                             {.tableName = QStringLiteral("TB_CONTAS_PAGAR")});
     const QDate hoje = QDate::currentDate();
+    // As the window: the first 500 rows at once, the rest as the grid scrolls.
+    chain.cds->setPacketRecords(500);
+    {
+        // The bulk load left one change row per open title; the first sums of
+        // every title fold them (once).
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM TB_CONTAS_PAGAR_ABERTO"));
+        const qlonglong antes = q.next() ? q.value(0).toLongLong() : -1;
+        QElapsedTimer t;
+        t.start();
+        SomasContas s;
+        somasContas(QStringLiteral("bench"), Combinacao::Todos, {}, hoje, &s);
+        const double ms = t.nsecsElapsed() / 1e6;
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM TB_CONTAS_PAGAR_ABERTO"));
+        std::printf("first sums after the load: %.0f ms, folding %lld change rows into %lld\n", ms, antes,
+                    q.next() ? q.value(0).toLongLong() : -1LL);
+    }
     struct Caso {
         const char *nome;
         FiltroContas f;
@@ -108,7 +129,7 @@ int main(int argc, char **argv)
         {"client+supplier", {18, 18, {}, {}, false}, true},
         {"client+supplier+period", {18, 18, hoje.addDays(-90), hoje.addDays(90), false}, true},
         {"client+period", {18, 0, hoje.addDays(-30), hoje.addDays(30), false}, true},
-        {"sums only, all titles (SQL)", {}, false},
+        {"sums only, all titles", {}, false},
         {"all titles (list + sums)", {}, false},
     };
     for (const Caso &c : casos) {
@@ -127,17 +148,26 @@ int main(int argc, char **argv)
             }
             QElapsedTimer ts;
             ts.start();
-            // As the window does: "all titles" sums the rows it has just loaded.
-            if (comb == Combinacao::Todos && !soSomas)
-                s = somasDasLinhas(chain.cds, hoje);
-            else
-                somasContas(QStringLiteral("bench"), comb, c.f, hoje, &s);
+            somasContas(QStringLiteral("bench"), comb, c.f, hoje, &s);
             somas.push_back(ts.nsecsElapsed() / 1e6);
             tempos.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("%-28s rows %6d  %8.1f ms (sums %6.1f ms)  (due %s / overdue %s / today %s)\n", c.nome, linhas,
                     mediana(tempos), mediana(somas), qPrintable(s.aVencer.toString()), qPrintable(s.vencidos.toString()),
                     qPrintable(s.venceHoje.toString()));
+    }
+    // For reference: reading every one of the 200,000 rows into the list.
+    {
+        std::vector<double> tempos;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QVariantList valores;
+            abreComValores(chain.cds, sqlListaContas(Combinacao::Todos, {}, &valores, false), valores);
+            chain.cds->fetchAll();
+            tempos.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("all titles, every row read     rows %6d  %8.1f ms\n", chain.cds->recordCount(), mediana(tempos));
     }
     chain.cds->close();
     db.close();

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include "platform/config/Settings.h"
@@ -25,6 +27,7 @@
 #include "platform/core/Format.h"
 #include "payables/RelContasPagar.h"
 #include "payables/RegistroContas.h"
+#include "payables/Sql.h"
 #include "payables/uBaixaConPag.h"
 #include "payables/uContasPagarLista.h"
 #include "payables/uManutencaoContasPagar.h"
@@ -60,6 +63,8 @@ private slots:
     void listFiltersAndSums_data();
     void listFiltersAndSums();
     void listWindowSearchAndBadInput();
+    void openAmountsFollowEveryChange();
+    void allTitlesReadAsTheGridScrolls();
     void fullAndPartialSettlement();
     void settlementRefusals_data();
     void settlementRefusals();
@@ -81,6 +86,26 @@ private:
         return valor("SELECT STATUS FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = ?", {id}).toString().trimmed();
     }
     QString texto(const QString &s, const QVariantList &b = {}) { return valor(s, b).toString(); }
+    // The three sums of every title as the list shows them, and as the
+    // titles themselves give them.
+    QString somasGuardadas()
+    {
+        SomasContas s;
+        if (!somasContas(TDM::connectionName(), Combinacao::Todos, {}, kHoje, &s)) return QStringLiteral("erro");
+        return QStringLiteral("%1/%2/%3").arg(s.aVencer.toString(), s.vencidos.toString(), s.venceHoje.toString());
+    }
+    QString somasDosTitulos()
+    {
+        auto soma = [&](const char *cond) {
+            return tramel::payables::decimalDe(
+                       valor(QStringLiteral("SELECT SUM(VL_PARCELA) FROM TB_CONTAS_PAGAR WHERE STATUS = 'A'"
+                                            " AND DT_VENCIMENTO %1 ?").arg(QLatin1String(cond)),
+                             {kHoje}))
+                .toString();
+        };
+        return QStringLiteral("%1/%2/%3").arg(soma(">"), soma("<"), soma("="));
+    }
+    int linhasAbertas() { return valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR_ABERTO").toInt(); }
 
     std::unique_ptr<QTemporaryDir> m_cfg, m_db;
     QSqlDatabase m_sql;
@@ -228,12 +253,6 @@ void TestContas::listFiltersAndSums()
     SomasContas s;
     QVERIFY(somasContas(TDM::connectionName(), c, f, kHoje, &s));
     QCOMPARE(QStringLiteral("%1/%2/%3").arg(s.aVencer.toString(), s.vencidos.toString(), s.venceHoje.toString()), somas);
-    if (c == Combinacao::Todos) {
-        // Every title loaded: the rows summed in memory give the statement's figures.
-        s = tramel::payables::somasDasLinhas(lista->contas.cds, kHoje);
-        QCOMPARE(QStringLiteral("%1/%2/%3").arg(s.aVencer.toString(), s.vencidos.toString(), s.venceHoje.toString()),
-                 somas);
-    }
 }
 
 void TestContas::listWindowSearchAndBadInput()
@@ -291,6 +310,94 @@ void TestContas::listWindowSearchAndBadInput()
     m_msgs->clear();
     lista->BaixarTitulo();
     QCOMPARE(m_msgs->texts(), QStringList{"Favor Informar um Fornecedor."});
+}
+
+void TestContas::openAmountsFollowEveryChange()
+{
+    QCOMPARE(somasGuardadas(), QStringLiteral("1020.00/100.00/200.00"));
+    using Step = std::function<void()>;
+    const QList<QPair<const char *, Step>> steps = {
+        {"partial settlement", [&] { QVERIFY(baixaTitulo(TDM::connectionName(), {3, dec("300")}, dec("100"), kHoje).ok); }},
+        {"batch", [&] {
+             QVERIFY(baixaLote(TDM::connectionName(), {{1, dec("100")}, {2, dec("200")}}, dec("250"), {}, kHoje).ok);
+         }},
+        {"due date moved", [&] { QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET DT_VENCIMENTO = ? WHERE ID_CONTAS_PAGAR = 6",
+                                             {kHoje})); }},
+        {"amount changed", [&] { QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET VL_PARCELA = 55.55 WHERE ID_CONTAS_PAGAR = 7")); }},
+        {"settled by hand", [&] { QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B' WHERE ID_CONTAS_PAGAR = 8")); }},
+        {"reopened", [&] { QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET STATUS = 'A' WHERE ID_CONTAS_PAGAR = 8")); }},
+        {"other column", [&] {
+             const int antes = linhasAbertas();
+             QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET OBS = 'X' WHERE ID_CONTAS_PAGAR = 8"));
+             QCOMPARE(linhasAbertas(), antes);
+         }},
+        {"deleted", [&] { QVERIFY(sql("DELETE FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 6")); }},
+        {"no due date", [&] {
+             titulo(40, 100, 30, 10, 1, "9.99");
+             QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET DT_VENCIMENTO = NULL WHERE ID_CONTAS_PAGAR = 40"));
+         }},
+        {"folded", [&] {
+             QVERIFY(dobraContasAbertas(TDM::connectionName()));
+             QCOMPARE(linhasAbertas(), valor("SELECT COUNT(DISTINCT DT_VENCIMENTO) FROM TB_CONTAS_PAGAR"
+                                             " WHERE STATUS = 'A' AND VL_PARCELA <> 0").toInt());
+         }},
+    };
+    for (const auto &[name, step] : steps) {
+        step();
+        QVERIFY2(somasGuardadas() == somasDosTitulos(), name);
+    }
+
+    // Another seat settles a title and has not committed when this one folds:
+    // its change is neither lost nor counted twice.
+    QVERIFY(m_sql.transaction());
+    QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B' WHERE ID_CONTAS_PAGAR = 7"));
+    QVERIFY(dobraContasAbertas(TDM::connectionName()));
+    QVERIFY(somasGuardadas() != somasDosTitulos()); // not committed: this seat does not count it yet
+    QVERIFY(m_sql.commit());
+    QCOMPARE(somasGuardadas(), somasDosTitulos());
+    QVERIFY(dobraContasAbertas(TDM::connectionName()));
+    QCOMPARE(somasGuardadas(), somasDosTitulos());
+}
+
+void TestContas::allTitlesReadAsTheGridScrolls()
+{
+    // 1,500 more titles over three due dates: many change rows, which the
+    // sums fold away as they read them.
+    QVERIFY(sql("EXECUTE BLOCK (H DATE = ?) AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 1600) DO BEGIN"
+                " INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO, ID_USUARIO,"
+                " ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, DT_VENCIMENTO, NR_DOC, VL_PARCELA, STATUS,"
+                " NR_NOTA_FISCAL, TP_MOV, ORIGEM) VALUES (:I, 9, 200, 1, 1, 1, 10, 10, :H,"
+                " DATEADD(MOD(:I, 3) - 1 DAY TO :H), :I, 0.01 * :I, IIF(MOD(:I, 5) = 0, 'B', 'A'), :I, 'D', 'TECELAGEM');"
+                " I = I + 1; END END",
+                {kHoje}));
+    QVERIFY(linhasAbertas() > 1000);
+    auto *lista = new TfrmContasPagarLista;
+    m_form = lista;
+    lista->resize(900, 600);
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    lista->chkTodos->setChecked(true);
+    tramel::dataset::ClientDataSet *cds = lista->contas.cds;
+    // The first rows at once, the sums of every title.
+    QCOMPARE(cds->recordCount(), 500);
+    QVERIFY(cds->moreToFetch());
+    const QStringList s = somasDosTitulos().split(u'/');
+    auto reais = [](const QString &v) {
+        return QStringLiteral("R$ ") + formatFloat(QStringLiteral("###,###0.00"), Decimal::fromString(v));
+    };
+    QCOMPARE(lista->L_VLVENCER->text(), reais(s[0]));
+    QCOMPARE(lista->L_VLVENCIDOS->text(), reais(s[1]));
+    QCOMPARE(lista->L_VLVENCEHOJE->text(), reais(s[2]));
+    QVERIFY(linhasAbertas() < 10);
+    // Scrolled to its end, the grid reads the next packet.
+    QScrollBar *barra = lista->DBGrid1->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    QTRY_COMPARE(cds->recordCount(), 1000);
+    // Ctrl+End reads the rest.
+    lista->DBGrid1->setFocus();
+    QTest::keyClick(lista->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(cds->recordCount(), 1508);
+    QVERIFY(!cds->moreToFetch());
 }
 
 void TestContas::fullAndPartialSettlement()
