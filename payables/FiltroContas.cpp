@@ -72,7 +72,9 @@ namespace {
 constexpr qint64 kFolgaAbertos = 1000;
 
 // Every title: the open amounts by due date that the database keeps (and
-// folds them when changes have piled up).
+// folds them when changes have piled up). Read in a snapshot: a fold that
+// another seat commits meanwhile replaces rows by their sum, and a read
+// committed scan could meet both.
 bool somasAbertas(const QString &conexao, const QDate &hoje, SomasContas *somas, QString *erro)
 {
     const QString sql = QStringLiteral(
@@ -82,7 +84,7 @@ bool somasAbertas(const QString &conexao, const QDate &hoje, SomasContas *somas,
         " COUNT(*), COUNT(DISTINCT DT_VENCIMENTO)"
         " FROM TB_CONTAS_PAGAR_ABERTO");
     QList<Linha> rs;
-    if (!linhas(conexao, sql, {hoje, hoje, hoje}, &rs, erro))
+    if (!linhas(conexao, sql, {hoje, hoje, hoje}, &rs, erro, true))
         return false;
     const Linha l = rs.value(0);
     somas->aVencer = decimalDe(l.value(0));
@@ -115,7 +117,7 @@ bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, co
         " SUM(CASE WHEN CP.DT_VENCIMENTO = ? THEN CP.VL_PARCELA ELSE 0 END)"
         " FROM TB_CONTAS_PAGAR CP") + condicaoContas(c, f, &valores) + QStringLiteral(" AND CP.STATUS = 'A'");
     QList<Linha> rs;
-    if (!linhas(conexao, sql, valores, &rs, erro))
+    if (!linhas(conexao, sql, valores, &rs, erro, true))
         return false;
     auto valor = [&](int i) { return decimalDe(rs.isEmpty() ? QVariant() : rs.first().value(i)); };
     somas->aVencer = valor(0);

@@ -34,9 +34,10 @@ Decimal decimalDe(const QVariant &v, int escala)
 }
 
 bool linhas(const QString &conexao, const QString &sql, const QVariantList &valores, QList<Linha> *resultado,
-            QString *erro)
+            QString *erro, bool consistente)
 {
     tramel::dataset::Consulta c(conexao);
+    c.setLeituraConsistente(consistente);
     if (!c.abre(nomeados(sql), valores)) {
         if (erro)
             *erro = c.erro();

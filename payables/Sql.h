@@ -21,8 +21,10 @@ QString nomeados(const QString &sql);
 Decimal decimalDe(const QVariant &v, int escala = 2);
 
 // Every row of a select (false and *erro on failure).
+// `consistente`: read in a snapshot, so sums never see half of another
+// seat's commit.
 bool linhas(const QString &conexao, const QString &sql, const QVariantList &valores, QList<Linha> *resultado,
-            QString *erro = nullptr);
+            QString *erro = nullptr, bool consistente = false);
 // A statement without rows; *afetadas gets the rows it changed.
 bool executa(const QString &conexao, const QString &sql, const QVariantList &valores, qint64 *afetadas = nullptr,
              QString *erro = nullptr);

@@ -530,7 +530,7 @@ bool ClientDataSet::fetch(std::unique_ptr<Store> &store, std::vector<RecordPtr> 
     const bool packets = rest && !ambient && m_packetRecords > 0 && m_indexNames.isEmpty();
     if (!ambient) {
         cur->own = std::make_unique<fb::Transaction>(db);
-        if (!cur->own->start(true, &e)) {
+        if (!cur->own->start(true, &e, m_consistentRead)) {
             *error = e.message;
             return false;
         }

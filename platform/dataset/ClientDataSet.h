@@ -145,6 +145,11 @@ public:
     void setPacketRecords(int n) { m_packetRecords = n; }
     int packetRecords() const { return m_packetRecords; }
     bool moreToFetch() const;
+    // The select runs in a read-only snapshot instead of read committed, so
+    // it sees one committed state even when another seat commits while it
+    // runs (sums over rows that a commit moves between tables or versions).
+    void setConsistentRead(bool on) { m_consistentRead = on; }
+    bool consistentRead() const { return m_consistentRead; }
     int fetchMore(); // reads the next packet; the number of rows read
     void fetchAll();
     void close();     // drops rows and pending changes
@@ -330,6 +335,7 @@ private:
     std::unique_ptr<fb::StatementCache> m_statements;
     bool m_applyWithoutReturning = false;
     int m_packetRecords = -1;
+    bool m_consistentRead = false;
     std::unique_ptr<Cursor> m_cursor; // the select, while rows remain to read
 };
 

@@ -33,6 +33,11 @@ bool Consulta::abre(const QString &sql, const QVariantList &valores)
     return true;
 }
 
+void Consulta::setLeituraConsistente(bool sim)
+{
+    m_cds->setConsistentRead(sim);
+}
+
 bool Consulta::executa(const QString &sql, const QVariantList &valores)
 {
     prepara(sql, valores);

@@ -31,6 +31,9 @@ public:
 
     // A select (or a procedure with outputs): all rows read, first current.
     bool abre(const QString &sql, const QVariantList &valores = {});
+    // Selects read one committed state of the database (a snapshot), never
+    // half of another seat's commit. Outside a Transacao only.
+    void setLeituraConsistente(bool sim);
     // A statement without rows; linhasAfetadas() tells how many it changed.
     bool executa(const QString &sql, const QVariantList &valores = {});
 

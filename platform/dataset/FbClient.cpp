@@ -168,11 +168,15 @@ Transaction::~Transaction()
     rollback();
 }
 
-bool Transaction::start(bool readOnly, Error *err)
+bool Transaction::start(bool readOnly, Error *err, bool snapshot)
 {
     ISC_STATUS_ARRAY st;
-    std::vector<char> tpb = {isc_tpb_version3, char(readOnly ? isc_tpb_read : isc_tpb_write),
-                             isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    std::vector<char> tpb = {isc_tpb_version3, char(readOnly ? isc_tpb_read : isc_tpb_write)};
+    if (snapshot)
+        tpb.push_back(isc_tpb_concurrency);
+    else
+        tpb.insert(tpb.end(), {isc_tpb_read_committed, isc_tpb_rec_version});
+    tpb.push_back(isc_tpb_wait);
     if (!readOnly) {
         tpb.push_back(isc_tpb_lock_timeout);
         tpb.push_back(4);

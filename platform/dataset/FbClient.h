@@ -54,7 +54,9 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     // Read committed, record versions, waits on locks (up to lockTimeout s).
-    bool start(bool readOnly, Error *err);
+    // A snapshot instead sees one committed state of the whole database from
+    // its start: a statement never meets a change committed while it runs.
+    bool start(bool readOnly, Error *err, bool snapshot = false);
     bool commit(Error *err);
     void rollback();
     bool active() const { return m_tr != 0; }
