@@ -56,6 +56,34 @@ inline Decimal numero(const QLineEdit *e, bool *ok = nullptr)
 
 inline void mensagem(const QString &t) { tramel::ui::showMessage(t); }
 
+// Every box that is not blank holds a number (blank reads as zero): the first
+// that does not is named in a message and gets the focus, and nothing is
+// read from any of them.
+inline bool numerosValidos(std::initializer_list<QLineEdit *> decimais, std::initializer_list<QLineEdit *> inteiros = {})
+{
+    auto recusa = [](QLineEdit *e, const QString &texto) {
+        mensagem(texto);
+        e->setFocus();
+        e->selectAll();
+        return false;
+    };
+    for (QLineEdit *e : inteiros) {
+        bool ok = false;
+        const QString t = e->text().trimmed();
+        if (!t.isEmpty() && (inteiro(e, &ok), !ok))
+            return recusa(e, QStringLiteral("\"%1\" não é um número inteiro válido.").arg(t));
+    }
+    for (QLineEdit *e : decimais) {
+        bool ok = false;
+        const QString t = e->text().trimmed();
+        if (!t.isEmpty() && (numero(e, &ok), !ok))
+            return recusa(e, QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas decimais "
+                                            "(ex.: 1.234,56).")
+                                 .arg(t));
+    }
+    return true;
+}
+
 // The rows of one bound read in its own read-only transaction.
 inline QList<QVector<QVariant>> le(const QString &sql, const QVariantList &v)
 {

@@ -515,7 +515,7 @@ bool TfrmProgramacao::SaiEstampado()
 
 bool TfrmProgramacao::Gravar()
 {
-    if (Tipo.isEmpty())
+    if (Tipo.isEmpty() || !numerosValidos({}, {edtNrNota}))
         return false;
     m_cab.nrNota = inteiro(edtNrNota);
     m_cab.tipoEstampa = edtTipoEstampa->text().trimmed().toUpper();
@@ -762,6 +762,8 @@ bool TfrmProgramacao::SaiRolos()
 bool TfrmProgramacao::SalvarItem()
 {
     if (Tp_operacao.isEmpty())
+        return false;
+    if (!numerosValidos({edtRolos, edtPeso, edtVlUnit}))
         return false;
     const bool novo = Tp_operacao == QLatin1String("Insert");
     if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")

@@ -508,7 +508,7 @@ bool TfrmTingimento::SaiRemessa()
 
 bool TfrmTingimento::Gravar()
 {
-    if (Tipo.isEmpty())
+    if (Tipo.isEmpty() || !numerosValidos({edtVlNota}, {edtNrNota, edtRemessa}))
         return false;
     m_cab.nrNotaFiscal = inteiro(edtNrNota);
     m_cab.dtEmissao = parseDate(edtEmissao->text());
@@ -715,6 +715,8 @@ bool TfrmTingimento::SaiPeso()
 {
     if (Tp_operacao != QLatin1String("Insert"))
         return true;
+    if (!numerosValidos({edtPeso}))
+        return false;
     const Decimal peso = numero(edtPeso);
     if (peso > m_saldo) {
         mensagem(tx::kSaldoIndisponivel);
@@ -728,6 +730,8 @@ bool TfrmTingimento::SaiPeso()
 bool TfrmTingimento::SalvarItem()
 {
     if (Tp_operacao.isEmpty())
+        return false;
+    if (!numerosValidos({edtPeso, edtVlUnit}))
         return false;
     const bool novo = Tp_operacao == QLatin1String("Insert");
     if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")
@@ -807,6 +811,9 @@ bool TfrmTingimento::SalvarNota(TipoNotaTingimento tipo)
     const bool ret = tipo == TipoNotaTingimento::Retorno;
     QString &modo = ret ? Tp_Retorno : Tp_Quebra;
     if (modo.isEmpty())
+        return false;
+    if (!numerosValidos({ret ? edtQuantRetorno : edtQuantQuebra, ret ? edtValorRetorno : edtValorQuebra},
+                        {ret ? edtNrRetorno : edtNrQuebra}))
         return false;
     const bool novo = modo == QLatin1String("Insert");
     if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")

@@ -277,7 +277,24 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     f.gridProgramados->setCurrentCell(0, 0);
     f.ConfirmaProgramado();
     QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
+    // Text that is not a number is refused by name, before any question, and
+    // nothing is written.
+    const auto naoNumero = [](const char *t) {
+        return QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas decimais (ex.: 1.234,56).")
+            .arg(QLatin1String(t));
+    };
+    const int itens = m_c.valor("SELECT COUNT(*) FROM TB_ITEM_TINGIMENTO").toInt();
+    f.edtPeso->setText(QStringLiteral("5x0"));
+    m_msgs->clear();
+    f.SaiPeso();
+    QCOMPARE(m_msgs->texts(), QStringList{naoNumero("5x0")});
     f.edtPeso->setText(QStringLiteral("520"));
+    f.edtVlUnit->setText(QStringLiteral("6.50"));
+    m_msgs->clear();
+    QVERIFY(!f.SalvarItem());
+    QCOMPARE(m_msgs->texts(), QStringList{naoNumero("6.50")});
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_TINGIMENTO").toInt(), itens);
+    f.edtVlUnit->setText(QStringLiteral("6,500"));
     m_msgs->clear();
     f.SaiPeso();
     QCOMPARE(m_msgs->texts().value(0), textosTing::kSaldoIndisponivel);
@@ -307,6 +324,11 @@ void TestJanelasTinturaria::dyeingWindowWalk()
     f.edtNrRetorno->setText(QStringLiteral("8801"));
     f.edtQuantRetorno->setText(QStringLiteral("515"));
     f.edtValorRetorno->setText(QStringLiteral("0"));
+    f.edtNrRetorno->setText(QStringLiteral("88O1"));
+    m_msgs->clear();
+    QVERIFY(!f.SalvarNota(TipoNotaTingimento::Retorno));
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("\"88O1\" não é um número inteiro válido.")});
+    f.edtNrRetorno->setText(QStringLiteral("8801"));
     m_msgs->answer(Answer::Yes);
     QVERIFY(f.SalvarNota(TipoNotaTingimento::Retorno));
     m_msgs->clear();
