@@ -352,6 +352,10 @@ void DBGrid::setMinimumRows(int rows)
 
 void DBGrid::followCursor()
 {
+    // The grid itself moved the cursor there (a click, an arrow key): the
+    // view has already placed its current row and is applying the selection
+    // the click asked for (Ctrl-click adds or removes a row).
+    if (m_moving) return;
     ClientDataSet *ds = m_model->dataSet();
     m_syncing = true;
     if (ds && ds->active() && ds->recNo() > 0 && m_model->columnCount() > 0) {
@@ -377,8 +381,13 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     if (m_syncing || !current.isValid()) return;
     ClientDataSet *ds = m_model->dataSet();
     if (!ds || !ds->active() || ds->recNo() == current.row() + 1) return;
-    if (!ds->setRecNo(current.row() + 1) || ds->recNo() != current.row() + 1)
+    m_moving = true;
+    const bool moved = ds->setRecNo(current.row() + 1) && ds->recNo() == current.row() + 1;
+    m_moving = false;
+    if (!moved)
         QMetaObject::invokeMethod(this, &DBGrid::followCursor, Qt::QueuedConnection);
+    else
+        viewport()->update();
 }
 
 void DBGrid::setMultiSelect(bool enabled)

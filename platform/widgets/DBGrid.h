@@ -160,6 +160,7 @@ private:
     bool m_titleSort = false;
     bool m_multi = false;
     bool m_syncing = false;
+    bool m_moving = false; // the dataset cursor follows the grid
     QList<QMetaObject::Connection> m_connections;
 };
 

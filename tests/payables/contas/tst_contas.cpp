@@ -3,6 +3,7 @@
 // settlement, and settlements that fail leaving every title as it was; the
 // report read back as text.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,6 +74,7 @@ private slots:
     void batchExactAndRefusals();
     void settlementFailingHalfwayChangesNothing();
     void settlementDialogAndBatchPanel();
+    void settlementWalkedWithClicksAndKeys();
     void maintenanceSearchAndManualTitle();
     void reportGroupedBySupplier();
     void reportPlainWithSupplierAndFilters();
@@ -618,6 +621,93 @@ void TestContas::settlementDialogAndBatchPanel()
     QCOMPARE(m_msgs->texts().mid(1), QStringList{"Baixa Cancelada."});
     QVERIFY(!lista->P_BAIXA_LOTE->isVisibleTo(lista));
     QCOMPARE(status(6), QStringLiteral("A"));
+}
+
+void TestContas::settlementWalkedWithClicksAndKeys()
+{
+    auto *lista = new TfrmContasPagarLista;
+    m_form = lista;
+    lista->resize(1000, 700);
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    QApplication::setActiveWindow(lista);
+    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
+    QTest::keyClicks(lista->edtCli, "100");
+    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
+    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
+    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
+    QCOMPARE(lista->contas.cds->recordCount(), 4);
+    auto linhaDe = [&](qint64 id) {
+        for (int r = 0; r < lista->contas.cds->recordCount(); ++r)
+            if (lista->contas.cds->rowValue(r, 0).toLongLong() == id) return r;
+        return -1;
+    };
+    auto clica = [&](qint64 id, Qt::KeyboardModifiers mod = {}) {
+        const QModelIndex i = lista->DBGrid1->model()->index(linhaDe(id), 1);
+        lista->DBGrid1->scrollTo(i);
+        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
+    };
+
+    // Title 1 clicked, settled in part through the dialog, typed.
+    clica(1);
+    QCOMPARE(lista->contas.cds->fieldByName("ID_CONTAS_PAGAR").asInteger(), 1);
+    bool aceito = false;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmBaixaConPag *>(d);
+        if (!dlg) {
+            d->done(QDialog::Rejected);
+            return;
+        }
+        int fim = -1;
+        QObject::connect(dlg, &QDialog::finished, dlg, [&fim](int r) { fim = r; });
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QTest::mouseClick(dlg->BB_BAIXAR, Qt::LeftButton);
+        QTRY_VERIFY(dlg->edtVlPago->hasFocus());
+        QTest::keyClicks(dlg->edtVlPago, "40,00");
+        QTest::keyClick(dlg->edtVlPago, Qt::Key_Return);
+        QTRY_VERIFY(dlg->edtDtPagamento->hasFocus());
+        QTest::keyClicks(dlg->edtDtPagamento, "14032024");
+        m_msgs->answer(Answer::Yes);
+        m_msgs->answer(Answer::Yes);
+        QTest::keyClick(dlg->edtDtPagamento, Qt::Key_Tab);
+        QTRY_COMPARE(fim, int(QDialog::Accepted));
+        aceito = true;
+    });
+    m_msgs->clear();
+    QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
+    tramel::ui::FormRegistry::setExecHook({});
+    QVERIFY2(aceito, qPrintable(m_msgs->texts().join(" | ")));
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
+    QCOMPARE(texto("SELECT STATUS || '|' || CAST(VL_PAGO AS VARCHAR(20)) || '|' || DT_PAGAMENTO"
+                   " FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 1"),
+             QStringLiteral("B|40.000|2024-03-14"));
+    const qint64 resto = valor("SELECT ID_CONTAS_PAGAR FROM TB_CONTAS_PAGAR WHERE NR_DOC = '4521/1-3S'").toLongLong();
+    QCOMPARE(texto("SELECT CAST(VL_PARCELA AS VARCHAR(20)) FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = ?", {resto}),
+             QStringLiteral("60.00"));
+
+    // The remainder and title 3 Ctrl-clicked, settled as a batch with 100,00 typed.
+    clica(resto);
+    clica(3, Qt::ControlModifier);
+    QCOMPARE(lista->edtQtdSelecionados->text(), QStringLiteral("2"));
+    QCOMPARE(lista->EdtValorParcial->text(), QStringLiteral("R$ 360,00"));
+    QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
+    QVERIFY(lista->P_BAIXA_LOTE->isVisible());
+    QTest::mouseClick(lista->Edit1, Qt::LeftButton);
+    lista->Edit1->selectAll();
+    QTest::keyClicks(lista->Edit1, "100,00");
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
+    QCOMPARE(texto("SELECT LIST(STATUS || CAST(VL_PAGO AS VARCHAR(20)), ',') FROM (SELECT * FROM TB_CONTAS_PAGAR"
+                   " WHERE ID_CONTAS_PAGAR IN (?, 3) ORDER BY ID_CONTAS_PAGAR)",
+                   {resto}),
+             QStringLiteral("B40.000,B60.000"));
+    QCOMPARE(texto("SELECT CAST(VL_PARCELA AS VARCHAR(20)) FROM TB_CONTAS_PAGAR WHERE NR_DOC = '4521/3-3S'"),
+             QStringLiteral("260.00"));
+    QVERIFY(!lista->P_BAIXA_LOTE->isVisible());
 }
 
 void TestContas::maintenanceSearchAndManualTitle()
