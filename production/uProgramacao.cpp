@@ -21,6 +21,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Panels.h"
 #include "production/Escolha.h"
 #include "production/RelTinturaria.h"
 #include "production/JanelaTinturaria.h"
@@ -182,15 +183,17 @@ TfrmProgramacao::TfrmProgramacao(QWidget *parent) : QDialog(parent)
     connect(confirmaNota, &QPushButton::clicked, this, &TfrmProgramacao::ConfirmaNota);
     connect(cancelaNota, &QPushButton::clicked, P_NOTAS_LANCADAS, &QWidget::hide);
     connect(confirmaObs, &QPushButton::clicked, this, &TfrmProgramacao::ConfirmaObservacao);
-    connect(edtCliente, &QLineEdit::editingFinished, this, [this] { if (edtCliente->isModified()) SaiCliente(); });
-    connect(edtTinturaria, &QLineEdit::editingFinished, this, [this] { if (edtTinturaria->isModified()) SaiTinturaria(); });
-    connect(edtTransportadora, &QLineEdit::editingFinished, this,
-            [this] { if (edtTransportadora->isModified()) SaiTransportadora(); });
-    connect(edtEstampado, &QLineEdit::editingFinished, this, [this] { if (edtEstampado->isModified()) SaiEstampado(); });
-    connect(edtArtigo, &QLineEdit::editingFinished, this, [this] { if (edtArtigo->isModified()) SaiArtigo(); });
-    connect(edtCodCor, &QLineEdit::editingFinished, this, [this] { if (edtCodCor->isModified()) SaiCor(); });
-    connect(edtRolos, &QLineEdit::editingFinished, this, [this] { if (edtRolos->isModified()) SaiRolos(); });
-    connect(edtPeso, &QLineEdit::editingFinished, this, [this] { if (edtPeso->isModified()) SalvarItem(); });
+    // the checks of leaving a box; the weight is the item's last box
+    aoSair(edtCliente, Saida::Digitado, [this] { return SaiCliente(); });
+    aoSair(edtTinturaria, Saida::Digitado, [this] { return SaiTinturaria(); });
+    aoSair(edtTransportadora, Saida::Digitado, [this] { return SaiTransportadora(); });
+    aoSair(edtEstampado, Saida::Digitado, [this] { return SaiEstampado(); });
+    aoSair(edtArtigo, Saida::Digitado, [this] { return SaiArtigo(); });
+    aoSair(edtCodCor, Saida::Digitado, [this] { return SaiCor(); });
+    aoSair(edtRolos, Saida::Digitado, [this] { return SaiRolos(); });
+    aoSair(edtPeso, Saida::Teclado, [this] { return SalvarItem(); });
+    // Enter moves on as Tab does (the box left runs its check once)
+    tramel::widgets::installEnterMovesFocus(this);
     GerenciaBotoes();
 }
 
@@ -822,11 +825,11 @@ void TfrmProgramacao::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
-void TfrmProgramacao::keyPressEvent(QKeyEvent *e)
+void TfrmProgramacao::reject()
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
+    if (!Tipo.isEmpty()) {
+        mensagem(tramel::registrations::textos::kSalveOuCancele);
         return;
     }
-    QDialog::keyPressEvent(e);
+    QDialog::reject();
 }

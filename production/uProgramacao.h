@@ -58,6 +58,9 @@ public:
     // The programming shown (0: none).
     qint64 atual() const;
 
+    // Escape closes the window as "Sai&r" does: never while a note is being typed.
+    void reject() override;
+
     QLineEdit *edtCodigo, *edtTinturaria, *edtNomeTinturaria, *edtNrNota, *edtEmissao, *edtEstampado,
         *edtTipoEstampa, *edtCliente, *edtNomeCliente, *edtRemessa, *edtTotalRolos, *edtVlNota, *edtLote,
         *edtTransportadora, *edtNomeTransportadora;
@@ -76,7 +79,6 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void carregaAtual();

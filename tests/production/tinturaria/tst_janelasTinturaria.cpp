@@ -2,7 +2,9 @@
 // knitting invoice, receiving it on a dyeing invoice with its return note,
 // reactivating the programming, and a complementary run of a dyeing note.
 
+#include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -38,6 +40,7 @@ private slots:
     void dyeingWindowWalk();
     void reactivationWindow();
     void complementaryWindowRun();
+    void programmingTypedWithKeysAndClicks();
 
 private:
     // Programs the whole invoice 5001 (20 rolls / 500 kg of article 1) in blue and finalizes it.
@@ -440,6 +443,204 @@ void TestJanelasTinturaria::complementaryWindowRun()
     m_msgs->clear();
     f.Incluir();
     QCOMPARE(m_msgs->lastText(), QStringLiteral("Quantidade de Parcelas Informadas Já Lançadas."));
+}
+
+namespace {
+
+// Waits for the focus to settle on `w` (the windows move it as boxes are left).
+bool focoEm(QWidget *w)
+{
+    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+}
+
+QString focado()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("(nenhum)");
+}
+
+// Every box the script answers takes the activation from the window while
+// it is up, as a real one does: the box being left must not be left again.
+void caixasTiramAtivacao(tramel::ui::MessageScript &m, QWidget *janela)
+{
+    m.setHandler([janela](const tramel::ui::BoxRecord &) -> std::optional<Answer> {
+        QWidget caixa;
+        caixa.show();
+        QApplication::setActiveWindow(&caixa);
+        QApplication::setActiveWindow(janela);
+        return std::nullopt;
+    });
+}
+
+// Clicks a row of an item view as a user does, on its cell of column `col`.
+void clicaLinha(QAbstractItemView *v, int row, int col = 0)
+{
+    const QModelIndex i = v->model()->index(row, col);
+    v->scrollTo(i);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+}
+
+} // namespace
+
+// A programming typed as a user does: buttons clicked, codes typed and left
+// with Enter or Tab, the invoice picked by a click on its row, the weight the
+// rolls give accepted with Enter.
+void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
+{
+    m_c.notaMalharia(5001, 9001, {{kArtigo1, "500.000", 20}});
+    m_c.notaMalharia(5002, 9002, {{kArtigo1, "300.000", 10}, {kArtigo2, "100.000", 4}});
+    QStringList caixas;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        d->reject();
+    });
+    TfrmProgramacao f;
+    f.resize(1100, 1000);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QApplication::setActiveWindow(&f);
+    caixasTiramAtivacao(*m_msgs, &f);
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+
+    QTest::mouseClick(f.BB_NOVO, Qt::LeftButton);
+    QVERIFY2(focoEm(f.edtCliente), erros());
+    QTest::keyClicks(f.edtCliente, "100");
+    QTest::keyClick(f.edtCliente, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtTinturaria), erros());
+    QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES ALFA"));
+    // Escape while the header is typed does not close the window
+    QTest::keyClick(f.edtTinturaria, Qt::Key_Escape);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve ou Cancele o Registro Para Sair")});
+    QVERIFY(f.isVisible());
+    QVERIFY2(focoEm(f.edtTinturaria), erros());
+    m_msgs->clear();
+    QTest::keyClicks(f.edtTinturaria, "20");
+    QTest::keyClick(f.edtTinturaria, Qt::Key_Tab);
+    QTRY_VERIFY2(f.P_NOTAS_LANCADAS->isVisible(), erros());
+    QCOMPARE(f.edtNomeTinturaria->text(), QStringLiteral("TINTURARIA DOIS"));
+    QCOMPARE(f.gridNotas->rowCount(), 2);
+    int linha = -1;
+    for (int r = 0; r < f.gridNotas->rowCount(); ++r)
+        if (f.gridNotas->item(r, 0)->text() == QLatin1String("5002"))
+            linha = r;
+    QVERIFY(linha >= 0);
+    clicaLinha(f.gridNotas, linha);
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("BB_CONFIRMA_NOTA")), Qt::LeftButton);
+    QVERIFY(!f.P_NOTAS_LANCADAS->isVisible());
+    QCOMPARE(f.edtNrNota->text(), QStringLiteral("5002"));
+    QCOMPARE(f.edtRemessa->text(), QStringLiteral("9002"));
+    QVERIFY2(focoEm(f.edtTransportadora), erros());
+    // a carrier out of the client's freight table: nothing is said while the
+    // user is away in another window; leaving the box offers the search, and
+    // with nothing picked the box keeps the focus
+    QTest::keyClicks(f.edtTransportadora, "8");
+    {
+        QWidget outra;
+        outra.show();
+        QApplication::setActiveWindow(&outra);
+        QApplication::setActiveWindow(&f);
+    }
+    QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), erros());
+    QTest::keyClick(f.edtTransportadora, Qt::Key_Tab);
+    QCOMPARE(caixas, QStringList{QStringLiteral("Pesquisa: Transportadora")});
+    QCOMPARE(m_msgs->texts(), QStringList{textosPrg::kTransportadoraFrete});
+    QVERIFY2(focoEm(f.edtTransportadora), erros());
+    QVERIFY(f.edtTransportadora->text().isEmpty());
+    caixas.clear();
+    m_msgs->clear();
+    QTest::keyClicks(f.edtTransportadora, "7");
+    QTest::keyClick(f.edtTransportadora, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtEstampado), erros());
+    QCOMPARE(f.edtNomeTransportadora->text(), QStringLiteral("TRANSPORTES RAPIDO"));
+    // "n" typed: the header is checked and the observation asked for
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClicks(f.edtEstampado, "n");
+    QTest::keyClick(f.edtEstampado, Qt::Key_Return);
+    QTRY_VERIFY2(f.P_OBSERVACAO->isVisible(), erros());
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Informar Observação?")});
+    QVERIFY2(focoEm(f.memoObs), erros());
+    QTest::keyClicks(f.memoObs, "ENTREGAR NA SEGUNDA");
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("BB_CONFIRMA_OBS")), Qt::LeftButton);
+    QVERIFY2(f.atual() > 0, erros());
+    const qint64 id = f.atual();
+    QCOMPARE(f.Tp_operacao, QStringLiteral("Insert"));
+
+    // First item: the weight the rolls give, accepted with Enter.
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+    QTest::keyClicks(f.edtArtigo, "1");
+    QTest::keyClick(f.edtArtigo, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtCodCor), erros());
+    QCOMPARE(f.edtNomeArtigo->text(), QStringLiteral("MEIA MALHA"));
+    QTest::keyClicks(f.edtCodCor, "101");
+    QTest::keyClick(f.edtCodCor, Qt::Key_Tab);
+    QVERIFY2(focoEm(f.edtVlUnit), erros());
+    QCOMPARE(f.edtDescCor->text(), QStringLiteral("AZUL ROYAL"));
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
+    QTest::keyClick(f.edtVlUnit, Qt::Key_Tab);
+    QVERIFY2(focoEm(f.edtRolos), erros());
+    // more rolls than the article has: said once, and the box keeps the focus
+    m_msgs->clear();
+    QTest::keyClicks(f.edtRolos, "12");
+    QTest::keyClick(f.edtRolos, Qt::Key_Return);
+    QTRY_COMPARE(m_msgs->texts(), QStringList{textosPrg::kSaldoArtigo + QStringLiteral("10")});
+    QVERIFY2(focoEm(f.edtRolos), erros());
+    f.edtRolos->selectAll();
+    QTest::keyClicks(f.edtRolos, "6");
+    QTest::keyClick(f.edtRolos, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtPeso), erros());
+    QCOMPARE(f.edtPeso->text(), QStringLiteral("180,000"));
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f.edtPeso, Qt::Key_Return);
+    QTRY_COMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_PRG WHERE ID_PRG_TINTURARIA = ?", {id}).toInt(), 1);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
+
+    // Second item: the weight typed over the computed one, left with Tab.
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+    QTest::keyClicks(f.edtArtigo, "2");
+    QTest::keyClick(f.edtArtigo, Qt::Key_Tab);
+    QVERIFY2(focoEm(f.edtCodCor), erros());
+    QTest::keyClicks(f.edtCodCor, "101");
+    QTest::keyClick(f.edtCodCor, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtVlUnit), erros());
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("7,100"));
+    QTest::keyClick(f.edtVlUnit, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtRolos), erros());
+    QTest::keyClicks(f.edtRolos, "4");
+    QTest::keyClick(f.edtRolos, Qt::Key_Tab);
+    QVERIFY2(focoEm(f.edtPeso), erros());
+    QCOMPARE(f.edtPeso->text(), QStringLiteral("100,000"));
+    f.edtPeso->selectAll();
+    QTest::keyClicks(f.edtPeso, "101,5");
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f.edtPeso, Qt::Key_Tab);
+    QTRY_COMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_PRG WHERE ID_PRG_TINTURARIA = ?", {id}).toInt(), 2);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+
+    // Done: the pending item dropped, the programming finalized.
+    m_msgs->clear();
+    QTest::mouseClick(f.BB_CANC, Qt::LeftButton);
+    QVERIFY(f.Tp_operacao.isEmpty());
+    QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), qPrintable(caixas.join(" | ") + " / " + m_msgs->texts().join(" | ")));
+    QTest::mouseClick(f.BB_FINALIZAR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{textosPrg::kFinalizado});
+    QCOMPARE(caixas, QStringList());
+    QCOMPARE(m_c.valor("SELECT NR_NOTA || '|' || NR_NOTA_REMESSA || '|' || ID_CLIENTE || '|' || ID_FOR_TINTURARIA"
+                       " || '|' || ID_TRANSPORTADORA || '|' || ESTAMPADO || '|' || STATUS || '|' || OBS"
+                       " FROM TB_PRG_TINTURARIA WHERE ID_PRG_TINTURARIA = ?",
+                       {id})
+                 .toString(),
+             QStringLiteral("5002|9002|100|20|7|N|F|ENTREGAR NA SEGUNDA"));
+    QStringList itens;
+    for (int a : {1, 2})
+        itens << m_c.valor("SELECT ID_CORES || '|' || CAST(QUANT AS INTEGER) || '|' || PESO || '|' || VL_UNIT"
+                           " FROM TB_ITEM_PRG WHERE ID_PRG_TINTURARIA = ? AND ID_ARTIGO = ?",
+                           {id, a})
+                     .toString();
+    QCOMPARE(itens, (QStringList{QStringLiteral("1|6|180.000|6.500"), QStringLiteral("1|4|101.500|7.100")}));
 }
 
 QTEST_MAIN(TestJanelasTinturaria)
