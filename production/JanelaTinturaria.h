@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces shared by the dye-house windows (programming and dyeing
-// invoice): their plain fields and buttons, and how they read and show
-// numbers.
+// invoice): their boxes (what leaving one checks) and buttons, and how they
+// read and show numbers.
 
 #include "platform/core/Decimal.h"
 #include "platform/ui/Messages.h"
@@ -18,9 +18,100 @@
 
 namespace tramel::production::janela {
 
+// What leaving a box runs its check on.
+enum class Saida {
+    Digitado, // its text was typed in since the program set or cleared it or
+              // the check last passed
+    Teclado,  // that, or the box left by the keyboard even unchanged (the last
+              // box of an item: Tab or Enter on the value shown saves it)
+};
+
+// A box of these windows.
+// - Its check (aoSair) runs once the box, having had the focus, is left as
+//   the Saida says, after the box has let the focus go. A check that passes
+//   marks the text as checked: leaving again does not repeat it until
+//   something is typed. A check that refuses keeps the focus in the box
+//   (unless it sent it elsewhere itself), and leaving it again by the
+//   keyboard checks it again. Not leaving: the window losing the focus (a
+//   message or question box coming up, another window clicked), a popup,
+//   the focus passing through while a check moves it elsewhere.
+// - When the program puts the focus in it (a check moving on, a refused
+//   value) its text is selected as Tab leaves it, so what is typed replaces it.
+class Caixa : public QLineEdit
+{
+public:
+    Caixa()
+    {
+        // typed in, as opposed to set or cleared by the program: a typed
+        // change comes as textEdited and textChanged of the same text
+        QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString &t) {
+            m_digitado = true;
+            m_editado = t;
+            m_temEditado = true;
+        });
+        QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+            if (!m_temEditado || t != m_editado) {
+                m_digitado = false;
+                m_temEditado = false;
+            }
+        });
+    }
+
+    void aoSair(Saida quando, std::function<bool()> sai)
+    {
+        m_quando = quando;
+        m_sai = std::move(sai);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusInEvent(e);
+        m_dentro = true;
+        if (e->reason() == Qt::OtherFocusReason)
+            selectAll();
+    }
+
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        const Qt::FocusReason r = e->reason();
+        if (!m_sai || !m_dentro || m_rodando || r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
+            return;
+        m_dentro = false;
+        const bool teclado = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason;
+        if (!m_digitado && !(teclado && (m_quando == Saida::Teclado || m_recusado)))
+            return;
+        QWidget *indo = QApplication::focusWidget();
+        m_rodando = true;
+        const bool ok = m_sai();
+        m_rodando = false;
+        m_recusado = !ok;
+        if (ok)
+            m_digitado = false;
+        else if (QApplication::focusWidget() == indo && isEnabled() && isVisible())
+            setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    std::function<bool()> m_sai;
+    Saida m_quando = Saida::Digitado;
+    QString m_editado;
+    bool m_dentro = false, m_rodando = false, m_digitado = false, m_temEditado = false, m_recusado = false;
+};
+
+// The check run on leaving a box made by campo().
+inline void aoSair(QLineEdit *e, Saida quando, std::function<bool()> sai)
+{
+    auto *c = dynamic_cast<Caixa *>(e);
+    Q_ASSERT(c);
+    if (c)
+        c->aoSair(quando, std::move(sai));
+}
+
 inline QLineEdit *campo(QFormLayout *f, const QString &rotulo, const QString &nome, bool somenteLeitura = false)
 {
-    auto *e = new QLineEdit;
+    auto *e = new Caixa;
     e->setObjectName(nome);
     e->setReadOnly(somenteLeitura);
     f->addRow(rotulo, e);
@@ -34,84 +125,6 @@ inline QPushButton *botao(QHBoxLayout *l, const QString &texto, const QString &n
     b->setAutoDefault(false);
     l->addWidget(b);
     return b;
-}
-
-// What leaving a box runs its check on.
-enum class Saida {
-    Digitado, // its text was typed in since the program set or cleared it or the check last passed
-    Teclado,  // that, or the box left by the keyboard even unchanged (the last box of
-              // an item: Tab or Enter on the value shown saves it)
-};
-
-// Runs the check `sai` when the box `e`, having had the focus, is left as
-// `quando` says. A check that passes marks the text as checked: leaving the
-// box again does not repeat it until something is typed. A check that
-// refuses keeps the focus in the box, unless it sent it elsewhere itself. Not leaving:
-// the window losing the focus (a message or question box coming up,
-// another window clicked), a popup, and the focus passing through the box
-// while a check moves it elsewhere.
-class AoSair : public QObject
-{
-public:
-    AoSair(QLineEdit *e, Saida quando, std::function<bool()> sai)
-        : QObject(e), m_quando(quando), m_sai(std::move(sai))
-    {
-        e->installEventFilter(this);
-        // typed in, as opposed to set or cleared by the program: a typed
-        // change comes as textEdited and textChanged of the same text
-        connect(e, &QLineEdit::textEdited, this, [this](const QString &t) {
-            m_digitado = true;
-            m_editado = t;
-            m_temEditado = true;
-        });
-        connect(e, &QLineEdit::textChanged, this, [this](const QString &t) {
-            if (!m_temEditado || t != m_editado) {
-                m_digitado = false;
-                m_temEditado = false;
-            }
-        });
-    }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *ev) override
-    {
-        if (ev->type() == QEvent::FocusIn) {
-            m_dentro = true;
-            return false;
-        }
-        if (ev->type() != QEvent::FocusOut || !m_dentro || m_rodando)
-            return false;
-        const Qt::FocusReason r = static_cast<QFocusEvent *>(ev)->reason();
-        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
-            return false;
-        m_dentro = false;
-        auto *e = static_cast<QLineEdit *>(o);
-        const bool teclado = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason;
-        if (m_digitado || (m_quando == Saida::Teclado && teclado)) {
-            QWidget *indo = QApplication::focusWidget();
-            m_rodando = true;
-            const bool ok = m_sai();
-            m_rodando = false;
-            if (ok)
-                m_digitado = false;
-            // refused, and the check sent the focus nowhere else: it stays
-            // in the box to be typed again
-            else if (QApplication::focusWidget() == indo && e->isEnabled() && e->isVisible())
-                e->setFocus(Qt::OtherFocusReason);
-        }
-        return false;
-    }
-
-private:
-    Saida m_quando;
-    std::function<bool()> m_sai;
-    QString m_editado;
-    bool m_dentro = false, m_rodando = false, m_digitado = false, m_temEditado = false;
-};
-
-inline void aoSair(QLineEdit *e, Saida quando, std::function<bool()> sai)
-{
-    new AoSair(e, quando, std::move(sai));
 }
 
 // The box's whole number; 0 (and ok=false) for anything else.

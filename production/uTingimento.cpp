@@ -22,6 +22,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/Panels.h"
 #include "production/Escolha.h"
 #include "production/RelTinturaria.h"
 #include "production/JanelaTinturaria.h"
@@ -239,18 +240,25 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     connect(BB_ALTERAR_QUEB, &QPushButton::clicked, this, [this] { AlterarNota(T::Quebra); });
     connect(BB_EXCLUIR_QUEB, &QPushButton::clicked, this, [this] { ExcluirNota(T::Quebra); });
     connect(BB_VOLTAR, &QPushButton::clicked, this, [this] { VoltarNota(T::Quebra); });
-    connect(edtValorRetorno, &QLineEdit::editingFinished, this, [this] { if (edtValorRetorno->isModified()) SalvarNota(T::Retorno); });
-    connect(edtValorQuebra, &QLineEdit::editingFinished, this, [this] { if (edtValorQuebra->isModified()) SalvarNota(T::Quebra); });
-    connect(edtTinturaria, &QLineEdit::editingFinished, this, [this] { if (edtTinturaria->isModified()) SaiTinturaria(); });
-    connect(edtCliente, &QLineEdit::editingFinished, this, [this] { if (edtCliente->isModified()) SaiCliente(); });
-    connect(edtRemessa, &QLineEdit::editingFinished, this, [this] { if (edtRemessa->isModified()) SaiRemessa(); });
+    // the checks of leaving a box; "Valor" and "Vl.Unit" are the last boxes
+    // of a note and of an item: leaving them saves
+    aoSair(edtValorRetorno, Saida::Teclado, [this] { return SalvarNota(T::Retorno); });
+    aoSair(edtValorQuebra, Saida::Teclado, [this] { return SalvarNota(T::Quebra); });
+    aoSair(edtTinturaria, Saida::Digitado, [this] { return SaiTinturaria(); });
+    aoSair(edtCliente, Saida::Digitado, [this] { return SaiCliente(); });
+    aoSair(edtRemessa, Saida::Digitado, [this] { return SaiRemessa(); });
     // the article has no lookup: left empty, the focus goes to the item's cancel
-    connect(edtArtigo, &QLineEdit::editingFinished, this, [this] {
+    aoSair(edtArtigo, Saida::Teclado, [this] {
         if (!Tp_operacao.isEmpty() && edtArtigo->text().trimmed().isEmpty() && !P_SALDO_FIOS->isVisible())
             BB_CANC->setFocus();
+        return true;
     });
-    connect(edtPeso, &QLineEdit::editingFinished, this, [this] { if (edtPeso->isModified()) SaiPeso(); });
-    connect(edtVlUnit, &QLineEdit::editingFinished, this, [this] { if (!Tp_operacao.isEmpty()) SalvarItem(); });
+    aoSair(edtPeso, Saida::Digitado, [this] { return SaiPeso(); });
+    aoSair(edtVlUnit, Saida::Teclado, [this] { return Tp_operacao.isEmpty() || SalvarItem(); });
+    // Enter moves on as Tab does (the box left runs its check once)
+    // Enter on the programmed list picks its row (the filter below)
+    gridProgramados->setProperty("tramelKeepEnter", true);
+    tramel::widgets::installEnterMovesFocus(this);
     GerenciaBotoes();
 }
 
@@ -869,13 +877,13 @@ void TfrmTingimento::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
-void TfrmTingimento::keyPressEvent(QKeyEvent *e)
+void TfrmTingimento::reject()
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
+    if (!Tipo.isEmpty() || !Tp_operacao.isEmpty()) {
+        mensagem(tramel::registrations::textos::kSalveOuCancele);
         return;
     }
-    QDialog::keyPressEvent(e);
+    QDialog::reject();
 }
 
 bool TfrmTingimento::eventFilter(QObject *o, QEvent *e)

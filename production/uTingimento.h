@@ -59,6 +59,9 @@ public:
 
     qint64 atual() const;
 
+    // Escape closes the window as "Sai&r" does: never while a note is being typed.
+    void reject() override;
+
     QLineEdit *edtCodigo, *edtNrNota, *edtTinturaria, *edtNomeTinturaria, *edtEmissao, *edtCliente, *edtNomeCliente,
         *edtVlNota, *edtRemessa, *edtTotalRolos;
     QLineEdit *edtArtigo, *edtPeso, *edtVlUnit, *edtTotal, *edtNomeArtigo;
@@ -78,7 +81,6 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -41,6 +42,7 @@ private slots:
     void reactivationWindow();
     void complementaryWindowRun();
     void programmingTypedWithKeysAndClicks();
+    void dyeingTypedWithKeysAndClicks();
 
 private:
     // Programs the whole invoice 5001 (20 rolls / 500 kg of article 1) in blue and finalizes it.
@@ -456,18 +458,32 @@ bool focoEm(QWidget *w)
 QString focado()
 {
     QWidget *w = QApplication::focusWidget();
-    return w ? w->objectName() : QStringLiteral("(nenhum)");
+    QWidget *a = QApplication::activeWindow();
+    return (w ? w->objectName() : QStringLiteral("(nenhum)")) + QStringLiteral(" em ")
+        + (a ? a->objectName() : QStringLiteral("(nenhuma)"));
 }
 
-// Every box the script answers takes the activation from the window while
-// it is up, as a real one does: the box being left must not be left again.
+// Another window comes up and takes the activation, then goes and gives it
+// back, as a message box does (or the user visiting another program).
+void outraJanelaAtiva(QWidget *janela)
+{
+    {
+        QWidget outra;
+        outra.show();
+        QApplication::setActiveWindow(&outra);
+        QVERIFY(QTest::qWaitForWindowActive(&outra));
+    }
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+    QVERIFY(QTest::qWaitForWindowActive(janela));
+}
+
+// Every box the script answers takes the activation from the window while it
+// is up, as a real one does.
 void caixasTiramAtivacao(tramel::ui::MessageScript &m, QWidget *janela)
 {
     m.setHandler([janela](const tramel::ui::BoxRecord &) -> std::optional<Answer> {
-        QWidget caixa;
-        caixa.show();
-        QApplication::setActiveWindow(&caixa);
-        QApplication::setActiveWindow(janela);
+        outraJanelaAtiva(janela);
         return std::nullopt;
     });
 }
@@ -534,12 +550,7 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
     // user is away in another window; leaving the box offers the search, and
     // with nothing picked the box keeps the focus
     QTest::keyClicks(f.edtTransportadora, "8");
-    {
-        QWidget outra;
-        outra.show();
-        QApplication::setActiveWindow(&outra);
-        QApplication::setActiveWindow(&f);
-    }
+    outraJanelaAtiva(&f);
     QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), erros());
     QTest::keyClick(f.edtTransportadora, Qt::Key_Tab);
     QCOMPARE(caixas, QStringList{QStringLiteral("Pesquisa: Transportadora")});
@@ -585,7 +596,6 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
     QTest::keyClick(f.edtRolos, Qt::Key_Return);
     QTRY_COMPARE(m_msgs->texts(), QStringList{textosPrg::kSaldoArtigo + QStringLiteral("10")});
     QVERIFY2(focoEm(f.edtRolos), erros());
-    f.edtRolos->selectAll();
     QTest::keyClicks(f.edtRolos, "6");
     QTest::keyClick(f.edtRolos, Qt::Key_Return);
     QVERIFY2(focoEm(f.edtPeso), erros());
@@ -611,7 +621,6 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
     QTest::keyClick(f.edtRolos, Qt::Key_Tab);
     QVERIFY2(focoEm(f.edtPeso), erros());
     QCOMPARE(f.edtPeso->text(), QStringLiteral("100,000"));
-    f.edtPeso->selectAll();
     QTest::keyClicks(f.edtPeso, "101,5");
     m_msgs->clear();
     m_msgs->answer(Answer::Yes);
@@ -641,6 +650,157 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
                            {id, a})
                      .toString();
     QCOMPARE(itens, (QStringList{QStringLiteral("1|6|180.000|6.500"), QStringLiteral("1|4|101.500|7.100")}));
+}
+
+// A dyeing invoice typed as a user does: the header left box by box, the
+// shipment picked from the search and confirmed with Enter, Space for the
+// programmed list, a colour changed and a row taken with clicks and Enter,
+// values typed over the ones shown, a return note on its page.
+void TestJanelasTinturaria::dyeingTypedWithKeysAndClicks()
+{
+    QVERIFY(programaPelaJanela() > 0);
+    m_msgs->clear();
+    QStringList caixas;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        auto *box = qobject_cast<TFD_PESQUISA *>(d);
+        if (box && d->windowTitle() == QLatin1String("Pesquisa: Cores"))
+            box->Localiza(QStringLiteral("VERDE"));
+        box ? d->accept() : d->reject();
+    });
+    TfrmTingimento f;
+    f.resize(1100, 1000);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QApplication::setActiveWindow(&f);
+    caixasTiramAtivacao(*m_msgs, &f);
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+
+    QTest::mouseClick(f.BB_NOVO, Qt::LeftButton);
+    QVERIFY2(focoEm(f.edtNrNota), erros());
+    QTest::keyClicks(f.edtNrNota, "7001");
+    QTest::keyClick(f.edtNrNota, Qt::Key_Tab);
+    QVERIFY2(focoEm(f.edtTinturaria), erros());
+    QTest::keyClicks(f.edtTinturaria, "20");
+    QTest::keyClick(f.edtTinturaria, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtEmissao), erros());
+    QCOMPARE(f.edtNomeTinturaria->text(), QStringLiteral("TINTURARIA DOIS"));
+    QTest::keyClicks(f.edtEmissao, "10/03/2024");
+    QTest::keyClick(f.edtEmissao, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtCliente), erros());
+    QTest::keyClicks(f.edtCliente, "100");
+    QTest::keyClick(f.edtCliente, Qt::Key_Return);
+    // the value box, "0,00", is typed over
+    QVERIFY2(focoEm(f.edtVlNota), erros());
+    QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES ALFA"));
+    QTest::keyClicks(f.edtVlNota, "1.000,00");
+    QCOMPARE(f.edtVlNota->text(), QStringLiteral("1.000,00"));
+    QTest::keyClick(f.edtVlNota, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtRemessa), erros());
+    // a shipment with nothing programmed: the one picked in the search is
+    // written in and saved when the box is left again
+    QTest::keyClicks(f.edtRemessa, "99");
+    QTest::keyClick(f.edtRemessa, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{textosTing::kRemessaNaoEncontrada});
+    QCOMPARE(caixas, QStringList{QStringLiteral("Pesquisa: Nota Fiscal")});
+    QCOMPARE(f.edtRemessa->text(), QStringLiteral("9001"));
+    QVERIFY2(focoEm(f.edtRemessa), erros());
+    QCOMPARE(f.atual(), 0);
+    QTest::keyClick(f.edtRemessa, Qt::Key_Return);
+    QVERIFY2(f.atual() > 0, erros());
+    const qint64 id = f.atual();
+    QCOMPARE(m_msgs->texts().size(), 1);
+
+    // Space in the article box lists what was programmed; the colour is
+    // changed with clicks and the row taken with Enter.
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+    QTest::keyClick(f.edtArtigo, Qt::Key_Space);
+    QVERIFY(f.P_SALDO_FIOS->isVisible());
+    QVERIFY(f.edtArtigo->text().isEmpty());
+    QCOMPARE(f.gridProgramados->rowCount(), 1);
+    clicaLinha(f.gridProgramados, 0, 5);
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::mouseClick(f.BB_ALTERAR_COR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), (QStringList{QStringLiteral("Confirma a Mudança de Cor ?"), textosTing::kCorAlterada}));
+    QCOMPARE(f.gridProgramados->item(0, 5)->text(), QStringLiteral("VERDE"));
+    QVERIFY2(focoEm(f.gridProgramados), erros());
+    QTest::keyClick(f.gridProgramados, Qt::Key_Return);
+    QVERIFY(!f.P_SALDO_FIOS->isVisible());
+    QCOMPARE(f.edtArtigo->text(), QString::number(kArtigo1));
+    // more than the balance is said, not refused; the unit price shown is
+    // accepted with Enter and the item saved
+    QVERIFY2(focoEm(f.edtPeso), erros());
+    m_msgs->clear();
+    QTest::keyClicks(f.edtPeso, "520");
+    QTest::keyClick(f.edtPeso, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), (QStringList{textosTing::kSaldoIndisponivel, textosTing::kSaldo + QStringLiteral("500,000")}));
+    QVERIFY2(focoEm(f.edtVlUnit), erros());
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
+    QCOMPARE(f.edtTotal->text(), QStringLiteral("3.380,00"));
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f.edtVlUnit, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_TINGIMENTO WHERE ID_TINGIMENTO = ?", {id}).toInt(), 1);
+    // a new item waits: Escape does not close the window; left empty, the
+    // focus goes to the item's cancel, which Enter presses
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+    m_msgs->clear();
+    QTest::keyClick(f.edtArtigo, Qt::Key_Escape);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve ou Cancele o Registro Para Sair")});
+    QVERIFY(f.isVisible());
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+    QTest::keyClick(f.edtArtigo, Qt::Key_Tab);
+    QVERIFY2(focoEm(f.BB_CANC), erros());
+    QTest::keyClick(f.BB_CANC, Qt::Key_Return);
+    QTRY_VERIFY(f.Tp_operacao.isEmpty());
+
+    // The return note on its page, saved on leaving its value.
+    QTabBar *abas = f.PageControl2->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(2).center());
+    QCOMPARE(f.PageControl2->currentIndex(), 2);
+    QTest::mouseClick(f.BB_INCLUIR_RET, Qt::LeftButton);
+    QVERIFY2(focoEm(f.edtNrRetorno), erros());
+    QTest::keyClicks(f.edtNrRetorno, "8801");
+    QTest::keyClick(f.edtNrRetorno, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtQuantRetorno), erros());
+    QTest::keyClicks(f.edtQuantRetorno, "515");
+    QTest::keyClick(f.edtQuantRetorno, Qt::Key_Tab);
+    QVERIFY2(focoEm(f.edtValorRetorno), erros());
+    QTest::keyClicks(f.edtValorRetorno, "12,50");
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f.edtValorRetorno, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
+    QVERIFY(f.Tp_Retorno.isEmpty());
+
+    // No instalments yet: "Finalizar" says so; "&Adicionar" opens them.
+    m_msgs->clear();
+    QTest::mouseClick(f.BB_CONCLUIR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{textosTing::kSemPagamento});
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    caixas.clear();
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("BB_INC_PAG")), Qt::LeftButton);
+    QCOMPARE(caixas, QStringList{QStringLiteral("Contas a Pagar")});
+
+    QCOMPARE(m_c.valor("SELECT NR_NOTA_FISCAL || '|' || ID_FOR_TINGIMENTO || '|' || ID_CLIENTE || '|' || DT_EMISSAO"
+                       " || '|' || VL_NOTA || '|' || NR_NF_TINGIMENTO || '|' || STATUS"
+                       " FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?",
+                       {id})
+                 .toString(),
+             QStringLiteral("7001|20|100|2024-03-10|1000.000|9001|A"));
+    QCOMPARE(m_c.valor("SELECT ID_ARTIGO || '|' || ID_CORES || '|' || COR_ALTERADA || '|' || QUANT_FATURADO || '|'"
+                       " || VL_UNIT FROM TB_ITEM_TINGIMENTO WHERE ID_TINGIMENTO = ?",
+                       {id})
+                 .toString(),
+             QStringLiteral("1|%1|AZUL ROYAL|520.0000|6.500").arg(kVerde));
+    QCOMPARE(m_c.decimal("(SELECT QT_PRG FROM TB_ITEM_PRG)"), Decimal::fromInt(520));
+    QCOMPARE(m_c.valor("SELECT NR_NOTA_RETORNO || '|' || QUANT || '|' || VALOR FROM TB_NOTA_RETORNO"
+                       " WHERE ID_TINGIMENTO = ?",
+                       {id})
+                 .toString(),
+             QStringLiteral("8801|515.000|12.500"));
 }
 
 QTEST_MAIN(TestJanelasTinturaria)
