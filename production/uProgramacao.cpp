@@ -228,6 +228,8 @@ void TfrmProgramacao::recarrega(qint64 manter)
     c->open();
     if (manter)
         c->locate(QStringLiteral("ID_PRG_TINTURARIA"), manter);
+    // the items follow the programming shown from now on
+    DM->cdsItemprg->open();
     carregaAtual();
 }
 

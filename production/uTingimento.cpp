@@ -293,6 +293,10 @@ void TfrmTingimento::recarrega(qint64 manter)
     DM->cdsTingimento->open();
     if (manter)
         DM->cdsTingimento->locate(QStringLiteral("ID_TINGIMENTO"), manter);
+    // the items and the return and break notes follow the invoice shown from now on
+    DM->cdsItemTingimento->open();
+    DM->cdsNotaRetorno->open();
+    DM->cdsNotaQuebra->open();
     carregaAtual();
 }
 

@@ -627,13 +627,43 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
     QTest::keyClick(f.edtPeso, Qt::Key_Tab);
     QTRY_COMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_PRG WHERE ID_PRG_TINTURARIA = ?", {id}).toInt(), 2);
     QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
+    QCOMPARE(m_c.decimal("(SELECT PESO FROM TB_ITEM_PRG WHERE ID_PRG_TINTURARIA = ? AND ID_ARTIGO = 2)", {id}),
+             Decimal(1015, 1));
     QVERIFY2(focoEm(f.edtArtigo), erros());
 
-    // Done: the pending item dropped, the programming finalized.
+    // The new item waiting is dropped with its cancel: the empty article box
+    // left by the click looks nothing up.
     m_msgs->clear();
     QTest::mouseClick(f.BB_CANC, Qt::LeftButton);
     QVERIFY(f.Tp_operacao.isEmpty());
     QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), qPrintable(caixas.join(" | ") + " / " + m_msgs->texts().join(" | ")));
+
+    // The second item's row clicked and altered: its rolls typed over, the
+    // weight they give accepted with Enter.
+    int linhaRibana = -1;
+    for (int r = 0; r < f.gridItens->model()->rowCount(); ++r)
+        if (f.gridItens->model()->index(r, 1).data().toString() == QLatin1String("RIBANA"))
+            linhaRibana = r;
+    QCOMPARE(f.gridItens->model()->rowCount(), 2);
+    QVERIFY(linhaRibana >= 0);
+    clicaLinha(f.gridItens, linhaRibana, 1);
+    QTest::mouseClick(f.BB_ALTERAR, Qt::LeftButton);
+    QCOMPARE(f.Tp_operacao, QStringLiteral("Edit"));
+    QCOMPARE(f.edtArtigo->text(), QString::number(kArtigo2));
+    QTest::mouseClick(f.edtRolos, Qt::LeftButton);
+    QTest::keyClick(f.edtRolos, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.edtRolos, "3");
+    QTest::keyClick(f.edtRolos, Qt::Key_Return);
+    QVERIFY2(focoEm(f.edtPeso), erros());
+    QCOMPARE(f.edtPeso->text(), QStringLiteral("75,000"));
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f.edtPeso, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Confirma Alteração deste Registro?")});
+    QVERIFY(f.Tp_operacao.isEmpty());
+
+    // Finalized.
+    m_msgs->clear();
     QTest::mouseClick(f.BB_FINALIZAR, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList{textosPrg::kFinalizado});
     QCOMPARE(caixas, QStringList());
@@ -649,7 +679,7 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
                            " FROM TB_ITEM_PRG WHERE ID_PRG_TINTURARIA = ? AND ID_ARTIGO = ?",
                            {id, a})
                      .toString();
-    QCOMPARE(itens, (QStringList{QStringLiteral("1|6|180.000|6.500"), QStringLiteral("1|4|101.500|7.100")}));
+    QCOMPARE(itens, (QStringList{QStringLiteral("1|6|180.000|6.500"), QStringLiteral("1|3|75.000|7.100")}));
 }
 
 // A dyeing invoice typed as a user does: the header left box by box, the
@@ -755,6 +785,8 @@ void TestJanelasTinturaria::dyeingTypedWithKeysAndClicks()
     QVERIFY2(focoEm(f.BB_CANC), erros());
     QTest::keyClick(f.BB_CANC, Qt::Key_Return);
     QTRY_VERIFY(f.Tp_operacao.isEmpty());
+    QCOMPARE(f.gridItens->model()->rowCount(), 1);
+    QVERIFY(f.BB_ALTERAR->isEnabled());
 
     // The return note on its page, saved on leaving its value.
     QTabBar *abas = f.PageControl2->tabBar();
@@ -774,6 +806,8 @@ void TestJanelasTinturaria::dyeingTypedWithKeysAndClicks()
     QTest::keyClick(f.edtValorRetorno, Qt::Key_Return);
     QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
     QVERIFY(f.Tp_Retorno.isEmpty());
+    QCOMPARE(f.gridRetorno->model()->rowCount(), 1);
+    QVERIFY(f.BB_ALTERAR_RET->isEnabled());
 
     // No instalments yet: "Finalizar" says so; "&Adicionar" opens them.
     m_msgs->clear();
