@@ -228,7 +228,7 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     connect(BB_CANC, &QPushButton::clicked, this, &TfrmTingimento::CancelarItem);
     connect(confirma, &QPushButton::clicked, this, &TfrmTingimento::ConfirmaProgramado);
     connect(gridProgramados, &QTableWidget::cellDoubleClicked, this, [this] { ConfirmaProgramado(); });
-    connect(cancela, &QPushButton::clicked, this, [this] { P_SALDO_FIOS->hide(); });
+    connect(cancela, &QPushButton::clicked, this, &TfrmTingimento::fechaProgramados);
     connect(BB_ALTERAR_COR, &QPushButton::clicked, this, &TfrmTingimento::AlterarCor);
     connect(adicionar, &QPushButton::clicked, this, &TfrmTingimento::AdicionarPagamento);
     using T = TipoNotaTingimento;
@@ -671,6 +671,15 @@ bool TfrmTingimento::AbreProgramados()
     return true;
 }
 
+// The list closed without a pick: back to the article box (the focus must
+// not fall on whatever follows the list, the header's buttons).
+void TfrmTingimento::fechaProgramados()
+{
+    if (p_item->isEnabled())
+        edtArtigo->setFocus();
+    P_SALDO_FIOS->hide();
+}
+
 void TfrmTingimento::ConfirmaProgramado()
 {
     const int r = gridProgramados->currentRow() < 0 ? 0 : gridProgramados->currentRow();
@@ -684,8 +693,8 @@ void TfrmTingimento::ConfirmaProgramado()
     edtArtigo->setText(QString::number(p.idArtigo));
     edtNomeArtigo->setText(p.nomeArtigo);
     edtVlUnit->setText(br(p.vlUnit));
-    P_SALDO_FIOS->hide();
     edtPeso->setFocus();
+    P_SALDO_FIOS->hide();
 }
 
 void TfrmTingimento::AlterarCor()
@@ -903,7 +912,7 @@ bool TfrmTingimento::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         if (o == gridProgramados && k->key() == Qt::Key_Escape) {
-            P_SALDO_FIOS->hide();
+            fechaProgramados();
             return true;
         }
     }

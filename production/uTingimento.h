@@ -88,6 +88,7 @@ private:
     void recarrega(qint64 manter);
     void limpaItem();
     void recarregaPagamentos();
+    void fechaProgramados();
 
     tramel::production::CabecalhoTingimento m_cab;
     tramel::production::RecebimentoItem m_item;

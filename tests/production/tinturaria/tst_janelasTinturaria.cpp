@@ -744,6 +744,12 @@ void TestJanelasTinturaria::dyeingTypedWithKeysAndClicks()
     // Space in the article box lists what was programmed; the colour is
     // changed with clicks and the row taken with Enter.
     QVERIFY2(focoEm(f.edtArtigo), erros());
+    // Escape closes the list back to the article box
+    QTest::keyClick(f.edtArtigo, Qt::Key_Space);
+    QVERIFY2(focoEm(f.gridProgramados), erros());
+    QTest::keyClick(f.gridProgramados, Qt::Key_Escape);
+    QVERIFY(!f.P_SALDO_FIOS->isVisible());
+    QVERIFY2(focoEm(f.edtArtigo), erros());
     QTest::keyClick(f.edtArtigo, Qt::Key_Space);
     QVERIFY(f.P_SALDO_FIOS->isVisible());
     QVERIFY(f.edtArtigo->text().isEmpty());
