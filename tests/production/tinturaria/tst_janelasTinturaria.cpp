@@ -488,6 +488,29 @@ void caixasTiramAtivacao(tramel::ui::MessageScript &m, QWidget *janela)
     });
 }
 
+// The window shown and active, as the user gets it; the boxes answered take
+// the activation from it while they are up.
+bool naTela(QWidget *janela, tramel::ui::MessageScript &m)
+{
+    janela->resize(1100, 1000);
+    janela->show();
+    if (!QTest::qWaitForWindowExposed(janela))
+        return false;
+    QApplication::setActiveWindow(janela);
+    caixasTiramAtivacao(m, janela);
+    return true;
+}
+
+// Types into the box, which must have the focus, and leaves it with `tecla`.
+bool digita(QLineEdit *e, const char *texto, Qt::Key tecla)
+{
+    if (!focoEm(e))
+        return false;
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, tecla);
+    return true;
+}
+
 // Clicks a row of an item view as a user does, on its cell of column `col`.
 void clicaLinha(QAbstractItemView *v, int row, int col = 0)
 {
@@ -511,17 +534,11 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
         d->reject();
     });
     TfrmProgramacao f;
-    f.resize(1100, 1000);
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QApplication::setActiveWindow(&f);
-    caixasTiramAtivacao(*m_msgs, &f);
+    QVERIFY(naTela(&f, *m_msgs));
     const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
 
     QTest::mouseClick(f.BB_NOVO, Qt::LeftButton);
-    QVERIFY2(focoEm(f.edtCliente), erros());
-    QTest::keyClicks(f.edtCliente, "100");
-    QTest::keyClick(f.edtCliente, Qt::Key_Return);
+    QVERIFY2(digita(f.edtCliente, "100", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f.edtTinturaria), erros());
     QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES ALFA"));
     // Escape while the header is typed does not close the window
@@ -578,9 +595,7 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
     QCOMPARE(f.Tp_operacao, QStringLiteral("Insert"));
 
     // First item: the weight the rolls give, accepted with Enter.
-    QVERIFY2(focoEm(f.edtArtigo), erros());
-    QTest::keyClicks(f.edtArtigo, "1");
-    QTest::keyClick(f.edtArtigo, Qt::Key_Return);
+    QVERIFY2(digita(f.edtArtigo, "1", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f.edtCodCor), erros());
     QCOMPARE(f.edtNomeArtigo->text(), QStringLiteral("MEIA MALHA"));
     QTest::keyClicks(f.edtCodCor, "101");
@@ -595,9 +610,7 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
     QTest::keyClicks(f.edtRolos, "12");
     QTest::keyClick(f.edtRolos, Qt::Key_Return);
     QTRY_COMPARE(m_msgs->texts(), QStringList{textosPrg::kSaldoArtigo + QStringLiteral("10")});
-    QVERIFY2(focoEm(f.edtRolos), erros());
-    QTest::keyClicks(f.edtRolos, "6");
-    QTest::keyClick(f.edtRolos, Qt::Key_Return);
+    QVERIFY2(digita(f.edtRolos, "6", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f.edtPeso), erros());
     QCOMPARE(f.edtPeso->text(), QStringLiteral("180,000"));
     m_msgs->clear();
@@ -607,18 +620,12 @@ void TestJanelasTinturaria::programmingTypedWithKeysAndClicks()
     QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
 
     // Second item: the weight typed over the computed one, left with Tab.
-    QVERIFY2(focoEm(f.edtArtigo), erros());
-    QTest::keyClicks(f.edtArtigo, "2");
-    QTest::keyClick(f.edtArtigo, Qt::Key_Tab);
-    QVERIFY2(focoEm(f.edtCodCor), erros());
-    QTest::keyClicks(f.edtCodCor, "101");
-    QTest::keyClick(f.edtCodCor, Qt::Key_Return);
+    QVERIFY2(digita(f.edtArtigo, "2", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f.edtCodCor, "101", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f.edtVlUnit), erros());
     QCOMPARE(f.edtVlUnit->text(), QStringLiteral("7,100"));
     QTest::keyClick(f.edtVlUnit, Qt::Key_Return);
-    QVERIFY2(focoEm(f.edtRolos), erros());
-    QTest::keyClicks(f.edtRolos, "4");
-    QTest::keyClick(f.edtRolos, Qt::Key_Tab);
+    QVERIFY2(digita(f.edtRolos, "4", Qt::Key_Tab), erros());
     QVERIFY2(focoEm(f.edtPeso), erros());
     QCOMPARE(f.edtPeso->text(), QStringLiteral("100,000"));
     QTest::keyClicks(f.edtPeso, "101,5");
@@ -699,27 +706,17 @@ void TestJanelasTinturaria::dyeingTypedWithKeysAndClicks()
         box ? d->accept() : d->reject();
     });
     TfrmTingimento f;
-    f.resize(1100, 1000);
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QApplication::setActiveWindow(&f);
-    caixasTiramAtivacao(*m_msgs, &f);
+    QVERIFY(naTela(&f, *m_msgs));
     const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
 
     QTest::mouseClick(f.BB_NOVO, Qt::LeftButton);
-    QVERIFY2(focoEm(f.edtNrNota), erros());
-    QTest::keyClicks(f.edtNrNota, "7001");
-    QTest::keyClick(f.edtNrNota, Qt::Key_Tab);
-    QVERIFY2(focoEm(f.edtTinturaria), erros());
-    QTest::keyClicks(f.edtTinturaria, "20");
-    QTest::keyClick(f.edtTinturaria, Qt::Key_Return);
+    QVERIFY2(digita(f.edtNrNota, "7001", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f.edtTinturaria, "20", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f.edtEmissao), erros());
     QCOMPARE(f.edtNomeTinturaria->text(), QStringLiteral("TINTURARIA DOIS"));
     QTest::keyClicks(f.edtEmissao, "10/03/2024");
     QTest::keyClick(f.edtEmissao, Qt::Key_Return);
-    QVERIFY2(focoEm(f.edtCliente), erros());
-    QTest::keyClicks(f.edtCliente, "100");
-    QTest::keyClick(f.edtCliente, Qt::Key_Return);
+    QVERIFY2(digita(f.edtCliente, "100", Qt::Key_Return), erros());
     // the value box, "0,00", is typed over
     QVERIFY2(focoEm(f.edtVlNota), erros());
     QCOMPARE(f.edtNomeCliente->text(), QStringLiteral("CONFECCOES ALFA"));
@@ -799,12 +796,8 @@ void TestJanelasTinturaria::dyeingTypedWithKeysAndClicks()
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(2).center());
     QCOMPARE(f.PageControl2->currentIndex(), 2);
     QTest::mouseClick(f.BB_INCLUIR_RET, Qt::LeftButton);
-    QVERIFY2(focoEm(f.edtNrRetorno), erros());
-    QTest::keyClicks(f.edtNrRetorno, "8801");
-    QTest::keyClick(f.edtNrRetorno, Qt::Key_Return);
-    QVERIFY2(focoEm(f.edtQuantRetorno), erros());
-    QTest::keyClicks(f.edtQuantRetorno, "515");
-    QTest::keyClick(f.edtQuantRetorno, Qt::Key_Tab);
+    QVERIFY2(digita(f.edtNrRetorno, "8801", Qt::Key_Return), erros());
+    QVERIFY2(digita(f.edtQuantRetorno, "515", Qt::Key_Tab), erros());
     QVERIFY2(focoEm(f.edtValorRetorno), erros());
     QTest::keyClicks(f.edtValorRetorno, "12,50");
     m_msgs->clear();
