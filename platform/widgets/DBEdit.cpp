@@ -367,6 +367,11 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 {
     if (!m_dirty && m_link.field()) refresh(); // edit text instead of display text
     QLineEdit::focusInEvent(e);
+    // A box the program puts the focus in (a lookup moving on, a refused
+    // value, an item put in edit) is selected as Tab selects it, so what is
+    // typed replaces the value shown instead of being appended to it.
+    if (e->reason() == Qt::OtherFocusReason && !hasSelectedText() && !text().isEmpty())
+        selectAll();
     // Tab selects the whole box (typing replaces it); any other way in puts
     // the cursor where the next character goes.
     if (!m_mask.isEmpty() && !hasSelectedText()) {

@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +19,7 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
+#include "data/uPesquisa.h"
 #include "data/uSessao.h"
 #include "payables/PlanoParcelas.h"
 #include "payables/uContasPagar.h"
@@ -27,6 +30,7 @@
 #include "production/NotaProducao.h"
 #include "production/Registro.h"
 #include "production/uProducao.h"
+#include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -62,6 +66,7 @@ private slots:
     void instalmentRunAndFinalizeLadder();
     void finalizedNoteRefusesChanges();
     void titlesOfNotesSharingAKeySurviveEachOther();
+    void yarnNoteTypedWithKeysAndClicks();
 
 private:
     bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
@@ -517,6 +522,184 @@ void TestProducao::titlesOfNotesSharingAKeySurviveEachOther()
     QCOMPARE(pay::ExcluiParcelas(TDM::connectionName(), malharia), pay::Exclusao::Ok);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 1);
     QCOMPARE(valor("SELECT ORIGEM FROM TB_CONTAS_PAGAR").toString(), QStringLiteral("TECELAGEM"));
+}
+
+// A yarn note typed as a user does: buttons clicked, codes typed and left
+// with Enter or Tab, a raw material picked with Space, an item added,
+// altered from its clicked row and deleted, two instalments typed in the
+// payables window, and the note finalized.
+void TestProducao::yarnNoteTypedWithKeysAndClicks()
+{
+    using namespace tramel::test;
+    QStringList caixas;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        if (auto *p = qobject_cast<TfrmPesquisaPadrao *>(d)) {
+            p->Pesquisar(QStringLiteral("POLIESTER"));
+            p->CDS->isEmpty() ? d->reject() : d->accept();
+            return;
+        }
+        auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
+        if (!w)
+            return d->reject();
+        // Two instalments typed with keys: the plan's count typed over, the
+        // dates typed, the prefilled shares accepted with Enter.
+        QVERIFY(naTela(w, *m_msgs));
+        auto *qt = w->findChild<QLineEdit *>(QStringLiteral("DBEdit3"));
+        QVERIFY2(digita(qt, "2", Qt::Key_Return), qPrintable(focado()));
+        for (const char *venc : {"14042024", "14052024"}) {
+            QVERIFY2(focoEm(w->edtDtEmissao), qPrintable(focado()));
+            QTest::keyClick(w->edtDtEmissao, Qt::Key_Return);
+            QVERIFY2(digita(w->edtDtVencimento, venc, Qt::Key_Return), qPrintable(focado()));
+            QVERIFY2(focoEm(w->edtVlParcela), qPrintable(focado()));
+            m_msgs->answer(ui::Answer::Yes);
+            QTest::keyClick(w->edtVlParcela, Qt::Key_Return);
+        }
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BB_SAIR")), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        naTela(m_form, *m_msgs);
+    });
+    m_form = new TfrmProducao;
+    TfrmProducao *f = m_form;
+    QVERIFY(naTela(f, *m_msgs));
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+
+    // The header, box by box; leaving the shipment number saves it.
+    QTest::mouseClick(f->BB_NOVO, Qt::LeftButton);
+    QVERIFY2(digita(f->edtCodFornecedor, "30", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtCodCliente), erros());
+    QCOMPARE(f->edtFornecedor->text(), QStringLiteral("FIACAO TRES"));
+    // Escape while the note is typed does not close the window
+    QTest::keyClick(f->edtCodCliente, Qt::Key_Escape);
+    QCOMPARE(m_msgs->texts(), QStringList{registrations::textos::kSalveOuCancele});
+    QVERIFY(f->isVisible());
+    m_msgs->clear();
+    QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtDtEmissao, "15032024", Qt::Key_Return), erros());
+    QCOMPARE(f->edtCliente->text(), QStringLiteral("CLIENTE A"));
+    QVERIFY2(digita(f->edtNrNotaFiscal, "1234", Qt::Key_Return), erros());
+    // a yarn supplier is no mill: said, and the box keeps the focus with its
+    // text selected, so the right code typed replaces it
+    QVERIFY2(digita(f->edtCodMalharia, "31", Qt::Key_Return), erros());
+    QCOMPARE(m_msgs->texts().size(), 1);
+    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Malharia Não Encontrada")));
+    m_msgs->clear();
+    QVERIFY2(digita(f->edtCodMalharia, "10", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtNrNfRemessa), erros());
+    QCOMPARE(f->edtMalharia->text(), QStringLiteral("MALHARIA UM"));
+    QVERIFY2(digita(f->edtNrNfRemessa, "4521", Qt::Key_Return), erros());
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 1);
+    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    const int id = valor("SELECT ID_PRODUCAO FROM TB_PRODUCAO").toInt();
+
+    // First item: code, quantity and price typed, the total saved with Enter.
+    QVERIFY2(focoEm(f->edtCodMateria), erros());
+    QCOMPARE(f->Tp_operacao, QStringLiteral("Insert"));
+    QVERIFY2(digita(f->edtCodMateria, "1", Qt::Key_Return), erros());
+    QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("ALGODAO 30/1"));
+    QVERIFY2(digita(f->edtQuantItem, "12,5", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtVlUnit, "10,50", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtVlTotalItem), erros());
+    QCOMPARE(f->edtVlTotalItem->text(), QStringLiteral("131,25"));
+    m_msgs->answer(ui::Answer::Yes);
+    QTest::keyClick(f->edtVlTotalItem, Qt::Key_Return);
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 1);
+    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kSalvarItem});
+
+    // Second item: the raw material picked with Space.
+    QVERIFY2(focoEm(f->edtCodMateria), erros());
+    m_msgs->clear();
+    QTest::keyClick(f->edtCodMateria, Qt::Key_Space);
+    QCOMPARE(caixas.size(), 1);
+    QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("POLIESTER 150"));
+    QVERIFY2(digita(f->edtQuantItem, "100", Qt::Key_Return), erros());
+    QVERIFY2(digita(f->edtVlUnit, "2", Qt::Key_Tab), erros());
+    QVERIFY2(focoEm(f->edtVlTotalItem), erros());
+    m_msgs->answer(ui::Answer::Yes);
+    QTest::keyClick(f->edtVlTotalItem, Qt::Key_Tab);
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
+    QCOMPARE(valor("SELECT CAST(VL_NOTA AS VARCHAR(30)) FROM TB_PRODUCAO").toString(), QStringLiteral("331.250"));
+
+    // Escape with a new item waiting does not close the window; its cancel drops it.
+    QVERIFY2(focoEm(f->edtCodMateria), erros());
+    m_msgs->clear();
+    QTest::keyClick(f->edtCodMateria, Qt::Key_Escape);
+    QCOMPARE(m_msgs->texts(), QStringList{registrations::textos::kSalveOuCancele});
+    QVERIFY(f->isVisible());
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_CANC, Qt::LeftButton);
+    QVERIFY(!f->editandoItem());
+    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QCOMPARE(f->gridItens->model()->rowCount(), 2);
+
+    // The first item's row clicked and altered: its code and quantity typed over.
+    const int algodao = linhaCom(f->gridItens, 1, QStringLiteral("ALGODAO 30/1"));
+    QVERIFY(algodao >= 0);
+    clicaLinha(f->gridItens, algodao, 1);
+    QTest::mouseClick(f->BB_ALTERAR, Qt::LeftButton);
+    QCOMPARE(f->Tp_operacao, QStringLiteral("Edit"));
+    QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("ALGODAO 30/1"));
+    m_msgs->clear();
+    caixas.clear();
+    QVERIFY2(digita(f->edtCodMateria, "1", Qt::Key_Return), erros());
+    QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), erros());
+    QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("ALGODAO 30/1"));
+    QVERIFY2(digita(f->edtQuantItem, "20", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtVlUnit), erros());
+    QTest::keyClick(f->edtVlUnit, Qt::Key_Return);
+    QVERIFY2(focoEm(f->edtVlTotalItem), erros());
+    QCOMPARE(f->edtVlTotalItem->text(), QStringLiteral("210,00"));
+    m_msgs->clear();
+    m_msgs->answer(ui::Answer::Yes);
+    QTest::keyClick(f->edtVlTotalItem, Qt::Key_Return);
+    QTRY_VERIFY2(!f->editandoItem(), erros());
+    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kConfirmaAlteracaoItem});
+
+    // The second item's row clicked and deleted.
+    const int poliester = linhaCom(f->gridItens, 1, QStringLiteral("POLIESTER 150"));
+    QVERIFY(poliester >= 0);
+    clicaLinha(f->gridItens, poliester, 1);
+    m_msgs->clear();
+    m_msgs->answer(ui::Answer::Yes);
+    QTest::mouseClick(f->BB_EXC, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kExcluirItem});
+    QCOMPARE(valor("SELECT ID_MATERIA_PRIMA FROM TB_ITEM_PRODUCAO").toInt(), 1);
+    QCOMPARE(f->gridItens->model()->rowCount(), 1);
+
+    // Not paid yet: Finalizar says so; the titles are typed on their page.
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{production::textos::kFinalizarSemPagamentos});
+    QVERIFY(f->L_AVISO->isVisible());
+    QTabBar *abas = f->PageControl2->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    caixas.clear();
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_INC_PAG, Qt::LeftButton);
+    QCOMPARE(caixas, QStringList{QStringLiteral("Contas a Pagar")});
+    QCOMPARE(f->gridPagamentos->model()->rowCount(), 2);
+    QCOMPARE(f->L_SALDO->text(), QStringLiteral("Total R$ 210,000"));
+    QVERIFY(!f->L_AVISO->isVisible());
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kFinalizadaComSucesso});
+
+    QCOMPARE(valor("SELECT ID_FORNCEDOR || '|' || ID_CLIENTE || '|' || DT_EMISSAO || '|' || NR_NOTA_FISCAL || '|'"
+                   " || ID_FORN_REM || '|' || NR_NF_REMESSA || '|' || QUANT || '|' || VL_NOTA || '|' || STATUS"
+                   " FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?",
+                   {id})
+                 .toString(),
+             QStringLiteral("30|100|2024-03-15|1234|10|4521|20.0000|210.000|F"));
+    QCOMPARE(valor("SELECT ID_MATERIA_PRIMA || '|' || QUANT_FATURADO || '|' || VL_UNIT || '|' || VL_TOTAL"
+                   " FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?",
+                   {id})
+                 .toString(),
+             QStringLiteral("1|20.000|10.50|210.00"));
+    QCOMPARE(valor("SELECT LIST(NR_PARCELA || ':' || DT_VENCIMENTO || ':' || VL_PARCELA, ' ') FROM"
+                   " (SELECT * FROM TB_CONTAS_PAGAR WHERE ID_PRODUCAO = ? AND ORIGEM = 'TECELAGEM' ORDER BY NR_PARCELA)",
+                   {id})
+                 .toString(),
+             QStringLiteral("1/2:2024-04-14:105.00 2/2:2024-05-14:105.00"));
 }
 
 QTEST_MAIN(TestProducao)
