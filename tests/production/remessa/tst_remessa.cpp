@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +19,8 @@
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
+#include "data/uSessao.h"
+#include "payables/uContasPagar.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
@@ -24,6 +29,7 @@
 #include "production/uQuebraFio.h"
 #include "production/uRemessaProducao.h"
 #include "tests/production/FixtureFios.h"
+#include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -66,6 +72,7 @@ private slots:
     void badInputLeavesTheDatabaseAsItWas_data();
     void breakNoteForAClientWithoutYarn();
     void badInputLeavesTheDatabaseAsItWas();
+    void knittingNoteTypedWithKeysAndClicks();
 
 private:
     QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
@@ -493,6 +500,206 @@ void TestRemessa::breakNoteForAClientWithoutYarn()
     QVERIFY(!f->editando());
     if (f->itemEditando())
         f->CancelarItem();
+}
+
+// A knitting note typed as a user does: the header left box by box, the yarn
+// rows taken with a click and Enter or the Confirmar button, a quantity over
+// the balance typed again, an article picked with Space, an item added,
+// altered from its clicked row and deleted, the instalment typed in the
+// payables window, and the note finalized.
+void TestRemessa::knittingNoteTypedWithKeysAndClicks()
+{
+    using namespace tramel::test;
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'A VISTA')"));
+    QVERIFY(test::exec(m_sql, "INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'ANA')"));
+    TInformacoes op;
+    op.nm_Usuario = QStringLiteral("ANA");
+    op.id_Usuario = 1;
+    DefineOperadorLogado(op);
+    auto *f = new TfrmRemessaProducao;
+    m_form = f;
+    QStringList caixas;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        caixas << d->windowTitle();
+        if (auto *p = qobject_cast<TfrmPesquisaPadrao *>(d)) {
+            p->Pesquisar(QStringLiteral("RIBANA"));
+            p->CDS->isEmpty() ? d->reject() : d->accept();
+            return;
+        }
+        auto *w = qobject_cast<tramel::payables::TfrmContasPagar *>(d);
+        if (!w)
+            return d->reject();
+        // One instalment: the count typed, the due date typed, the share
+        // offered accepted with Enter.
+        QVERIFY(naTela(w, *m_msgs));
+        QVERIFY2(digita(w->findChild<QLineEdit *>(QStringLiteral("DBEdit3")), "1", Qt::Key_Return), qPrintable(focado()));
+        QVERIFY2(focoEm(w->edtDtEmissao), qPrintable(focado()));
+        QTest::keyClick(w->edtDtEmissao, Qt::Key_Return);
+        QVERIFY2(digita(w->edtDtVencimento, "14042024", Qt::Key_Return), qPrintable(focado()));
+        QVERIFY2(focoEm(w->edtVlParcela), qPrintable(focado()));
+        m_msgs->answer(Answer::Yes);
+        QTest::keyClick(w->edtVlParcela, Qt::Key_Return);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BB_SAIR")), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        naTela(f, *m_msgs);
+    });
+    QVERIFY(naTela(f, *m_msgs));
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+
+    // The header; leaving the shipment number saves it.
+    QTest::mouseClick(f->BB_NOVO, Qt::LeftButton);
+    QVERIFY2(digita(f->edtNrNota, "901", Qt::Key_Return), erros());
+    QVERIFY2(digita(f->edtCodMalharia, "10", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtEmissao), erros());
+    QCOMPARE(f->edtMalharia->text(), QStringLiteral("MALHARIA UM"));
+    // Escape while the note is typed does not close the window
+    QTest::keyClick(f->edtEmissao, Qt::Key_Escape);
+    QCOMPARE(m_msgs->texts(), QStringList{tramel::registrations::textos::kSalveOuCancele});
+    QVERIFY(f->isVisible());
+    m_msgs->clear();
+    QVERIFY2(digita(f->edtEmissao, "15032024", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtCodTint), erros());
+    QCOMPARE(f->edtCliente->text(), QStringLiteral("CLIENTE A"));
+    QVERIFY2(digita(f->edtCodTint, "20", Qt::Key_Return), erros());
+    QVERIFY2(digita(f->edtNrRemessa, "902", Qt::Key_Return), erros());
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_REMESSA_PRODUCAO").toInt(), 1);
+    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    const int id = valor("SELECT ID_REMESSA FROM TB_REMESSA_PRODUCAO").toInt();
+
+    // First item: the article's yarn rows, the cotton of note 501 clicked and
+    // taken with Enter; a gram over its balance is typed again.
+    QVERIFY2(focoEm(f->edtArtigo), erros());
+    QVERIFY2(digita(f->edtArtigo, "1", Qt::Key_Return), erros());
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    QVERIFY2(focoEm(f->gradeSaldo), erros());
+    QCOMPARE(f->gradeSaldo->model()->rowCount(), 3);
+    auto linhaFio = [f](const char *nota, const char *materia) {
+        for (int r = 0; r < f->gradeSaldo->model()->rowCount(); ++r)
+            if (f->gradeSaldo->model()->index(r, 0).data().toString() == QLatin1String(nota)
+                && f->gradeSaldo->model()->index(r, 2).data().toString() == QLatin1String(materia))
+                return r;
+        return -1;
+    };
+    const int algodao = linhaFio("501", "ALGODAO 30/1");
+    QVERIFY(algodao >= 0);
+    clicaLinha(f->gradeSaldo, algodao, 2);
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Return);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QCOMPARE(f->SaldoDisponivel, kg("100"));
+    QVERIFY2(focoEm(f->edtQuant), erros());
+    m_msgs->answer(Answer::Yes);
+    QVERIFY2(digita(f->edtQuant, "100,001", Qt::Key_Return), erros());
+    QCOMPARE(m_msgs->texts().size(), 2);
+    QCOMPARE(m_msgs->lastText(), textosMalharia::kNovaQuantidade);
+    m_msgs->clear();
+    QVERIFY2(digita(f->edtQuant, "100", Qt::Key_Return), erros());
+    QVERIFY2(digita(f->edtVlUnit, "2", Qt::Key_Return), erros());
+    QVERIFY2(digita(f->edtRolos, "5", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtTotal), erros());
+    QCOMPARE(f->edtTotal->text(), QStringLiteral("200,000"));
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f->edtTotal, Qt::Key_Return);
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
+    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kSalvarItem});
+
+    // Second item: the article picked with Space, the elastane row clicked
+    // and confirmed with its button; left box by box with Tab.
+    QVERIFY2(focoEm(f->edtArtigo), erros());
+    m_msgs->clear();
+    QTest::keyClick(f->edtArtigo, Qt::Key_Space);
+    QCOMPARE(caixas.size(), 1);
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    const int elastano = linhaFio("501", "ELASTANO 40");
+    QVERIFY(elastano >= 0);
+    clicaLinha(f->gradeSaldo, elastano, 2);
+    QTest::mouseClick(f->BB_CONFIRMAR, Qt::LeftButton);
+    QCOMPARE(f->SaldoDisponivel, kg("20"));
+    QVERIFY2(digita(f->edtQuant, "20", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtVlUnit, "1", Qt::Key_Tab), erros());
+    QVERIFY2(focoEm(f->edtRolos), erros());
+    QTest::keyClick(f->edtRolos, Qt::Key_Tab);
+    QVERIFY2(focoEm(f->edtTotal), erros());
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f->edtTotal, Qt::Key_Tab);
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 2);
+
+    // Escape with a new item waiting does not close the window; its cancel drops it.
+    QVERIFY2(focoEm(f->edtArtigo), erros());
+    m_msgs->clear();
+    QTest::keyClick(f->edtArtigo, Qt::Key_Escape);
+    QCOMPARE(m_msgs->texts(), QStringList{tramel::registrations::textos::kSalveOuCancele});
+    QVERIFY(f->isVisible());
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_CANC, Qt::LeftButton);
+    QVERIFY(!f->itemEditando());
+    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QCOMPARE(f->gridItens->model()->rowCount(), 2);
+
+    // The elastane item's row clicked and altered: the kilograms typed over.
+    const int itemElastano = linhaCom(f->gridItens, 2, QStringLiteral("20,000"));
+    QVERIFY(itemElastano >= 0);
+    clicaLinha(f->gridItens, itemElastano, 1);
+    QTest::mouseClick(f->BB_ALTERAR, Qt::LeftButton);
+    QCOMPARE(f->Tp_operacao, QStringLiteral("Edit"));
+    QCOMPARE(f->SaldoDisponivel, kg("20"));
+    QVERIFY2(digita(f->edtQuant, "15", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtVlUnit), erros());
+    QTest::keyClick(f->edtVlUnit, Qt::Key_Return);
+    QVERIFY2(focoEm(f->edtRolos), erros());
+    QTest::keyClick(f->edtRolos, Qt::Key_Return);
+    QVERIFY2(focoEm(f->edtTotal), erros());
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f->edtTotal, Qt::Key_Return);
+    QTRY_VERIFY2(!f->itemEditando() || f->Tp_operacao == QLatin1String("Insert"), erros());
+    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kConfirmaAlteracao});
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("15"));
+
+    // The cotton item's row clicked and deleted: its yarn is whole again.
+    const int itemAlgodao = linhaCom(f->gridItens, 2, QStringLiteral("100,000"));
+    QVERIFY(itemAlgodao >= 0);
+    clicaLinha(f->gridItens, itemAlgodao, 1);
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::mouseClick(f->BB_EXC, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kExcluirItem});
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
+    QCOMPARE(f->gridItens->model()->rowCount(), 1);
+
+    // The instalment on its page, then the note finalized.
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kFinalizarSemPagamentos});
+    QTabBar *abas = f->PageControl2->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    caixas.clear();
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_INC_PAG, Qt::LeftButton);
+    QCOMPARE(caixas, QStringList{QStringLiteral("Contas a Pagar Malharia")});
+    QCOMPARE(f->gridPagamentos->model()->rowCount(), 1);
+    QVERIFY(!f->L_AVISO->isVisible());
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kFinalizado});
+
+    QCOMPARE(valor("SELECT NR_NOTA_FISCAL || '|' || ID_FOR_REMESSA || '|' || DT_EMISSAO || '|' || ID_CLIENTE || '|'"
+                   " || ID_FORN_TINT || '|' || NR_NF_REMESSA || '|' || VL_NOTA || '|' || TOTAL_ROLOS || '|' || STATUS"
+                   " FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = ?",
+                   {id})
+                 .toString(),
+             QStringLiteral("901|10|2024-03-15|100|20|902|15.00|0|F"));
+    QCOMPARE(valor("SELECT ID_ARTIGO || '|' || ID_MATERIA || '|' || ID_PRODUCAO || '|' || QUANT_FATURADO || '|' || VL_UNIT"
+                   " || '|' || VL_TOTAL FROM TB_ITEM_REMESSA_PRODUCAO WHERE ID_REMESSA = ?",
+                   {id})
+                 .toString(),
+             QStringLiteral("1|2|1|15.0000|1.000|15.000"));
+    QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("0"));
+    QCOMPARE(valor("SELECT NR_PARCELA || ':' || DT_VENCIMENTO || ':' || VL_PARCELA FROM TB_CONTAS_PAGAR"
+                   " WHERE ID_PRODUCAO = ? AND ORIGEM = 'MALHARIA'",
+                   {id})
+                 .toString(),
+             QStringLiteral("1/1:2024-04-14:15.00"));
 }
 
 QTEST_MAIN(TestRemessa)
