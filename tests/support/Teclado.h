@@ -12,9 +12,11 @@
 
 namespace tramel::test {
 
-// Waits for the focus to settle on `w` (windows move it as boxes are left).
+// Waits for the focus to settle on `w` (windows move it as boxes are left);
+// what the window queued runs first, as it does before the user's next key.
 inline bool focoEm(QWidget *w)
 {
+    QCoreApplication::processEvents();
     return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
 }
 

@@ -559,10 +559,22 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
         QVERIFY(!w->isVisible());
         naTela(m_form, *m_msgs);
     });
+    nota(9, 77, {{2, "5.00"}});
     m_form = new TfrmProducao;
     TfrmProducao *f = m_form;
     QVERIFY(naTela(f, *m_msgs));
     const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+
+    // The open note clicked in the list shows its items.
+    QTabBar *paginas = f->PageControl1->tabBar();
+    QTest::mouseClick(paginas, Qt::LeftButton, {}, paginas->tabRect(1).center());
+    QCOMPARE(f->gridLancadas->model()->rowCount(), 1);
+    clicaLinha(f->gridLancadas, 0, 1);
+    QCOMPARE(f->gridItens->model()->rowCount(), 1);
+    QCOMPARE(f->gridItens->model()->index(0, 1).data().toString(), QStringLiteral("POLIESTER 150"));
+    QVERIFY(f->BB_ALTERAR->isEnabled() && f->BB_EXC->isEnabled());
+    QVERIFY(f->L_AVISO->isVisible());
+    QTest::mouseClick(paginas, Qt::LeftButton, {}, paginas->tabRect(0).center());
 
     // The header, box by box; leaving the shipment number saves it.
     QTest::mouseClick(f->BB_NOVO, Qt::LeftButton);
@@ -587,10 +599,14 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QVERIFY2(digita(f->edtCodMalharia, "10", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtNrNfRemessa), erros());
     QCOMPARE(f->edtMalharia->text(), QStringLiteral("MALHARIA UM"));
+    // the note's own number as the shipment's is refused and typed again
+    QVERIFY2(digita(f->edtNrNfRemessa, "1234", Qt::Key_Return), erros());
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nº Nota Fiscal Remessa não pode ser igual ao Nº da Nota Fiscal")});
+    m_msgs->clear();
     QVERIFY2(digita(f->edtNrNfRemessa, "4521", Qt::Key_Return), erros());
-    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 1);
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 2);
     QVERIFY2(m_msgs->texts().isEmpty(), erros());
-    const int id = valor("SELECT ID_PRODUCAO FROM TB_PRODUCAO").toInt();
+    const int id = valor("SELECT MAX(ID_PRODUCAO) FROM TB_PRODUCAO").toInt();
 
     // First item: code, quantity and price typed, the total saved with Enter.
     QVERIFY2(focoEm(f->edtCodMateria), erros());
@@ -603,7 +619,7 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QCOMPARE(f->edtVlTotalItem->text(), QStringLiteral("131,25"));
     m_msgs->answer(ui::Answer::Yes);
     QTest::keyClick(f->edtVlTotalItem, Qt::Key_Return);
-    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 1);
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 1);
     QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kSalvarItem});
 
     // Second item: the raw material picked with Space.
@@ -617,8 +633,9 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QVERIFY2(focoEm(f->edtVlTotalItem), erros());
     m_msgs->answer(ui::Answer::Yes);
     QTest::keyClick(f->edtVlTotalItem, Qt::Key_Tab);
-    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
-    QCOMPARE(valor("SELECT CAST(VL_NOTA AS VARCHAR(30)) FROM TB_PRODUCAO").toString(), QStringLiteral("331.250"));
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 2);
+    QCOMPARE(valor("SELECT CAST(VL_NOTA AS VARCHAR(30)) FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toString(),
+             QStringLiteral("331.250"));
 
     // Escape with a new item waiting does not close the window; its cancel drops it.
     QVERIFY2(focoEm(f->edtCodMateria), erros());
@@ -663,7 +680,7 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     m_msgs->answer(ui::Answer::Yes);
     QTest::mouseClick(f->BB_EXC, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kExcluirItem});
-    QCOMPARE(valor("SELECT ID_MATERIA_PRIMA FROM TB_ITEM_PRODUCAO").toInt(), 1);
+    QCOMPARE(valor("SELECT ID_MATERIA_PRIMA FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 1);
     QCOMPARE(f->gridItens->model()->rowCount(), 1);
 
     // Not paid yet: Finalizar says so; the titles are typed on their page.

@@ -570,9 +570,23 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     // First item: the article's yarn rows, the cotton of note 501 clicked and
     // taken with Enter; a gram over its balance is typed again.
     QVERIFY2(focoEm(f->edtArtigo), erros());
+    // the list closed with Escape, and with its Cancelar, gives the focus
+    // back to the article, whose code Enter lists again
     QVERIFY2(digita(f->edtArtigo, "1", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->gradeSaldo), erros());
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Escape);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QVERIFY2(focoEm(f->edtArtigo), erros());
+    QVERIFY2(digita(f->edtArtigo, "1", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->gradeSaldo), erros());
+    QTest::mouseClick(f->B_CANCELAR, Qt::LeftButton);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QVERIFY2(focoEm(f->edtArtigo), erros());
+    QCOMPARE(f->edtArtigo->text(), QStringLiteral("1"));
+    QTest::keyClick(f->edtArtigo, Qt::Key_Return);
     QVERIFY(f->P_SALDO_FIOS->isVisible());
     QVERIFY2(focoEm(f->gradeSaldo), erros());
+    QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), erros());
     QCOMPARE(f->gradeSaldo->model()->rowCount(), 3);
     auto linhaFio = [f](const char *nota, const char *materia) {
         for (int r = 0; r < f->gradeSaldo->model()->rowCount(); ++r)
