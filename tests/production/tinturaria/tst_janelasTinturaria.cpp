@@ -24,6 +24,7 @@
 #include "production/uProgramacao.h"
 #include "production/uReativa.h"
 #include "production/uTingimento.h"
+#include "tests/support/Teclado.h"
 
 using namespace tramel;
 using namespace tramel::production;
@@ -447,79 +448,7 @@ void TestJanelasTinturaria::complementaryWindowRun()
     QCOMPARE(m_msgs->lastText(), QStringLiteral("Quantidade de Parcelas Informadas Já Lançadas."));
 }
 
-namespace {
-
-// Waits for the focus to settle on `w` (the windows move it as boxes are left).
-bool focoEm(QWidget *w)
-{
-    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
-}
-
-QString focado()
-{
-    QWidget *w = QApplication::focusWidget();
-    QWidget *a = QApplication::activeWindow();
-    return (w ? w->objectName() : QStringLiteral("(nenhum)")) + QStringLiteral(" em ")
-        + (a ? a->objectName() : QStringLiteral("(nenhuma)"));
-}
-
-// Another window comes up and takes the activation, then goes and gives it
-// back, as a message box does (or the user visiting another program).
-void outraJanelaAtiva(QWidget *janela)
-{
-    {
-        QWidget outra;
-        outra.show();
-        QApplication::setActiveWindow(&outra);
-        QVERIFY(QTest::qWaitForWindowActive(&outra));
-    }
-    janela->activateWindow();
-    QApplication::setActiveWindow(janela);
-    QVERIFY(QTest::qWaitForWindowActive(janela));
-}
-
-// Every box the script answers takes the activation from the window while it
-// is up, as a real one does.
-void caixasTiramAtivacao(tramel::ui::MessageScript &m, QWidget *janela)
-{
-    m.setHandler([janela](const tramel::ui::BoxRecord &) -> std::optional<Answer> {
-        outraJanelaAtiva(janela);
-        return std::nullopt;
-    });
-}
-
-// The window shown and active, as the user gets it; the boxes answered take
-// the activation from it while they are up.
-bool naTela(QWidget *janela, tramel::ui::MessageScript &m)
-{
-    janela->resize(1100, 1000);
-    janela->show();
-    if (!QTest::qWaitForWindowExposed(janela))
-        return false;
-    QApplication::setActiveWindow(janela);
-    caixasTiramAtivacao(m, janela);
-    return true;
-}
-
-// Types into the box, which must have the focus, and leaves it with `tecla`.
-bool digita(QLineEdit *e, const char *texto, Qt::Key tecla)
-{
-    if (!focoEm(e))
-        return false;
-    QTest::keyClicks(e, texto);
-    QTest::keyClick(e, tecla);
-    return true;
-}
-
-// Clicks a row of an item view as a user does, on its cell of column `col`.
-void clicaLinha(QAbstractItemView *v, int row, int col = 0)
-{
-    const QModelIndex i = v->model()->index(row, col);
-    v->scrollTo(i);
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
-}
-
-} // namespace
+using namespace tramel::test;
 
 // A programming typed as a user does: buttons clicked, codes typed and left
 // with Enter or Tab, the invoice picked by a click on its row, the weight the
