@@ -423,6 +423,9 @@ bool TfrmNotaBase::SalvarItem()
         return false;
     if (!tramel::widgets::FieldLink::updateRecord(i))
         return false;
+    // The item's boxes left by a click are checked now (a code looked up).
+    if (!ChecaPendentes() || !editandoItem())
+        return false;
     const bool novo = i->state() == ClientDataSet::State::Insert;
     if (!ui::confirm(novo ? textosNota::kSalvarItem : textosNota::kConfirmaAlteracaoItem)) {
         ui::showMessage(textosNota::kNaoSalvo);

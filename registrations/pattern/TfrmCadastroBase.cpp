@@ -516,18 +516,38 @@ bool TfrmCadastroBase::ChecaPendentes()
             ok = false;
             break;
         }
-        if (!editando())
+        if (!registroPendente())
             break;
     }
     m_salvando = false;
-    return ok && editando();
+    return ok && registroPendente();
 }
 
 bool TfrmCadastroBase::SaiCampo(QWidget *w)
 {
     auto it = m_checks.constFind(w);
-    if (it == m_checks.constEnd() || m_checando)
+    if (it == m_checks.constEnd())
         return true;
+    if (m_checando) {
+        // A save run by a box's exit check (the last box of a record left
+        // by the keyboard) checks the boxes left by a click meanwhile; the
+        // box being left is not checked again.
+        if (!m_salvando || w == m_saindo)
+            return true;
+        m_pendentes.removeAll(w);
+        if (!emEdicao(w) || Tipo == QLatin1String("Cancelar"))
+            return true;
+        QWidget *const saindo = m_saindo;
+        QWidget *const foco = m_focoPendente;
+        m_saindo = w;
+        m_focoPendente = nullptr;
+        const bool ok = (*it)();
+        // Refused: the focus goes to that box (or where its check sent it).
+        QWidget *const destino = ok ? foco : (m_focoPendente ? m_focoPendente : w);
+        m_saindo = saindo;
+        m_focoPendente = destino;
+        return ok;
+    }
     m_pendentes.removeAll(w);
     // Exit checks guard a record being typed; a cancel in progress skips them.
     if (!emEdicao(w))

@@ -586,9 +586,11 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QCOMPARE(m_msgs->texts(), QStringList{registrations::textos::kSalveOuCancele});
     QVERIFY(f->isVisible());
     m_msgs->clear();
-    QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Tab), erros());
+    // a client code typed and left by a click is looked up at the save
+    QVERIFY2(focoEm(f->edtCodCliente), erros());
+    QTest::keyClicks(f->edtCodCliente, "999");
+    QTest::mouseClick(f->edtDtEmissao, Qt::LeftButton);
     QVERIFY2(digita(f->edtDtEmissao, "15032024", Qt::Key_Return), erros());
-    QCOMPARE(f->edtCliente->text(), QStringLiteral("CLIENTE A"));
     QVERIFY2(digita(f->edtNrNotaFiscal, "1234", Qt::Key_Return), erros());
     // a yarn supplier is no mill: said, and the box keeps the focus with its
     // text selected, so the right code typed replaces it
@@ -599,8 +601,23 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QVERIFY2(digita(f->edtCodMalharia, "10", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtNrNfRemessa), erros());
     QCOMPARE(f->edtMalharia->text(), QStringLiteral("MALHARIA UM"));
-    // the note's own number as the shipment's is refused and typed again
+    // the client left by a click is not found: the save stops there
+    caixas.clear();
     QVERIFY2(digita(f->edtNrNfRemessa, "1234", Qt::Key_Return), erros());
+    QVERIFY2(m_msgs->texts().size() == 1 && m_msgs->lastText().contains(QStringLiteral("Cliente Não Encontrado")), erros());
+    QCOMPARE(caixas.size(), 1);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 1);
+    m_msgs->clear();
+    QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtDtEmissao), erros());
+    QCOMPARE(f->edtCliente->text(), QStringLiteral("CLIENTE A"));
+    for (QWidget *w : std::initializer_list<QWidget *>{f->edtDtEmissao, f->edtNrNotaFiscal, f->edtCodMalharia}) {
+        QVERIFY2(focoEm(w), erros());
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    // the note's own number as the shipment's is refused and typed again
+    QVERIFY2(focoEm(f->edtNrNfRemessa), erros());
+    QTest::keyClick(f->edtNrNfRemessa, Qt::Key_Return);
     QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nº Nota Fiscal Remessa não pode ser igual ao Nº da Nota Fiscal")});
     m_msgs->clear();
     QVERIFY2(digita(f->edtNrNfRemessa, "4521", Qt::Key_Return), erros());
@@ -622,25 +639,39 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 1);
     QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kSalvarItem});
 
-    // Second item: the raw material picked with Space.
+    // Second item: a code typed and left by a click is looked up at the
+    // item's save; not found, the search picks the raw material.
     QVERIFY2(focoEm(f->edtCodMateria), erros());
     m_msgs->clear();
-    QTest::keyClick(f->edtCodMateria, Qt::Key_Space);
-    QCOMPARE(caixas.size(), 1);
-    QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("POLIESTER 150"));
+    caixas.clear();
+    QTest::keyClicks(f->edtCodMateria, "99");
+    QTest::mouseClick(f->edtQuantItem, Qt::LeftButton);
     QVERIFY2(digita(f->edtQuantItem, "100", Qt::Key_Return), erros());
     QVERIFY2(digita(f->edtVlUnit, "2", Qt::Key_Tab), erros());
     QVERIFY2(focoEm(f->edtVlTotalItem), erros());
     m_msgs->answer(ui::Answer::Yes);
     QTest::keyClick(f->edtVlTotalItem, Qt::Key_Tab);
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 2);
+    QCOMPARE(m_msgs->texts().size(), 2);
+    QVERIFY(m_msgs->texts().first().contains(QStringLiteral("Código Não Encontrado")));
+    QCOMPARE(m_msgs->lastText(), production::textosNota::kSalvarItem);
+    QCOMPARE(caixas.size(), 1);
+    QCOMPARE(valor("SELECT LIST(ID_MATERIA_PRIMA) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ? AND VL_UNIT = 2", {id})
+                 .toString(),
+             QStringLiteral("2"));
     QCOMPARE(valor("SELECT CAST(VL_NOTA AS VARCHAR(30)) FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toString(),
              QStringLiteral("331.250"));
 
-    // Escape with a new item waiting does not close the window; its cancel drops it.
+    // A new item waits: Space picks its raw material; Escape does not close
+    // the window; the item's cancel drops it.
     QVERIFY2(focoEm(f->edtCodMateria), erros());
+    caixas.clear();
+    QTest::keyClick(f->edtCodMateria, Qt::Key_Space);
+    QCOMPARE(caixas.size(), 1);
+    QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("POLIESTER 150"));
+    QVERIFY2(focoEm(f->edtQuantItem), erros());
     m_msgs->clear();
-    QTest::keyClick(f->edtCodMateria, Qt::Key_Escape);
+    QTest::keyClick(f->edtQuantItem, Qt::Key_Escape);
     QCOMPARE(m_msgs->texts(), QStringList{registrations::textos::kSalveOuCancele});
     QVERIFY(f->isVisible());
     m_msgs->clear();
