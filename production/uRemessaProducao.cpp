@@ -721,6 +721,10 @@ bool TfrmRemessaProducao::SalvaItem()
         return true;
     if (!tramel::widgets::FieldLink::updateRecord(cdsItem()))
         return false;
+    // The item's boxes left by a click are checked now (an article changed
+    // lists its yarn again).
+    if (!ChecaPendentes() || !itemEditando())
+        return false;
     ClientDataSet *i = cdsItem();
     const bool novo = Tp_operacao == QLatin1String("Insert") || i->state() == ClientDataSet::State::Insert;
     if (i->fieldByName(QStringLiteral("ID_PRODUCAO")).isNull()) {

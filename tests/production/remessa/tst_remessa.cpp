@@ -629,6 +629,26 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     clicaLinha(f->gradeSaldo, elastano, 2);
     QTest::mouseClick(f->BB_CONFIRMAR, Qt::LeftButton);
     QCOMPARE(f->SaldoDisponivel, kg("20"));
+    // another article typed in the code box left by a click: the item's save
+    // lists that article's yarn instead of saving it on the first one's
+    QVERIFY2(digita(f->edtQuant, "20", Qt::Key_Tab), erros());
+    QTest::mouseClick(f->edtArtigo, Qt::LeftButton);
+    QTest::keyClick(f->edtArtigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->edtArtigo, "2");
+    QTest::mouseClick(f->edtTotal, Qt::LeftButton);
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f->edtTotal, Qt::Key_Tab);
+    QVERIFY2(focoEm(f->edtArtigo), erros());
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
+    QVERIFY2(!m_msgs->texts().contains(textosMalharia::kSalvarItem), erros());
+    QVERIFY(f->itemEditando());
+    // the first article typed back and its elastane taken again
+    QTest::keyClicks(f->edtArtigo, "1");
+    QTest::keyClick(f->edtArtigo, Qt::Key_Return);
+    QVERIFY2(focoEm(f->gradeSaldo), erros());
+    clicaLinha(f->gradeSaldo, linhaFio("501", "ELASTANO 40"), 2);
+    QTest::mouseClick(f->BB_CONFIRMAR, Qt::LeftButton);
     QVERIFY2(digita(f->edtQuant, "20", Qt::Key_Tab), erros());
     QVERIFY2(digita(f->edtVlUnit, "1", Qt::Key_Tab), erros());
     QVERIFY2(focoEm(f->edtRolos), erros());
