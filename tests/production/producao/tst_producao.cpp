@@ -714,6 +714,27 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QCOMPARE(valor("SELECT ID_MATERIA_PRIMA FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 1);
     QCOMPARE(f->gridItens->model()->rowCount(), 1);
 
+    // The header altered: the supplier typed over, the boxes left with
+    // Enter up to the shipment number, which saves it; the new item then
+    // waiting is dropped.
+    m_msgs->clear();
+    QTest::mouseClick(f->BB_EDITAR, Qt::LeftButton);
+    QVERIFY(f->editando());
+    QVERIFY2(digita(f->edtCodFornecedor, "31", Qt::Key_Return), erros());
+    QVERIFY2(focoEm(f->edtCodCliente), erros());
+    QCOMPARE(f->edtFornecedor->text(), QStringLiteral("FIACAO OUTRA"));
+    for (QWidget *w : std::initializer_list<QWidget *>{f->edtCodCliente, f->edtDtEmissao, f->edtNrNotaFiscal,
+                                                        f->edtCodMalharia, f->edtNrNfRemessa}) {
+        QVERIFY2(focoEm(w), erros());
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    QTRY_VERIFY2(!f->editando(), erros());
+    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QCOMPARE(valor("SELECT ID_FORNCEDOR FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 31);
+    QVERIFY2(focoEm(f->edtCodMateria), erros());
+    QTest::mouseClick(f->BB_CANC, Qt::LeftButton);
+    QVERIFY(!f->editandoItem());
+
     // Not paid yet: Finalizar says so; the titles are typed on their page.
     m_msgs->clear();
     QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
@@ -737,7 +758,7 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
                    " FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?",
                    {id})
                  .toString(),
-             QStringLiteral("30|100|2024-03-15|1234|10|4521|20.0000|210.000|F"));
+             QStringLiteral("31|100|2024-03-15|1234|10|4521|20.0000|210.000|F"));
     QCOMPARE(valor("SELECT ID_MATERIA_PRIMA || '|' || QUANT_FATURADO || '|' || VL_UNIT || '|' || VL_TOTAL"
                    " FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?",
                    {id})
