@@ -3,6 +3,8 @@
 #include "payables/Sql.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -189,6 +191,46 @@ void preencheLista(QComboBox *lista, ClientDataSet *cds)
         for (int r = 0; r < cds->recordCount(); ++r)
             lista->addItem(cds->rowValue(r, 1).toString(), cds->rowValue(r, 0));
     lista->setCurrentIndex(-1);
+}
+
+namespace {
+
+// Runs what the box's events ask for; a child of the box, so it goes with it.
+class FiltroEventos : public QObject
+{
+public:
+    FiltroEventos(QObject *alvo, std::function<bool(QEvent *)> trata) : QObject(alvo), m_trata(std::move(trata))
+    {
+        alvo->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override { return m_trata(e); }
+
+private:
+    std::function<bool(QEvent *)> m_trata;
+};
+
+} // namespace
+
+void preencheAoEntrar(QComboBox *lista, ClientDataSet *cds)
+{
+    new FiltroEventos(lista, [lista, cds](QEvent *e) {
+        if (e->type() == QEvent::FocusIn && lista->count() == 0)
+            preencheLista(lista, cds);
+        return false;
+    });
+}
+
+void ligaCodigo(QLineEdit *codigo, std::function<void()> pesquisa, std::function<void()> aoSair)
+{
+    new FiltroEventos(codigo, [codigo, pesquisa = std::move(pesquisa), aoSair = std::move(aoSair)](QEvent *e) {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
+            pesquisa();
+            return true;
+        }
+        if (e->type() == QEvent::FocusOut && !codigo->text().trimmed().isEmpty())
+            QMetaObject::invokeMethod(codigo, aoSair, Qt::QueuedConnection);
+        return false;
+    });
 }
 
 } // namespace tramel::payables

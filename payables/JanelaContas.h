@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QString>
+
+#include <functional>
 #include <QVariantList>
 
 #include "platform/dataset/FieldDef.h"
@@ -53,6 +55,14 @@ bool pesquisaGrupo(QLineEdit *codigo, QLabel *nome, const QString &titulo,
 // column 1), none chosen. The dataset is opened, or re-read when it is
 // already open, so a list filled again shows what other seats added.
 void preencheLista(QComboBox *lista, tramel::dataset::ClientDataSet *cds);
+// The same, done the first time the drop-down is entered while empty.
+void preencheAoEntrar(QComboBox *lista, tramel::dataset::ClientDataSet *cds);
+
+// A code box of the filter windows: Space runs `pesquisa` (the search of
+// its registration) instead of typing a blank, and leaving the box with
+// something typed runs `aoSair` once the focus has settled (a lookup that
+// may move the focus itself).
+void ligaCodigo(QLineEdit *codigo, std::function<void()> pesquisa, std::function<void()> aoSair);
 
 // Marks a box as missing (yellow) and focuses it.
 void marcaFaltando(QWidget *w);

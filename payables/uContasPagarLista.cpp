@@ -258,10 +258,12 @@ TfrmContasPagarLista::TfrmContasPagarLista(QWidget *parent) : QDialog(parent)
     Timer1->start();
     AtualizaRelogio();
 
-    connect(btnPesqCliente, &QPushButton::clicked, this, [this] {
+    const auto pesquisa = [this] {
         if (pesquisaCliente(edtCli, lblCliente))
             cbFornecedor->setFocus();
-    });
+    };
+    ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
+    connect(btnPesqCliente, &QPushButton::clicked, this, pesquisa);
     connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmContasPagarLista::Localizar);
     connect(BB_BAIXAR, &QPushButton::clicked, this, &TfrmContasPagarLista::BaixarTitulo);
     connect(chkTodos, &QCheckBox::toggled, this, [this](bool on) {
@@ -285,8 +287,8 @@ TfrmContasPagarLista::TfrmContasPagarLista(QWidget *parent) : QDialog(parent)
             Memo1->setTextCursor(c);
         }
     });
-    for (QWidget *e : {static_cast<QWidget *>(edtCli), static_cast<QWidget *>(ME_INI),
-                       static_cast<QWidget *>(ME_FIM), static_cast<QWidget *>(cbFornecedor)})
+    for (QWidget *e : {static_cast<QWidget *>(ME_INI), static_cast<QWidget *>(ME_FIM),
+                       static_cast<QWidget *>(cbFornecedor)})
         e->installEventFilter(this);
     w::installEnterMovesFocus(this);
     resize(1000, 680);
@@ -307,14 +309,7 @@ void TfrmContasPagarLista::AtualizaRelogio()
 
 bool TfrmContasPagarLista::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress && o == edtCli && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
-        if (pesquisaCliente(edtCli, lblCliente))
-            cbFornecedor->setFocus();
-        return true;
-    }
     if (e->type() == QEvent::FocusOut) {
-        if (o == edtCli && !edtCli->text().trimmed().isEmpty())
-            QMetaObject::invokeMethod(this, &TfrmContasPagarLista::edtCliExit, Qt::QueuedConnection);
         if (o == ME_INI || o == ME_FIM) {
             auto *caixa = static_cast<QLineEdit *>(o);
             const EstadoData st = leData(caixa);

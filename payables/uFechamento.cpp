@@ -137,12 +137,14 @@ TfrmFechamento::TfrmFechamento(QWidget *parent) : QDialog(parent)
     L_SALDO = oculto("L_SALDO");
     L_PERCENTUAL = oculto("L_PERCENTUAL");
 
-    edtCli->installEventFilter(this);
-    cbTinturaria->installEventFilter(this);
-    connect(btnPesqGrupo, &QPushButton::clicked, this, [this] {
+    const auto pesquisa = [this] {
         pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
         cbTinturaria->setFocus();
-    });
+    };
+    ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
+    // Entering the drop-down opens the list of dye houses.
+    preencheAoEntrar(cbTinturaria, fornecedor.cds);
+    connect(btnPesqGrupo, &QPushButton::clicked, this, pesquisa);
     connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmFechamento::Localizar);
     connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmFechamento::Imprimir);
     w::installEnterMovesFocus(this);
@@ -153,22 +155,6 @@ TfrmFechamento::~TfrmFechamento()
 {
     if (frmFechamento == this)
         frmFechamento = nullptr;
-}
-
-bool TfrmFechamento::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == edtCli && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
-        pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
-        cbTinturaria->setFocus();
-        return true;
-    }
-    if (o == edtCli && e->type() == QEvent::FocusOut && !edtCli->text().trimmed().isEmpty())
-        QMetaObject::invokeMethod(this, &TfrmFechamento::edtCliExit, Qt::QueuedConnection);
-    // Entering the drop-down opens the list of dye houses.
-    if (o == cbTinturaria && e->type() == QEvent::FocusIn && cbTinturaria->count() == 0) {
-        preencheLista(cbTinturaria, fornecedor.cds);
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void TfrmFechamento::edtCliExit()

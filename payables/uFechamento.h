@@ -37,9 +37,6 @@ public:
     QTableWidget *grdNotas, *grdServicos, *grdFaturamento, *grdNotaQuebra;
     QLabel *L_DIAS, *L_CUSTO, *L_CUSTO_TOTAL, *L_COMPRA_MATERIA, *L_COMPRA_MATERIA_TOTAL, *L_SALDO, *L_PERCENTUAL;
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
     void limpa();
     void preenche();

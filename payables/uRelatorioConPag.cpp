@@ -149,13 +149,14 @@ TfrmRelatorioConPag::TfrmRelatorioConPag(QWidget *parent) : QDialog(parent)
     connect(CBMOV, &QComboBox::currentTextChanged, this, [this](const QString &t) { sMov = movimentoDe(t); });
     connect(CBSTATUS, &QComboBox::currentTextChanged, this, [this](const QString &t) { sStatus = statusDe(t); });
     connect(btnFechaFornecedor, &QPushButton::clicked, this, [this] { cbFornecedor->setCurrentIndex(-1); });
-    connect(btnPesqGrupo, &QPushButton::clicked, this, [this] {
+    const auto pesquisa = [this] {
         if (pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Empresa"), QStringLiteral("Nome do Grupo")))
             cbFornecedor->setFocus();
-    });
+    };
+    ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
+    connect(btnPesqGrupo, &QPushButton::clicked, this, pesquisa);
     connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmRelatorioConPag::Localizar);
     connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmRelatorioConPag::Imprimir);
-    edtCli->installEventFilter(this);
     w::installEnterMovesFocus(this);
     resize(1000, 640);
 }
@@ -164,18 +165,6 @@ TfrmRelatorioConPag::~TfrmRelatorioConPag()
 {
     if (frmRelatorioConPag == this)
         frmRelatorioConPag = nullptr;
-}
-
-bool TfrmRelatorioConPag::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == edtCli && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
-        if (pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Empresa"), QStringLiteral("Nome do Grupo")))
-            cbFornecedor->setFocus();
-        return true;
-    }
-    if (o == edtCli && e->type() == QEvent::FocusOut && !edtCli->text().trimmed().isEmpty())
-        QMetaObject::invokeMethod(this, &TfrmRelatorioConPag::edtCliExit, Qt::QueuedConnection);
-    return QDialog::eventFilter(o, e);
 }
 
 void TfrmRelatorioConPag::edtCliExit()

@@ -45,9 +45,6 @@ public:
     QString sSql, sMov, sStatus;
     tramel::payables::TotaisRelatorio totais;
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
     tramel::payables::FiltroRelatorio m_filtro;
 };

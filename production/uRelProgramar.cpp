@@ -102,13 +102,15 @@ TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
     baixo->addWidget(BB_SAIR);
     v->addLayout(baixo);
 
-    cbTinturaria->installEventFilter(this);
-    edtCli->installEventFilter(this);
-    connect(btnFechaTinturaria, &QPushButton::clicked, this, [this] { cbTinturaria->clear(); });
-    connect(btnPesqGrupo, &QPushButton::clicked, this, [this] {
+    const auto pesquisa = [this] {
         pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
         cbTinturaria->setFocus();
-    });
+    };
+    pay::ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
+    // Entering the drop-down opens its list of dye houses.
+    pay::preencheAoEntrar(cbTinturaria, tinturarias.cds);
+    connect(btnFechaTinturaria, &QPushButton::clicked, this, [this] { cbTinturaria->clear(); });
+    connect(btnPesqGrupo, &QPushButton::clicked, this, pesquisa);
     connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmRelProgramar::Localizar);
     connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmRelProgramar::Imprimir);
     connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
@@ -120,22 +122,6 @@ TfrmRelProgramar::~TfrmRelProgramar()
 {
     if (frmRelProgramar == this)
         frmRelProgramar = nullptr;
-}
-
-bool TfrmRelProgramar::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == edtCli && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
-        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
-        cbTinturaria->setFocus();
-        return true;
-    }
-    if (o == edtCli && e->type() == QEvent::FocusOut && !edtCli->text().trimmed().isEmpty())
-        QMetaObject::invokeMethod(this, &TfrmRelProgramar::edtCliExit, Qt::QueuedConnection);
-    // Entering the drop-down opens its list of dye houses.
-    if (o == cbTinturaria && e->type() == QEvent::FocusIn && cbTinturaria->count() == 0) {
-        pay::preencheLista(cbTinturaria, tinturarias.cds);
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void TfrmRelProgramar::edtCliExit()

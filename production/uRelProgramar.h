@@ -37,9 +37,6 @@ public:
     QComboBox *cbTinturaria;
     QPushButton *btnPesqGrupo, *btnFechaTinturaria, *BB_LOCALIZAR, *BB_IMPRIMIR, *BB_SAIR;
     tramel::widgets::DBGrid *DBGrid1;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
 };
 
 extern TfrmRelProgramar *frmRelProgramar;

@@ -105,15 +105,15 @@ TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(
     baixo->addWidget(BB_SAIR);
     v->addLayout(baixo);
 
-    cbMalharia->installEventFilter(this);
-    edtCli->installEventFilter(this);
-    connect(btnFechaMalharia, &QPushButton::clicked, this, [this] {
-        cbMalharia->clear();
-    });
-    connect(btnPesqGrupo, &QPushButton::clicked, this, [this] {
+    const auto pesquisa = [this] {
         pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
         cbMalharia->setFocus();
-    });
+    };
+    pay::ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
+    // Entering the drop-down opens its list of mills.
+    pay::preencheAoEntrar(cbMalharia, malharias.cds);
+    connect(btnFechaMalharia, &QPushButton::clicked, this, [this] { cbMalharia->clear(); });
+    connect(btnPesqGrupo, &QPushButton::clicked, this, pesquisa);
     connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmRelatorioProdMalharia::Localizar);
     connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmRelatorioProdMalharia::Imprimir);
     connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,22 +125,6 @@ TfrmRelatorioProdMalharia::~TfrmRelatorioProdMalharia()
 {
     if (frmRelatorioProdMalharia == this)
         frmRelatorioProdMalharia = nullptr;
-}
-
-bool TfrmRelatorioProdMalharia::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == edtCli && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
-        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
-        cbMalharia->setFocus();
-        return true;
-    }
-    if (o == edtCli && e->type() == QEvent::FocusOut && !edtCli->text().trimmed().isEmpty())
-        QMetaObject::invokeMethod(this, &TfrmRelatorioProdMalharia::edtCliExit, Qt::QueuedConnection);
-    // Entering the drop-down opens its list of mills.
-    if (o == cbMalharia && e->type() == QEvent::FocusIn && cbMalharia->count() == 0) {
-        pay::preencheLista(cbMalharia, malharias.cds);
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void TfrmRelatorioProdMalharia::edtCliExit()

@@ -35,9 +35,6 @@ public:
     QComboBox *cbMalharia;
     QPushButton *btnPesqGrupo, *btnFechaMalharia, *BB_LOCALIZAR, *BB_IMPRIMIR, *BB_SAIR;
     tramel::widgets::DBGrid *DBGrid1;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
 };
 
 extern TfrmRelatorioProdMalharia *frmRelatorioProdMalharia;

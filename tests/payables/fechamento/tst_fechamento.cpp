@@ -311,6 +311,17 @@ void TestFechamento::typedWithKeysAndClicks()
     QApplication::setActiveWindow(f);
     m_msgs->clear();
     QTest::mouseClick(f->edtCli, Qt::LeftButton);
+    // Space opens the group search (cancelled here) instead of typing a blank.
+    int pesquisas = 0;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        ++pesquisas;
+        d->done(QDialog::Rejected);
+    });
+    QTest::keyClick(f->edtCli, Qt::Key_Space);
+    tramel::ui::FormRegistry::setExecHook({});
+    QCOMPARE(pesquisas, 1);
+    QVERIFY(f->edtCli->text().isEmpty());
+    QTest::mouseClick(f->edtCli, Qt::LeftButton);
     QTest::keyClicks(f->edtCli, "1");
     QTest::keyClick(f->edtCli, Qt::Key_Tab);
     // The group is looked up on leaving its box, and the dye houses are
