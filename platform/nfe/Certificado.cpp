@@ -1,5 +1,7 @@
 #include "platform/nfe/Certificado.h"
 
+#include "platform/text/Documents.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
@@ -91,42 +93,47 @@ QString erroOpenSsl()
 
 } // namespace
 
-QString cnpjDoCertificado(X509 *cert)
+namespace {
+
+// The CNPJ of the ICP-Brasil otherName 2.16.76.1.3.3, or empty.
+QString cnpjOtherName(X509 *cert)
 {
-    if (!cert)
+    auto *nomes = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+    if (!nomes)
         return QString();
-    // ICP-Brasil: otherName 2.16.76.1.3.3 holds the company's CNPJ.
-    if (auto *nomes = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr))) {
-        ASN1_OBJECT *oid = OBJ_txt2obj("2.16.76.1.3.3", 1);
-        QString achado;
-        for (int i = 0; i < sk_GENERAL_NAME_num(nomes) && achado.isEmpty(); ++i) {
-            GENERAL_NAME *g = sk_GENERAL_NAME_value(nomes, i);
-            if (g->type != GEN_OTHERNAME || OBJ_cmp(g->d.otherName->type_id, oid) != 0)
-                continue;
-            const ASN1_TYPE *v = g->d.otherName->value;
-            if (!v)
-                continue;
-            switch (v->type) {
-            case V_ASN1_OCTET_STRING:
-            case V_ASN1_UTF8STRING:
-            case V_ASN1_PRINTABLESTRING:
-            case V_ASN1_IA5STRING:
-            case V_ASN1_VISIBLESTRING: {
-                const QString d = digitos(QString::fromLatin1(
-                    reinterpret_cast<const char *>(ASN1_STRING_get0_data(v->value.asn1_string)),
-                    ASN1_STRING_length(v->value.asn1_string)));
-                if (d.size() == 14) achado = d;
-                break;
-            }
-            default:
-                break;
-            }
+    ASN1_OBJECT *oid = OBJ_txt2obj("2.16.76.1.3.3", 1);
+    QString achado;
+    for (int i = 0; i < sk_GENERAL_NAME_num(nomes) && achado.isEmpty(); ++i) {
+        GENERAL_NAME *g = sk_GENERAL_NAME_value(nomes, i);
+        if (g->type != GEN_OTHERNAME || OBJ_cmp(g->d.otherName->type_id, oid) != 0)
+            continue;
+        const ASN1_TYPE *v = g->d.otherName->value;
+        if (!v)
+            continue;
+        switch (v->type) {
+        case V_ASN1_OCTET_STRING:
+        case V_ASN1_UTF8STRING:
+        case V_ASN1_PRINTABLESTRING:
+        case V_ASN1_IA5STRING:
+        case V_ASN1_VISIBLESTRING: {
+            const QString d = digitos(QString::fromLatin1(
+                reinterpret_cast<const char *>(ASN1_STRING_get0_data(v->value.asn1_string)),
+                ASN1_STRING_length(v->value.asn1_string)));
+            if (d.size() == 14) achado = d;
+            break;
         }
-        ASN1_OBJECT_free(oid);
-        GENERAL_NAMES_free(nomes);
-        if (!achado.isEmpty())
-            return achado;
+        default:
+            break;
+        }
     }
+    ASN1_OBJECT_free(oid);
+    GENERAL_NAMES_free(nomes);
+    return achado;
+}
+
+// The 14 digits after the last ":" of the subject's common name, or empty.
+QString cnpjNomeComum(X509 *cert)
+{
     const QString cn = nomeComum(X509_get_subject_name(cert));
     const qsizetype dp = cn.lastIndexOf(QLatin1Char(':'));
     if (dp >= 0) {
@@ -135,6 +142,43 @@ QString cnpjDoCertificado(X509 *cert)
             return resto;
     }
     return QString();
+}
+
+} // namespace
+
+QString cnpjDoCertificado(X509 *cert)
+{
+    if (!cert)
+        return QString();
+    const QString outro = cnpjOtherName(cert);
+    return outro.isEmpty() ? cnpjNomeComum(cert) : outro;
+}
+
+bool certificadoDoEmitente(const Certificado &c, const QString &cnpjEmitente, QString *erro)
+{
+    auto falha = [&](const QString &m) {
+        if (erro) *erro = m;
+        return false;
+    };
+    const QString emitente = digitos(cnpjEmitente);
+    if (emitente.size() != 14)
+        return falha(QStringLiteral("CNPJ do emitente inválido: \"%1\".").arg(cnpjEmitente));
+    const QString emitenteFormatado = text::formatCnpj(emitente);
+    // Every CNPJ the certificate holds must be the issuer's company.
+    QStringList doCertificado;
+    for (const QString &cnpj : {cnpjOtherName(c.x509()), cnpjNomeComum(c.x509())})
+        if (!cnpj.isEmpty() && !doCertificado.contains(cnpj))
+            doCertificado.append(cnpj);
+    if (doCertificado.isEmpty())
+        return falha(QStringLiteral("O certificado digital \"%1\" não contém CNPJ e não pode assinar pelo emitente "
+                                    "CNPJ %2. Configure o certificado e-CNPJ da empresa emitente.")
+                         .arg(c.razaoSocial(), emitenteFormatado));
+    for (const QString &cnpj : doCertificado)
+        if (cnpj.left(8) != emitente.left(8))
+            return falha(QStringLiteral("O certificado digital é do CNPJ %1, que não é da empresa emitente da nota "
+                                        "(CNPJ %2). Configure o certificado e-CNPJ da empresa emitente.")
+                             .arg(text::formatCnpj(cnpj), emitenteFormatado));
+    return true;
 }
 
 std::optional<Certificado> Certificado::dePkcs12(const QByteArray &pfx, const QString &senha, QString *erro)

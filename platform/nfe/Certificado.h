@@ -50,6 +50,12 @@ private:
 // CNPJ of a certificate (otherName first, then the common name), or empty.
 QString cnpjDoCertificado(X509 *cert);
 
+// Whether the certificate can sign for the issuer with this CNPJ: it holds
+// a CNPJ, and every CNPJ it holds (otherName and common name) has the
+// issuer's root, the first 8 digits that name the company whatever the
+// branch. False with *erro naming both numbers otherwise.
+bool certificadoDoEmitente(const Certificado &c, const QString &cnpjEmitente, QString *erro);
+
 struct InfoCertificado {
     QString arquivo;
     QString numeroSerie;

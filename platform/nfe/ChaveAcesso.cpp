@@ -1,5 +1,8 @@
 #include "platform/nfe/ChaveAcesso.h"
 
+#include <openssl/err.h>
+#include <openssl/rand.h>
+
 namespace tramel::nfe {
 
 int digitoModulo11(QStringView digits)
@@ -67,15 +70,82 @@ bool chaveValida(QStringView chave)
     return dv >= 0 && chave[43] == QLatin1Char(char('0' + dv));
 }
 
-int codigoNumerico(int numero, int serie)
+bool codigoNumericoAceito(int codigo, qint64 numero)
 {
-    // A fixed mix of the number and series kept to 8 digits and never equal
-    // to the number itself.
-    quint64 x = quint64(numero) * 2654435761u + quint64(serie) * 40503u + 12345u;
-    int c = int(x % 100000000u);
-    if (c == numero)
-        c = (c + 1) % 100000000;
-    return c;
+    if (codigo < 0 || codigo > 99999999)
+        return false;
+    if (numero >= 0 && qint64(codigo) == numero % 100000000)
+        return false;
+    const QString c = QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0'));
+    bool repetido = true;
+    for (QChar d : c)
+        repetido = repetido && d == c[0];
+    if (repetido)
+        return false;
+    // Eight ascending digits, wrapping from 9 to 0.
+    bool sequencia = true;
+    for (int i = 1; i < 8; ++i)
+        sequencia = sequencia && c[i].unicode() - '0' == (c[i - 1].unicode() - '0' + 1) % 10;
+    return !sequencia;
+}
+
+int sortearCodigoNumerico(qint64 numero, QString *erro)
+{
+    // Rejection sampling keeps the draw uniform: 4,200,000,000 is the
+    // largest multiple of 10^8 a 32-bit value reaches.
+    constexpr quint32 kTeto = 4200000000u;
+    for (int tentativa = 0; tentativa < 1000; ++tentativa) {
+        quint32 x = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(&x), sizeof x) != 1) {
+            ERR_clear_error();
+            break;
+        }
+        if (x >= kTeto)
+            continue;
+        const int c = int(x % 100000000u);
+        if (codigoNumericoAceito(c, numero))
+            return c;
+    }
+    if (erro) *erro = QStringLiteral("Não foi possível sortear o código numérico da chave de acesso.");
+    return -1;
+}
+
+namespace {
+
+struct Uf {
+    const char *sigla;
+    int codigo;
+};
+
+constexpr Uf kUfs[] = {{"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
+                       {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
+                       {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
+                       {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
+
+} // namespace
+
+int codigoUfDoMunicipio(QStringView codigoMunicipio)
+{
+    const QStringView m = codigoMunicipio.trimmed();
+    if (m.size() != 7)
+        return 0;
+    for (QChar c : m)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    const int uf = m.left(2).toInt();
+    for (const Uf &u : kUfs)
+        if (u.codigo == uf)
+            return uf;
+    return 0;
+}
+
+int codigoUf(QStringView sigla)
+{
+    const QString s = sigla.trimmed().toString().toUpper();
+    for (const Uf &u : kUfs)
+        if (s == QLatin1String(u.sigla))
+            return u.codigo;
+    return 0;
 }
 
 } // namespace tramel::nfe

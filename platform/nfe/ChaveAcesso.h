@@ -31,8 +31,23 @@ QString montarChave(const PartesChave &p, QString *erro = nullptr);
 // True for 44 digits whose last digit is the check digit of the other 43.
 bool chaveValida(QStringView chave);
 
-// A cNF for the key that differs from the note number, as the layout asks
-// (the same numbers give the same code; fine for one issuer's notes).
-int codigoNumerico(int numero, int serie);
+// Whether a cNF may go into the key of the note numbered `numero`: never
+// the note number itself (compared as 8 digits) nor one of the sequences the
+// authority refuses (00000000, 11111111 ... 99999999, 12345678, 23456789 ...
+// 01234567).
+bool codigoNumericoAceito(int codigo, qint64 numero);
+
+// A new cNF for the note numbered `numero`, drawn from the cryptographic
+// source of the operating system (OpenSSL RAND_bytes), uniform over the
+// accepted 8-digit codes, so that nobody can compute a key from the issuer,
+// series and number. -1 with *erro when the source fails. The caller keeps
+// the code with the note: the key must not change once built.
+int sortearCodigoNumerico(qint64 numero, QString *erro = nullptr);
+
+// The state code (cUF, IBGE) of a 7-digit municipality code: its first two
+// digits when they name a state, else 0.
+int codigoUfDoMunicipio(QStringView codigoMunicipio);
+// The state code of a state abbreviation ("BA" gives 29), else 0.
+int codigoUf(QStringView sigla);
 
 } // namespace tramel::nfe

@@ -1,7 +1,9 @@
 #include "platform/nfe/ComponenteNFe.h"
 
+#include "platform/core/Format.h"
 #include "platform/nfe/Assinatura.h"
 #include "platform/nfe/NFeXml.h"
+#include "platform/nfe/Xml.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -51,10 +53,12 @@ bool ComponenteNFe::carregarCertificado(QString *erro)
     return true;
 }
 
-bool ComponenteNFe::assinarEValidar(const QByteArray &xml, const char *elemento, DocumentoAssinado *doc,
-                                    QString *erro)
+bool ComponenteNFe::assinarEValidar(const QByteArray &xml, const char *elemento, const QString &cnpjEmitente,
+                                    DocumentoAssinado *doc, QString *erro)
 {
     if (!m_certificado && !carregarCertificado(erro))
+        return false;
+    if (!certificadoDoEmitente(*m_certificado, cnpjEmitente, erro))
         return false;
     const QByteArray assinado = assinarXml(xml, elemento, *m_certificado, erro);
     if (assinado.isEmpty())
@@ -77,7 +81,27 @@ bool ComponenteNFe::gerarNFe(const NotaFiscal &nota, DocumentoAssinado *doc, QSt
     if (g.xml.isEmpty())
         return false;
     doc->chave = g.chave;
-    return assinarEValidar(g.xml, "infNFe", doc, erro);
+    // The authority rejects totals that differ from the items: refused here,
+    // before signing, as validation alerts.
+    const QList<DivergenciaTotal> divergencias = conferirTotais(nota);
+    if (!divergencias.isEmpty()) {
+        doc->validacao = {};
+        QStringList alertas;
+        for (const DivergenciaTotal &d : divergencias) {
+            const QString msg =
+                d.estouro ? QStringLiteral("A soma dos itens do total %1 (%2) excede o limite de valor").arg(d.campo, d.descricao)
+                          : QStringLiteral("O total %1 (%2) da nota é %3, mas a soma dos itens é %4")
+                                .arg(d.campo, d.descricao, formatFloat(QStringLiteral("R$ ###,##0.00"), d.total),
+                                     formatFloat(QStringLiteral("R$ ###,##0.00"), d.somaItens));
+            alertas.append(formatarAlerta(m_cfg.formatoAlerta, QStringLiteral("NFe/infNFe/total/ICMSTot/") + d.campo,
+                                          d.id, d.campo, d.campo + QStringLiteral(" NFe") + g.chave, msg));
+        }
+        doc->validacao.erro = alertas.first();
+        doc->validacao.erroCompleto = alertas.join(QLatin1Char('\n'));
+        if (erro) *erro = doc->validacao.erro;
+        return false;
+    }
+    return assinarEValidar(g.xml, "infNFe", nota.emitente.cnpj, doc, erro);
 }
 
 bool ComponenteNFe::gerarCancelamento(const DadosEvento &e, const QString &protocolo, const QString &justificativa,
@@ -85,7 +109,7 @@ bool ComponenteNFe::gerarCancelamento(const DadosEvento &e, const QString &proto
 {
     const QByteArray xml = gerarEventoCancelamento(e, protocolo, justificativa, erro);
     doc->chave = e.chave;
-    return !xml.isEmpty() && assinarEValidar(xml, "infEvento", doc, erro);
+    return !xml.isEmpty() && assinarEValidar(xml, "infEvento", e.cnpj, doc, erro);
 }
 
 bool ComponenteNFe::gerarCartaCorrecao(const DadosEvento &e, const QString &correcao, DocumentoAssinado *doc,
@@ -93,18 +117,29 @@ bool ComponenteNFe::gerarCartaCorrecao(const DadosEvento &e, const QString &corr
 {
     const QByteArray xml = tramel::nfe::gerarCartaCorrecao(e, correcao, erro);
     doc->chave = e.chave;
-    return !xml.isEmpty() && assinarEValidar(xml, "infEvento", doc, erro);
+    return !xml.isEmpty() && assinarEValidar(xml, "infEvento", e.cnpj, doc, erro);
 }
 
 bool ComponenteNFe::gerarInutilizacao(const DadosInutilizacao &d, DocumentoAssinado *doc, QString *erro)
 {
     const QByteArray xml = tramel::nfe::gerarInutilizacao(d, erro);
-    return !xml.isEmpty() && assinarEValidar(xml, "infInut", doc, erro);
+    return !xml.isEmpty() && assinarEValidar(xml, "infInut", d.cnpj, doc, erro);
 }
 
 ResultadoValidacao ComponenteNFe::validar(const QByteArray &xml) const
 {
     return ValidadorEsquemas(m_cfg.pastaSchemas, m_cfg.formatoAlerta).validar(xml);
+}
+
+ResultadoValidacao ComponenteNFe::validarArquivo(const QString &path) const
+{
+    QByteArray xml;
+    ResultadoValidacao r;
+    if (!lerArquivoLimitado(path, &xml, &r.erro)) {
+        r.erroCompleto = r.erro;
+        return r;
+    }
+    return validar(xml);
 }
 
 bool ComponenteNFe::salvarArquivo(const QString &pasta, const QString &nome, const QByteArray &xml, QString *path,

@@ -61,8 +61,11 @@ public:
     const std::optional<Certificado> &certificado() const { return m_certificado; }
 
     // Builds, signs and validates. False with *erro when the note cannot be
-    // written, signed, or fails the schemas (doc->validacao then holds the
-    // formatted errors).
+    // written, when a total differs from the sum of its items or the note
+    // fails the schemas (doc->validacao then holds the formatted alerts), or
+    // when it cannot be signed. Nothing is signed with a certificate that is
+    // not the issuer's: every document is refused before signing unless the
+    // certificate's CNPJ has the root of the issuer's (or the author's).
     bool gerarNFe(const NotaFiscal &nota, DocumentoAssinado *doc, QString *erro);
     bool gerarCancelamento(const DadosEvento &e, const QString &protocolo, const QString &justificativa,
                            DocumentoAssinado *doc, QString *erro);
@@ -71,13 +74,17 @@ public:
 
     // Validates any supported document against the schema folder.
     ResultadoValidacao validar(const QByteArray &xml) const;
+    // Validates a chosen file, read within the limit of every XML the
+    // component takes (kTamanhoMaximoXml).
+    ResultadoValidacao validarArquivo(const QString &path) const;
 
     // Writes `nome` into the folder (created when missing); the path in *path.
     static bool salvarArquivo(const QString &pasta, const QString &nome, const QByteArray &xml, QString *path,
                               QString *erro);
 
 private:
-    bool assinarEValidar(const QByteArray &xml, const char *elemento, DocumentoAssinado *doc, QString *erro);
+    bool assinarEValidar(const QByteArray &xml, const char *elemento, const QString &cnpjEmitente,
+                         DocumentoAssinado *doc, QString *erro);
 
     ConfiguracaoNFe m_cfg;
     std::optional<Certificado> m_certificado;

@@ -58,12 +58,8 @@ void aoErro(void *ctx, xmlErrorPtr e)
     QString desc = tag;
     const QString id = idDaParte(n);
     if (!id.isEmpty()) desc = tag.isEmpty() ? id : QStringLiteral("%1 %2").arg(tag, id);
-    QString m = *c->formato;
-    m.replace(QLatin1String("%TAGNIVEL%"), caminho(n))
-        .replace(QLatin1String("%ID%"), QString::number(e->line))
-        .replace(QLatin1String("%TAG%"), tag)
-        .replace(QLatin1String("%DESCRICAO%"), desc)
-        .replace(QLatin1String("%MSG%"), QString::fromUtf8(e->message).trimmed());
+    const QString m = formatarAlerta(*c->formato, caminho(n), QString::number(e->line), tag, desc,
+                                     QString::fromUtf8(e->message).trimmed());
     (e->level == XML_ERR_WARNING ? c->alertas : c->erros).append(m);
 }
 
@@ -92,6 +88,18 @@ xmlSchemaPtr esquema(const QString &path, QString *erro)
 }
 
 } // namespace
+
+QString formatarAlerta(const QString &formato, const QString &tagNivel, const QString &id, const QString &tag,
+                       const QString &descricao, const QString &msg)
+{
+    QString m = formato.isEmpty() ? QString::fromLatin1(kFormatoAlertaPadrao) : formato;
+    m.replace(QLatin1String("%TAGNIVEL%"), tagNivel)
+        .replace(QLatin1String("%ID%"), id)
+        .replace(QLatin1String("%TAG%"), tag)
+        .replace(QLatin1String("%DESCRICAO%"), descricao)
+        .replace(QLatin1String("%MSG%"), msg);
+    return m;
+}
 
 ValidadorEsquemas::ValidadorEsquemas(QString pasta, QString formatoAlerta)
     : m_pasta(std::move(pasta)), m_formato(formatoAlerta.isEmpty() ? QString::fromLatin1(kFormatoAlertaPadrao)

@@ -4,7 +4,8 @@
 // the life of the process.
 //
 // Messages follow the configured alert format, whose placeholders are
-// %TAGNIVEL% (the element's path from the root), %ID% (its line),
+// %TAGNIVEL% (the element's path from the root), %ID% (its line, or its
+// field id in the layout for the component's own checks),
 // %TAG% (its name), %DESCRICAO% (its name and the Id of the document
 // part it belongs to) and %MSG% (the schema error).
 
@@ -15,6 +16,12 @@
 namespace tramel::nfe {
 
 inline const char *const kFormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+
+// One message in an alert format. Schema errors give %ID% the line of the
+// element; the component's own checks give it the field id of the layout
+// ("W15"). An empty format takes kFormatoAlertaPadrao.
+QString formatarAlerta(const QString &formato, const QString &tagNivel, const QString &id, const QString &tag,
+                       const QString &descricao, const QString &msg);
 
 struct ResultadoValidacao {
     bool ok = false;

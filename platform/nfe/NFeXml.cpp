@@ -4,7 +4,6 @@
 #include "platform/nfe/Xml.h"
 #include "platform/text/Accents.h"
 
-#include <QFile>
 #include <libxml/tree.h>
 
 namespace tramel::nfe {
@@ -288,6 +287,29 @@ NFeGerada gerarXmlNFe(const NotaFiscal &n, const OpcoesXml &opcoes, QString *err
             return falha(QStringLiteral("CNPJ/CPF do destinatário inválido: \"%1\"").arg(n.dest->cnpjCpf));
     }
 
+    // The state code is the issuer's: the first two digits of its
+    // municipality, and of the municipality of the taxable event.
+    const QString cMunEmit = digitos(n.emitente.endereco.codigoMunicipio);
+    if (codigoUfDoMunicipio(cMunEmit) == 0)
+        return falha(QStringLiteral("Código do município do emitente inválido: \"%1\".")
+                         .arg(n.emitente.endereco.codigoMunicipio));
+    if (codigoUfDoMunicipio(cMunEmit) != n.ide.cUF)
+        return falha(QStringLiteral("O código da UF da nota (cUF %1) não corresponde ao município do emitente (%2).")
+                         .arg(n.ide.cUF)
+                         .arg(cMunEmit));
+    if (codigoUf(n.emitente.endereco.uf) != n.ide.cUF)
+        return falha(QStringLiteral("A UF do emitente (\"%1\") não corresponde ao código da UF da nota (cUF %2).")
+                         .arg(n.emitente.endereco.uf.trimmed(), QString::number(n.ide.cUF)));
+    if (!digitos(n.ide.cMunFG).isEmpty() && codigoUfDoMunicipio(digitos(n.ide.cMunFG)) != n.ide.cUF)
+        return falha(QStringLiteral("O município do fato gerador (%1) não pertence à UF do emitente (cUF %2).")
+                         .arg(digitos(n.ide.cMunFG))
+                         .arg(n.ide.cUF));
+    if (!codigoNumericoAceito(n.ide.cNF, n.ide.nNF))
+        return falha(QStringLiteral("Código numérico da chave de acesso (cNF %1) não aceito para a nota %2: ele não pode "
+                                    "ser o número da nota nem uma sequência como 11111111 ou 12345678.")
+                         .arg(n.ide.cNF, 8, 10, QLatin1Char('0'))
+                         .arg(n.ide.nNF));
+
     PartesChave p;
     p.cUF = n.ide.cUF;
     p.emissao = n.ide.dhEmi.date();
@@ -531,6 +553,50 @@ NFeGerada gerarXmlNFe(const NotaFiscal &n, const OpcoesXml &opcoes, QString *err
     return NFeGerada{w.str().toUtf8(), chave};
 }
 
+QList<DivergenciaTotal> conferirTotais(const NotaFiscal &n)
+{
+    struct Conferencia {
+        const char *campo, *id, *descricao;
+        Decimal Totais::*total;
+        Decimal (*doItem)(const Item &);
+    };
+    const auto nada = [](const Item &) { return Decimal(0, 2); };
+    const Conferencia campos[] = {
+        {"vBC", "W03", "Base de cálculo do ICMS", &Totais::vBC, [](const Item &i) { return i.icms.vBC; }},
+        {"vICMS", "W04", "Valor do ICMS", &Totais::vICMS, [](const Item &i) { return i.icms.vICMS; }},
+        {"vBCST", "W05", "Base de cálculo do ICMS ST", &Totais::vBCST, [](const Item &i) { return i.icms.vBCST; }},
+        {"vST", "W06", "Valor do ICMS ST", &Totais::vST, [](const Item &i) { return i.icms.vICMSST; }},
+        {"vProd", "W07", "Valor dos produtos", &Totais::vProd, [](const Item &i) { return i.valorProduto; }},
+        {"vFrete", "W08", "Valor do frete", &Totais::vFrete, [](const Item &i) { return i.frete; }},
+        {"vSeg", "W09", "Valor do seguro", &Totais::vSeg, [](const Item &i) { return i.seguro; }},
+        {"vDesc", "W10", "Valor do desconto", &Totais::vDesc, [](const Item &i) { return i.desconto; }},
+        {"vII", "W11", "Valor do II", &Totais::vII, nada},
+        {"vIPI", "W12", "Valor do IPI", &Totais::vIPI, nada},
+        {"vPIS", "W13", "Valor do PIS", &Totais::vPIS, [](const Item &i) { return i.pis.valor; }},
+        {"vCOFINS", "W14", "Valor da COFINS", &Totais::vCOFINS, [](const Item &i) { return i.cofins.valor; }},
+        {"vOutro", "W15", "Outras despesas acessórias", &Totais::vOutro, [](const Item &i) { return i.outros; }},
+    };
+    QList<DivergenciaTotal> r;
+    for (const Conferencia &c : campos) {
+        DivergenciaTotal d;
+        d.campo = QLatin1String(c.campo);
+        d.id = QLatin1String(c.id);
+        d.descricao = QString::fromUtf8(c.descricao);
+        try {
+            d.total = (n.total.*c.total).rescaled(2);
+            Decimal soma(0, 2);
+            for (const Item &i : n.itens)
+                soma += c.doItem(i).rescaled(2);
+            d.somaItens = soma;
+        } catch (const DecimalOverflow &) {
+            d.estouro = true;
+        }
+        if (d.estouro || d.total != d.somaItens)
+            r.append(d);
+    }
+    return r;
+}
+
 bool carregarNFe(const QByteArray &bytes, NFeCarregada *out, QString *erro)
 {
     XmlDoc doc = lerXml(bytes, erro);
@@ -618,16 +684,8 @@ bool carregarNFe(const QByteArray &bytes, NFeCarregada *out, QString *erro)
 
 bool carregarArquivoNFe(const QString &path, NFeCarregada *out, QString *erro)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (erro) *erro = QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, f.errorString());
-        return false;
-    }
-    if (f.size() > 20 * 1024 * 1024) {
-        if (erro) *erro = QStringLiteral("Arquivo \"%1\" grande demais para um documento NF-e.").arg(path);
-        return false;
-    }
-    return carregarNFe(f.readAll(), out, erro);
+    QByteArray bytes;
+    return lerArquivoLimitado(path, &bytes, erro) && carregarNFe(bytes, out, erro);
 }
 
 } // namespace tramel::nfe

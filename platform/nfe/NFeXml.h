@@ -11,6 +11,7 @@
 #include "platform/nfe/NFe.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace tramel::nfe {
@@ -31,6 +32,24 @@ struct NFeGerada {
 // The XML, or an empty result with *erro for a note that cannot be written
 // (other layout version, missing or negative values, bad documents).
 NFeGerada gerarXmlNFe(const NotaFiscal &nota, const OpcoesXml &opcoes, QString *erro);
+
+// A total of ICMSTot that differs from the sum of the items.
+struct DivergenciaTotal {
+    QString campo;       // the total's tag: "vOutro"
+    QString id;          // its field id in the layout: "W15"
+    QString descricao;   // what it is, for the user: "Outras despesas acessórias"
+    Decimal total;       // as the note carries it
+    Decimal somaItens;   // the sum of the items' values
+    bool estouro = false; // the sum exceeds what a value can hold
+};
+
+// Compares each total of ICMSTot that has a per-item counterpart with the
+// sum of that value over the items, both taken as written (money with two
+// decimals): vBC, vICMS, vBCST, vST, vProd, vFrete, vSeg, vDesc, vII, vIPI,
+// vPIS, vCOFINS and vOutro. The model has no item II nor IPI, so those two
+// totals must be zero. Every item counts (indTot 1). Empty when they agree;
+// the authority rejects a note whose totals differ from its items.
+QList<DivergenciaTotal> conferirTotais(const NotaFiscal &nota);
 
 // Text as written into the XML: accents removed when asked, characters the
 // layout does not accept replaced, runs of blanks and line breaks made one

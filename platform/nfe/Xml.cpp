@@ -8,6 +8,9 @@
 #include <libxml/xmlsave.h>
 #include <mutex>
 
+static_assert(tramel::nfe::kTamanhoMaximoXml <= XML_MAX_LOOKUP_LIMIT,
+              "a document within the limit must be parseable without XML_PARSE_HUGE");
+
 namespace tramel::nfe {
 
 namespace {
@@ -27,6 +30,13 @@ xmlParserInputPtr carregadorLocal(const char *url, const char *id, xmlParserCtxt
 }
 
 void silencio(void *, const char *, ...) {}
+
+QString grandeDemais(const QString &oque)
+{
+    return QStringLiteral("%1 grande demais para um documento NF-e: o limite é de %2 MB.")
+        .arg(oque)
+        .arg(kTamanhoMaximoXml / (1000 * 1000));
+}
 
 } // namespace
 
@@ -50,6 +60,10 @@ XmlDoc lerXml(const QByteArray &bytes, QString *erro)
     iniciarXml();
     if (bytes.trimmed().isEmpty()) {
         if (erro) *erro = QStringLiteral("Arquivo XML vazio.");
+        return nullptr;
+    }
+    if (bytes.size() > kTamanhoMaximoXml) {
+        if (erro) *erro = grandeDemais(QStringLiteral("XML"));
         return nullptr;
     }
     // No DTD of any kind: it is the only way to declare entities, and the
@@ -83,18 +97,33 @@ XmlDoc lerXml(const QByteArray &bytes, QString *erro)
     return XmlDoc(doc);
 }
 
-XmlDoc lerArquivoXml(const QString &path, QString *erro)
+bool lerArquivoLimitado(const QString &path, QByteArray *bytes, QString *erro)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (erro) *erro = QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, f.errorString());
-        return nullptr;
+        return false;
     }
-    if (f.size() > 20 * 1024 * 1024) {
-        if (erro) *erro = QStringLiteral("Arquivo \"%1\" grande demais para um documento NF-e.").arg(path);
-        return nullptr;
+    if (f.size() > kTamanhoMaximoXml) {
+        if (erro) *erro = grandeDemais(QStringLiteral("Arquivo \"%1\"").arg(path));
+        return false;
     }
-    return lerXml(f.readAll(), erro);
+    // Read no more than the limit allows, even from a file that grows meanwhile.
+    *bytes = f.read(kTamanhoMaximoXml + 1);
+    if (bytes->size() > kTamanhoMaximoXml) {
+        bytes->clear();
+        if (erro) *erro = grandeDemais(QStringLiteral("Arquivo \"%1\"").arg(path));
+        return false;
+    }
+    return true;
+}
+
+XmlDoc lerArquivoXml(const QString &path, QString *erro)
+{
+    QByteArray bytes;
+    if (!lerArquivoLimitado(path, &bytes, erro))
+        return nullptr;
+    return lerXml(bytes, erro);
 }
 
 QByteArray gravarXml(xmlDoc *doc)

@@ -24,10 +24,19 @@ struct LiberaDoc {
 };
 using XmlDoc = std::unique_ptr<xmlDoc, LiberaDoc>;
 
+// The largest XML document the component takes, from a file or from memory,
+// whatever it does with it (load, validate, sign): 10 MB, a multiple of
+// the largest signed NF-e, and no more than libxml2 parses without its
+// "huge" option (XML_MAX_LOOKUP_LIMIT), which stays off.
+inline constexpr qint64 kTamanhoMaximoXml = 10 * 1000 * 1000;
+
 // Parses the bytes; nullptr with *erro (in Portuguese, for the user) on a DTD,
-// malformed XML or an empty input.
+// malformed XML, an empty input or one larger than kTamanhoMaximoXml.
 XmlDoc lerXml(const QByteArray &bytes, QString *erro);
-// Reads and parses a file (at most 20 MB).
+// Reads a whole file of at most kTamanhoMaximoXml bytes (the size is checked
+// before reading); false with *erro otherwise.
+bool lerArquivoLimitado(const QString &path, QByteArray *bytes, QString *erro);
+// Reads and parses a file, within the same limit.
 XmlDoc lerArquivoXml(const QString &path, QString *erro);
 
 // Serialises a document as UTF-8 with the XML declaration and no added blanks.

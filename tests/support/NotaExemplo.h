@@ -5,6 +5,7 @@
 
 #include "platform/nfe/NFe.h"
 
+#include <QStringList>
 #include <QTimeZone>
 
 namespace tramel::testsupport {
@@ -15,7 +16,7 @@ inline nfe::NotaFiscal notaExemplo(int itens = 3, int numero = 1234)
     nfe::NotaFiscal n;
     const QTimeZone bahia(-3 * 3600);
     n.ide.cUF = 29;
-    n.ide.cNF = 12345678;
+    n.ide.cNF = 38471925;
     n.ide.natOp = QStringLiteral("Venda de mercadoria adquirida – São Paulo");
     n.ide.serie = 1;
     n.ide.nNF = numero;
@@ -49,7 +50,7 @@ inline nfe::NotaFiscal notaExemplo(int itens = 3, int numero = 1234)
     n.autXml = {QStringLiteral("13.937.073/0001-56")};
 
     const char *csosns[] = {"102", "101", "201", "202", "500", "900", "103"};
-    Decimal soma(0, 2), descontos(0, 2);
+    Decimal soma(0, 2), descontos(0, 2), basesSt(0, 2);
     for (int i = 0; i < itens; ++i) {
         nfe::Item it;
         it.codigo = QStringLiteral("REF-%1").arg(i + 1);
@@ -62,22 +63,27 @@ inline nfe::NotaFiscal notaExemplo(int itens = 3, int numero = 1234)
         it.valorUnitario = Decimal(3990 + i, 2);              // 39.90 ...
         it.valorProduto = it.quantidade.multiplied(it.valorUnitario, 2);
         it.desconto = Decimal(i % 2 ? 100 : 0, 2);            // 1.00 on every other item
+        it.outros = Decimal(i == 0 ? 250 : 0, 2);             // 2.50 on the first
         it.icms.csosn = QString::fromLatin1(csosns[i % 7]);
+        const bool st = QStringList{QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"), QStringLiteral("900")}
+                                .contains(it.icms.csosn);
         it.icms.pCredSN = Decimal(125, 2);
         it.icms.vCredICMSSN = it.valorProduto.multiplied(Decimal(125, 4), 2);
         it.icms.pMVAST = Decimal(20, 0);
-        it.icms.vBCST = it.valorProduto.multiplied(Decimal(12, 1), 2);
+        it.icms.vBCST = st ? it.valorProduto.multiplied(Decimal(12, 1), 2) : Decimal(0, 2);
         it.icms.pICMSST = Decimal(18, 0);
         it.icms.vICMSST = Decimal(0, 2);
         it.pis.cst = QStringLiteral("49");
         it.cofins.cst = QStringLiteral("49");
         soma += it.valorProduto;
         descontos += it.desconto;
+        basesSt += it.icms.vBCST;
         n.itens.append(it);
     }
     n.total.vProd = soma;
     n.total.vDesc = descontos;
     n.total.vOutro = Decimal(250, 2);
+    n.total.vBCST = basesSt;
     n.total.vNF = soma - descontos + n.total.vOutro;
 
     n.transp.modFrete = 0;

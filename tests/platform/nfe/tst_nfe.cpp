@@ -15,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -368,6 +370,282 @@ private slots:
         QVERIFY(!c.carregarCertificado(&erro));
         QCOMPARE(erro, QStringLiteral("Certificado digital vencido em 01/01/2021."));
         QVERIFY(listarCertificados(pasta.filePath(QStringLiteral("nao-existe")), {}).isEmpty());
+    }
+
+    // A certificate that cannot be the issuer's signs nothing, whether it
+    // is a file or one of the certificate folder: refused before signing,
+    // naming both numbers.
+    void certificadoQueNaoEDoEmitente_data()
+    {
+        QTest::addColumn<QString>("nomeComum");
+        QTest::addColumn<QString>("otherName");
+        QTest::addColumn<bool>("daPasta");
+        QTest::addColumn<QString>("cnpjCertificado");
+        QTest::newRow("sem CNPJ, arquivo") << "FULANO DE TAL" << "" << false << "";
+        QTest::newRow("sem CNPJ, pasta") << "FULANO DE TAL" << "" << true << "";
+        QTest::newRow("outra empresa, arquivo") << "CONFECCOES ARAUJO SA:45723174000110" << "45723174000110" << false
+                                                << "45.723.174/0001-10";
+        QTest::newRow("outra empresa, pasta") << "CONFECCOES ARAUJO SA:45723174000110" << "45723174000110" << true
+                                              << "45.723.174/0001-10";
+        QTest::newRow("outra empresa so no nome comum") << "CONFECCOES ARAUJO SA:45723174000110" << "" << false
+                                                        << "45.723.174/0001-10";
+        QTest::newRow("nome comum de outra empresa") << "CONFECCOES ARAUJO SA:45723174000110" << "11222333000181"
+                                                     << false << "45.723.174/0001-10";
+    }
+    void certificadoQueNaoEDoEmitente()
+    {
+        QFETCH(QString, nomeComum);
+        QFETCH(QString, otherName);
+        QFETCH(bool, daPasta);
+        QFETCH(QString, cnpjCertificado);
+        QTemporaryDir pasta;
+        OpcoesCertificado o;
+        o.nomeComum = nomeComum;
+        o.cnpjOtherName = otherName;
+        QString serie;
+        const QString pfx = pasta.filePath(QStringLiteral("certificado.pfx"));
+        QFile f(pfx);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fabrica->emitir(o, &serie));
+        f.close();
+        ConfiguracaoNFe cfg;
+        cfg.senhaCertificado = QStringLiteral("1234");
+        cfg.pastaSchemas = pastaSchemas();
+        if (daPasta) {
+            cfg.pastaCertificados = pasta.path();
+            cfg.numeroSerie = serie;
+        } else {
+            cfg.arquivoCertificado = pfx;
+        }
+        ComponenteNFe c(cfg);
+        DocumentoAssinado doc;
+        QString erro;
+        QVERIFY(!c.gerarNFe(testsupport::notaExemplo(3), &doc, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("11.222.333/0001-81")), qPrintable(erro));
+        if (cnpjCertificado.isEmpty())
+            QVERIFY2(erro.contains(QStringLiteral("não contém CNPJ")), qPrintable(erro));
+        else
+            QVERIFY2(erro.contains(cnpjCertificado), qPrintable(erro));
+        QVERIFY(doc.xml.isEmpty());
+
+        // Nor an event or a voiding of the issuer.
+        DadosEvento e;
+        e.cOrgao = 29;
+        e.cnpj = QStringLiteral("11222333000181");
+        e.chave = QStringLiteral("2926111122233300018155001000001234138471925");
+        QCOMPARE(e.chave.size(), 43);
+        e.chave += QString::number(digitoModulo11(e.chave));
+        e.dhEvento = QDateTime(QDate(2026, 11, 6), QTime(9, 0), QTimeZone(-3 * 3600));
+        QVERIFY(!c.gerarCancelamento(e, QStringLiteral("129260000012345"), QStringLiteral("Pedido cancelado pelo cliente"),
+                                     &doc, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("11.222.333/0001-81")), qPrintable(erro));
+        DadosInutilizacao d;
+        d.cUF = 29;
+        d.ano = 2026;
+        d.cnpj = QStringLiteral("11.222.333/0001-81");
+        d.serie = 1;
+        d.numeroInicial = 10;
+        d.numeroFinal = 12;
+        d.justificativa = QStringLiteral("Numeração pulada por falha do sistema");
+        QVERIFY(!c.gerarInutilizacao(d, &doc, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("11.222.333/0001-81")), qPrintable(erro));
+    }
+
+    // A branch's certificate (same first 8 digits) is the company's.
+    void certificadoDeOutraFilialAssina()
+    {
+        EXIGE_SCHEMAS();
+        QTemporaryDir pasta;
+        OpcoesCertificado o;
+        o.nomeComum = QStringLiteral("EMPRESA TESTE LTDA FILIAL:11222333000262");
+        o.cnpjOtherName.clear();
+        QFile f(pasta.filePath(QStringLiteral("filial.pfx")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fabrica->emitir(o));
+        f.close();
+        ConfiguracaoNFe cfg;
+        cfg.arquivoCertificado = f.fileName();
+        cfg.senhaCertificado = QStringLiteral("1234");
+        cfg.pastaSchemas = pastaSchemas();
+        ComponenteNFe c(cfg);
+        DocumentoAssinado doc;
+        QString erro;
+        QVERIFY2(c.gerarNFe(testsupport::notaExemplo(3), &doc, &erro), qPrintable(erro + "\n" + doc.validacao.erroCompleto));
+        QVERIFY(verificarAssinatura(doc.xml, &erro));
+    }
+
+    // A total that differs from the sum of its items is refused before
+    // signing, with an alert naming the field and both values.
+    void totaisConferidosComOsItens_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("soma");
+        QTest::newRow("vOutro") << 0 << "vOutro" << "R$ 3,50" << "R$ 2,50";
+        QTest::newRow("vProd") << 1 << "vProd" << "R$ 1.500,00" << "R$ 1.497,82";
+        QTest::newRow("vDesc") << 2 << "vDesc" << "R$ 0,00" << "R$ 1,00";
+        QTest::newRow("vFrete do item") << 3 << "vFrete" << "R$ 0,00" << "R$ 12,00";
+        QTest::newRow("vBCST") << 4 << "vBCST" << "R$ 0,00" << "R$ 599,76";
+        QTest::newRow("vICMS") << 5 << "vICMS" << "R$ 0,00" << "R$ 9,00";
+        QTest::newRow("vPIS") << 6 << "vPIS" << "R$ 0,65" << "R$ 0,00";
+        QTest::newRow("vIPI sem item") << 7 << "vIPI" << "R$ 5,00" << "R$ 0,00";
+    }
+    void totaisConferidosComOsItens()
+    {
+        QFETCH(int, caso);
+        QFETCH(QString, campo);
+        QFETCH(QString, total);
+        QFETCH(QString, soma);
+        NotaFiscal n = testsupport::notaExemplo(3);
+        switch (caso) {
+        case 0: n.total.vOutro = Decimal(350, 2); break;
+        case 1: n.total.vProd = Decimal(150000, 2); break;
+        case 2: n.total.vDesc = Decimal(0, 2); break;
+        case 3: n.itens[1].frete = Decimal(1200, 2); break;
+        case 4: n.total.vBCST = Decimal(0, 2); break;
+        case 5: n.itens[0].icms.vICMS = Decimal(900, 2); break;
+        case 6: n.total.vPIS = Decimal(65, 2); break;
+        case 7: n.total.vIPI = Decimal(500, 2); break;
+        }
+        QVERIFY(!conferirTotais(n).isEmpty());
+        ConfiguracaoNFe cfg;
+        cfg.arquivoCertificado = pfxValido;
+        cfg.senhaCertificado = QStringLiteral("1234");
+        cfg.pastaSchemas = pastaSchemas();
+        ComponenteNFe c(cfg);
+        DocumentoAssinado doc;
+        QString erro;
+        QVERIFY(!c.gerarNFe(n, &doc, &erro));
+        QVERIFY(doc.xml.isEmpty());
+        QVERIFY(!doc.validacao.ok);
+        QCOMPARE(erro, doc.validacao.erro);
+        QVERIFY2(erro.startsWith(QStringLiteral("TAG:NFe/infNFe/total/ICMSTot/") + campo + QStringLiteral(" ID:W")),
+                 qPrintable(erro));
+        QVERIFY2(erro.contains(QStringLiteral("O total ") + campo) && erro.contains(total) && erro.contains(soma),
+                 qPrintable(erro));
+        QVERIFY(doc.validacao.erroCompleto.contains(erro));
+
+        // The note of the example itself agrees with its items.
+        QVERIFY(conferirTotais(testsupport::notaExemplo(7)).isEmpty());
+    }
+
+    void codigoNumericoDaChave()
+    {
+        // Never the note's number, nor a sequence the authority refuses.
+        QVERIFY(codigoNumericoAceito(38471925, 1234));
+        QVERIFY(!codigoNumericoAceito(1234, 1234));
+        QVERIFY(codigoNumericoAceito(23456780, 1));
+        QVERIFY(!codigoNumericoAceito(23456780, 23456780));
+        QVERIFY(!codigoNumericoAceito(23456780, 123456780)); // the number taken as 8 digits
+        for (int d = 0; d <= 9; ++d)
+            QVERIFY(!codigoNumericoAceito(d * 11111111, 1));
+        for (int c : {12345678, 23456789, 34567890, 45678901, 56789012, 67890123, 78901234, 89012345, 90123456, 1234567})
+            QVERIFY2(!codigoNumericoAceito(c, 1), qPrintable(QString::number(c)));
+        QVERIFY(!codigoNumericoAceito(-1, 1));
+        QVERIFY(!codigoNumericoAceito(100000000, 1));
+
+        // Drawn: 8 digits, accepted, and not guessable from the number.
+        QSet<int> vistos;
+        for (int i = 0; i < 5000; ++i) {
+            const int c = sortearCodigoNumerico(77);
+            QVERIFY(c >= 0 && c <= 99999999);
+            QVERIFY(codigoNumericoAceito(c, 77));
+            vistos.insert(c);
+        }
+        QVERIFY2(vistos.size() > 4990, qPrintable(QString::number(vistos.size())));
+
+        // The builder refuses a code equal to the number.
+        NotaFiscal n = testsupport::notaExemplo(2, 4321);
+        n.ide.cNF = 4321;
+        QString erro;
+        QVERIFY(gerarXmlNFe(n, {}, &erro).xml.isEmpty());
+        QVERIFY2(erro.contains(QStringLiteral("cNF 00004321")), qPrintable(erro));
+    }
+
+    // The state code goes with the issuer's municipality.
+    void ufDaChaveDoEmitente()
+    {
+        QCOMPARE(codigoUfDoMunicipio(u"3550308"), 35);
+        QCOMPARE(codigoUfDoMunicipio(u"2927408"), 29);
+        QCOMPARE(codigoUfDoMunicipio(u"9999999"), 0);
+        QCOMPARE(codigoUfDoMunicipio(u"292740"), 0);
+        QCOMPARE(codigoUf(u"sp"), 35);
+        QCOMPARE(codigoUf(u"XX"), 0);
+
+        NotaFiscal n = testsupport::notaExemplo(2);
+        n.emitente.endereco.codigoMunicipio = QStringLiteral("3550308");
+        n.emitente.endereco.uf = QStringLiteral("SP");
+        QString erro;
+        QVERIFY(gerarXmlNFe(n, {}, &erro).xml.isEmpty());
+        QVERIFY2(erro.contains(QStringLiteral("cUF 29")) && erro.contains(QStringLiteral("3550308")), qPrintable(erro));
+        n.ide.cUF = 35;
+        QVERIFY(gerarXmlNFe(n, {}, &erro).xml.isEmpty());        // the place of the taxable event is still in BA
+        QVERIFY2(erro.contains(QStringLiteral("2927408")), qPrintable(erro));
+        n.ide.cMunFG = QStringLiteral("3550308");
+        const NFeGerada g = gerarXmlNFe(n, {}, &erro);
+        QVERIFY2(!g.xml.isEmpty(), qPrintable(erro));
+        QVERIFY(g.chave.startsWith(QStringLiteral("35")));
+        QVERIFY(g.xml.contains("<ide><cUF>35</cUF>"));
+        n.emitente.endereco.uf = QStringLiteral("BA");
+        QVERIFY(gerarXmlNFe(n, {}, &erro).xml.isEmpty());
+        QVERIFY2(erro.contains(QStringLiteral("\"BA\"")), qPrintable(erro));
+    }
+
+    // Validating a chosen file and loading one share one size limit.
+    void limiteDeTamanhoDoArquivo()
+    {
+        EXIGE_SCHEMAS();
+        ConfiguracaoNFe cfg;
+        cfg.arquivoCertificado = pfxValido;
+        cfg.senhaCertificado = QStringLiteral("1234");
+        cfg.pastaSchemas = pastaSchemas();
+        ComponenteNFe c(cfg);
+        DocumentoAssinado doc;
+        QString erro;
+        QVERIFY2(c.gerarNFe(testsupport::notaExemplo(2), &doc, &erro), qPrintable(erro));
+
+        // A signed note padded with comments after its root up to the
+        // limit: loaded and valid; one byte more: both refuse it, alike.
+        QTemporaryDir pasta;
+        const QString path = pasta.filePath(QStringLiteral("grande-nfe.xml"));
+        auto grava = [&](qint64 tamanho) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(doc.xml);
+            const QByteArray comentario = "\n<!--" + QByteArray(4000, 'x') + "-->";
+            qint64 resta = tamanho - doc.xml.size();
+            for (; resta >= comentario.size(); resta -= comentario.size())
+                f.write(comentario);
+            f.write(QByteArray(resta, ' '));
+            f.close();
+            QCOMPARE(QFileInfo(path).size(), tamanho);
+        };
+        grava(kTamanhoMaximoXml);
+        NFeCarregada n;
+        QVERIFY2(carregarArquivoNFe(path, &n, &erro), qPrintable(erro));
+        const ResultadoValidacao ok = c.validarArquivo(path);
+        QVERIFY2(ok.ok, qPrintable(ok.erroCompleto));
+
+        grava(kTamanhoMaximoXml + 1);
+        QVERIFY(!carregarArquivoNFe(path, &n, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("grande demais")) && erro.contains(QStringLiteral("10 MB")), qPrintable(erro));
+        const ResultadoValidacao r = c.validarArquivo(path);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.erro, erro);
+        QVERIFY(!lerArquivoXml(path, &erro));
+        QCOMPARE(r.erro, erro);
+
+        // The same limit for a document already read.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const ResultadoValidacao m = c.validar(bytes);
+        QVERIFY(!m.ok);
+        QVERIFY2(m.erro.contains(QStringLiteral("grande demais")) && m.erro.contains(QStringLiteral("10 MB")),
+                 qPrintable(m.erro));
+        QVERIFY(!carregarNFe(bytes, &n, &erro));
+        QCOMPARE(erro, m.erro);
     }
 
     void cofreDeSegredos()
