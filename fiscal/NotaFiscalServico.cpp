@@ -1,5 +1,6 @@
 #include "fiscal/NotaFiscalServico.h"
 
+#include "platform/nfe/ChaveAcesso.h"
 #include "platform/text/Documents.h"
 
 #include <QSqlError>
@@ -292,6 +293,29 @@ bool excluirItem(QSqlDatabase db, qint64 idItem, QString *erro)
     return t.confirmar() || falha(erro, db.lastError().text());
 }
 
+namespace {
+
+// Draws the note's cNF and keeps it with the note; when another seat kept
+// one first, that one is taken.
+bool guardarCodigoNumerico(QSqlDatabase db, qint64 idNota, int nNF, int *cNF, QString *erro)
+{
+    const QString msg = QStringLiteral("Não Foi Possível Gravar o Código da Chave de Acesso da Nota. Tente Novamente.");
+    QString erroSorteio;
+    const int sorteado = nfe::sortearCodigoNumerico(nNF, &erroSorteio);
+    if (sorteado < 0)
+        return falha(erro, erroSorteio);
+    consulta(db, QStringLiteral("UPDATE TB_NOTA_FISCAL SET CODIGO_NUMERICO = ? WHERE ID_NOTA_FISCAL = ? "
+                                "AND CODIGO_NUMERICO IS NULL"),
+             {sorteado, idNota});
+    QSqlQuery q = consulta(db, QStringLiteral("SELECT CODIGO_NUMERICO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = ?"), {idNota});
+    if (!q.next() || q.value(0).isNull())
+        return falha(erro, msg);
+    *cNF = q.value(0).toInt();
+    return true;
+}
+
+} // namespace
+
 bool montarNotaFiscal(QSqlDatabase db, qint64 idNota, const OpcoesEmissao &op, nfe::NotaFiscal *out, QString *erro)
 {
     QSqlQuery q = consulta(
@@ -326,13 +350,21 @@ bool montarNotaFiscal(QSqlDatabase db, qint64 idNota, const OpcoesEmissao &op, n
 
     const QDateTime agora = op.agora.isValid() ? op.agora : QDateTime::currentDateTime();
     nfe::NotaFiscal n;
-    n.ide.cUF = 29;
+    // The issuer's state: the first two digits of the store's municipality.
+    n.ide.cUF = nfe::codigoUfDoMunicipio(txt(q, "L_MUN"));
+    if (n.ide.cUF == 0)
+        return falha(erro, QStringLiteral("Código do Município da Empresa Emitente Inválido ou Não Informado (\"%1\"). "
+                                          "Corrija o Cadastro da Empresa.")
+                               .arg(txt(q, "L_MUN")));
     const QString cnpjLoja = txt(q, "L_CNPJ");
-    n.ide.cNF = text::onlyDigits(QStringView(cnpjLoja).left(7)).toInt();
     n.ide.natOp = txt(q, "CFOP");
     n.ide.modelo = 55;
     n.ide.serie = txt(q, "N_SERIE").toInt();
     n.ide.nNF = q.value(QStringLiteral("NR_NOTA_FISCAL")).toInt();
+    const QVariant codigo = q.value(QStringLiteral("CODIGO_NUMERICO"));
+    n.ide.cNF = codigo.isNull() ? -1 : codigo.toInt();
+    if (n.ide.cNF < 0 && !guardarCodigoNumerico(db, idNota, n.ide.nNF, &n.ide.cNF, erro))
+        return false;
     const QDate emissao = q.value(QStringLiteral("DT_EMISSAO")).toDate();
     n.ide.dhEmi = QDateTime(emissao.isValid() ? emissao : agora.date(), agora.time(), agora.timeZone());
     n.ide.dhSaiEnt = agora;

@@ -82,8 +82,12 @@ struct OpcoesEmissao {
 };
 
 // Reads the note, its store, client, carrier and items and fills the
-// document model as the issuing rules say. False with *erro for a note
-// without items or a client without a document.
+// document model as the issuing rules say: the state code (cUF) is the one
+// of the store's municipality. The first build draws the code of the
+// access key (cNF) from a cryptographic source and keeps it with the note
+// (CODIGO_NUMERICO), so every later build gives the same key. False with
+// *erro for a note without items, a client without a document or a store
+// without a valid municipality.
 bool montarNotaFiscal(QSqlDatabase db, qint64 idNota, const OpcoesEmissao &op, nfe::NotaFiscal *out, QString *erro);
 
 } // namespace tramel::fiscal

@@ -12,6 +12,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -64,6 +66,30 @@ class TstNotaFiscalJanela : public QObject {
         f.btnSalvar->click();
         QVERIFY2(f.sModo.isEmpty(), qPrintable(msgs.texts().join('|')));
         QVERIFY(f.notaAtual() > 0);
+    }
+
+    // The settings window saves a certificate (a file, or a serial number
+    // of the certificate folder) with homologation, layout 4.00 and the
+    // schema and save folders.
+    void configurar(const QString &arquivo, const QString &serie, const QString &pasta, ui::MessageScript &msgs)
+    {
+        msgs.clear();
+        TfrmConfiguraArquivoNFe s;
+        s.edtCaminho->setText(arquivo);
+        s.edtNumSerie->setText(serie);
+        s.edtPastaCertificados->setText(pasta);
+        s.edtSenha->setText(QStringLiteral("1234"));
+        s.cbVersaoDF->setCurrentIndex(3);
+        s.rgHomologacao->setChecked(true);
+        s.edtPathSchemas->setText(pastaSchemas());
+        s.edtPathLogs->setText(base->filePath(QStringLiteral("xml")));
+        s.btnSalvarConfig->click();
+        QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+    }
+
+    QStringList xmlGravados() const
+    {
+        return QDir(base->filePath(QStringLiteral("xml"))).entryList({QStringLiteral("*.xml")});
     }
 
 private slots:
@@ -275,6 +301,84 @@ private slots:
         QVERIFY(n.xmlOriginal.contains("<qCom>12.3450</qCom>"));
         // Nothing stored with the note: it is still being typed.
         QCOMPARE(test::scalar(sql, QStringLiteral("SELECT SITUACAO FROM TB_NOTA_FISCAL")).toString(), QStringLiteral("Em Digitacao"));
+    }
+
+    // A certificate that cannot be the issuer's: the window shows the
+    // refusal, not a success, and nothing is written.
+    void certificadoQueNaoEDoEmitente()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        const QString pasta = base->filePath(QStringLiteral("certificados"));
+        QVERIFY(QDir().mkpath(pasta));
+        testsupport::OpcoesCertificado outra;
+        outra.nomeComum = QStringLiteral("CONFECCOES ARAUJO SA:45723174000110");
+        outra.cnpjOtherName = QStringLiteral("45723174000110");
+        testsupport::OpcoesCertificado pessoa;
+        pessoa.nomeComum = QStringLiteral("FULANO DE TAL");
+        pessoa.cnpjOtherName.clear();
+        QString serieOutra, seriePessoa;
+        const QString pfxOutra = QDir(pasta).filePath(QStringLiteral("outra.pfx"));
+        const QString pfxPessoa = QDir(pasta).filePath(QStringLiteral("pessoa.pfx"));
+        for (const auto &[path, bytes] : {std::pair{pfxOutra, fab.emitir(outra, &serieOutra)},
+                                          std::pair{pfxPessoa, fab.emitir(pessoa, &seriePessoa)}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Gerada com Sucesso "));
+
+        struct Caso {
+            QString arquivo, serie, cnpjCertificado;
+        };
+        const QList<Caso> casos = {{pfxOutra, QString(), QStringLiteral("45.723.174/0001-10")},
+                                   {QString(), serieOutra, QStringLiteral("45.723.174/0001-10")},
+                                   {pfxPessoa, QString(), QStringLiteral("não contém CNPJ")},
+                                   {QString(), seriePessoa, QStringLiteral("não contém CNPJ")}};
+        for (const Caso &c : casos) {
+            configurar(c.arquivo, c.serie, pasta, msgs);
+            QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+            const QString texto = msgs.lastText();
+            QVERIFY2(!texto.startsWith(QStringLiteral("NF-e assinada")), qPrintable(texto));
+            QVERIFY2(texto.contains(QStringLiteral("11.222.333/0001-81")) && texto.contains(c.cnpjCertificado), qPrintable(texto));
+            QVERIFY(xmlGravados().isEmpty());
+            msgs.clear();
+        }
+    }
+
+    // Totals that differ from the items: the window shows the component's
+    // alert and writes nothing.
+    void totaisDiferentesDosItens()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        const QString pfx = base->filePath(QStringLiteral("empresa.pfx"));
+        QFile c(pfx);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write(fab.emitir({}));
+        c.close();
+        configurar(pfx, QString(), QString(), msgs);
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Gerada com Sucesso "));
+        QVERIFY(exec(QStringLiteral("UPDATE TB_NOTA_FISCAL SET VL_ACRESCIMO = 3.00, VL_TOTAL_NOTA = VL_TOTAL_NOTA + 3.00")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        const QString texto = msgs.lastText();
+        QVERIFY2(texto.contains(QStringLiteral("vOutro")) && texto.contains(QStringLiteral("R$ 3,00"))
+                     && texto.contains(QStringLiteral("R$ 0,00")),
+                 qPrintable(texto));
+        QVERIFY2(f.mmDados->toPlainText().contains(QStringLiteral("Erro: ") + texto), qPrintable(f.mmDados->toPlainText()));
+        QVERIFY(xmlGravados().isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "fiscal/NotaFiscalServico.h"
 #include "platform/nfe/Assinatura.h"
+#include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/ComponenteNFe.h"
 #include "platform/nfe/NFeXml.h"
 #include "tests/support/CertificadosTeste.h"
@@ -228,6 +229,99 @@ private slots:
         QVERIFY2(excluirNota(a, id, &erro), qPrintable(erro));
         QCOMPARE(scalar(a, QStringLiteral("SELECT COUNT(*) FROM TB_ITEM_NOTA_FISCAL WHERE ID_NOTA_FISCAL = ?"), {id}).toInt(), 0);
         QCOMPARE(scalar(a, QStringLiteral("SELECT COUNT(*) FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = ?"), {id}).toInt(), 0);
+    }
+
+    // A store outside Bahia: the state code of the key and of ide is the
+    // one of the store's municipality.
+    void ufDaLojaNaChave()
+    {
+        QVERIFY(exec(a, QStringLiteral("INSERT INTO TB_LOJAS (ID_LOJA, R_SOCIAL, CNPJ, INS_EST, ENDERECO, NUMERO, BAIRRO, CEP, "
+                                       "CODIGO_MUNIC) VALUES (3, 'FILIAL SAO PAULO', '11.222.333/0003-43', '110042490114', "
+                                       "'RUA DIREITA', '10', 'SE', '01002-000', '3550308')")));
+        const qint64 id = novaNota(3, 10, 1);
+        QString erro;
+        QVERIFY2(gerarItens(a, id, &erro), qPrintable(erro));
+        OpcoesEmissao op;
+        op.agora = QDateTime(QDate(2026, 11, 5), QTime(14, 30), QTimeZone(-3 * 3600));
+        nfe::NotaFiscal n;
+        QVERIFY2(montarNotaFiscal(a, id, op, &n, &erro), qPrintable(erro));
+        QCOMPARE(n.ide.cUF, 35);
+        QCOMPARE(n.ide.cMunFG, QStringLiteral("3550308"));
+        QCOMPARE(n.emitente.endereco.uf, QStringLiteral("SP"));
+        const nfe::NFeGerada g = nfe::gerarXmlNFe(n, {}, &erro);
+        QVERIFY2(!g.xml.isEmpty(), qPrintable(erro));
+        QVERIFY(g.chave.startsWith(QStringLiteral("352611") + QStringLiteral("11222333000343")));
+        QVERIFY(g.xml.contains("<ide><cUF>35</cUF>"));
+
+        // A store without a municipality cannot issue.
+        QVERIFY(exec(a, QStringLiteral("INSERT INTO TB_LOJAS (ID_LOJA, R_SOCIAL, CNPJ) VALUES (4, 'SEM CIDADE', '11.222.333/0001-81')")));
+        const qint64 semCidade = novaNota(4, 10, 1);
+        QVERIFY2(gerarItens(a, semCidade, &erro), qPrintable(erro));
+        QVERIFY(!montarNotaFiscal(a, semCidade, op, &n, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("Município da Empresa")) && erro.contains(QStringLiteral("Corrija o Cadastro da Empresa")),
+                 qPrintable(erro));
+    }
+
+    // The code of the key is drawn once, kept with the note, never the
+    // number, and not computable from the store.
+    void codigoDaChaveGuardadoComANota()
+    {
+        const qint64 id = novaNota(1, 10, 1);
+        const qint64 outra = novaNota(1, 10, 1);
+        QString erro;
+        QVERIFY2(gerarItens(a, id, &erro), qPrintable(erro));
+        QVERIFY2(gerarItens(a, outra, &erro), qPrintable(erro));
+        QVERIFY(scalar(a, QStringLiteral("SELECT CODIGO_NUMERICO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = ?"), {id}).isNull());
+        OpcoesEmissao op;
+        op.agora = QDateTime(QDate(2026, 11, 5), QTime(14, 30), QTimeZone(-3 * 3600));
+        nfe::NotaFiscal n1, n2, n3;
+        QVERIFY2(montarNotaFiscal(a, id, op, &n1, &erro), qPrintable(erro));
+        op.agora = op.agora.addSecs(3600);
+        QVERIFY2(montarNotaFiscal(a, id, op, &n2, &erro), qPrintable(erro));
+        QVERIFY2(montarNotaFiscal(a, outra, op, &n3, &erro), qPrintable(erro));
+        QCOMPARE(scalar(a, QStringLiteral("SELECT CODIGO_NUMERICO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = ?"), {id}).toInt(),
+                 n1.ide.cNF);
+        QCOMPARE(n2.ide.cNF, n1.ide.cNF);
+        QVERIFY(nfe::codigoNumericoAceito(n1.ide.cNF, n1.ide.nNF));
+        QVERIFY(nfe::codigoNumericoAceito(n3.ide.cNF, n3.ide.nNF));
+        QVERIFY(n1.ide.cNF != 1122233);           // what the store's CNPJ would give
+        QVERIFY(n3.ide.cNF != n1.ide.cNF);
+        // The same key at every build.
+        const QString chave1 = nfe::gerarXmlNFe(n1, {}, &erro).chave;
+        QVERIFY2(!chave1.isEmpty(), qPrintable(erro));
+        QCOMPARE(nfe::gerarXmlNFe(n2, {}, &erro).chave, chave1);
+        QCOMPARE(chave1.mid(35, 8), QStringLiteral("%1").arg(n1.ide.cNF, 8, 10, QLatin1Char('0')));
+    }
+
+    // Notes saved before the code had a column stay readable: a keyed one
+    // keeps the code of its key, the others get one at their first build.
+    void notasAntigasLegiveis()
+    {
+        QTemporaryDir d;
+        db::ConnectionParams p;
+        p.database = d.filePath(QStringLiteral("antigo.fdb"));
+        p.user = QStringLiteral("SYSDBA");
+        p.password = QStringLiteral("masterkey");
+        QString erro;
+        QVERIFY2(db::createEmptyDatabase(p, &erro), qPrintable(erro));
+        {
+            QSqlDatabase antigo = test::open(p, QStringLiteral("antigo"));
+            QVERIFY2(db::upgradeSchema(antigo, &erro, nullptr, 18), qPrintable(erro));
+            const QString chave = QStringLiteral("2926111122233300018155001000000007138471925");
+            const QString completa = chave + QString::number(nfe::digitoModulo11(chave));
+            QVERIFY(exec(antigo, QStringLiteral("INSERT INTO TB_NOTA_FISCAL (ID_NOTA_FISCAL, ID_LOJA, NR_NOTA_FISCAL, SITUACAO, "
+                                                "CHAVE_NFE) VALUES (1, 1, 7, 'Autorizada', ?)"), {completa}));
+            QVERIFY(exec(antigo, QStringLiteral("INSERT INTO TB_NOTA_FISCAL (ID_NOTA_FISCAL, ID_LOJA, NR_NOTA_FISCAL, SITUACAO) "
+                                                "VALUES (2, 1, 8, 'Em Digitacao')")));
+            QVERIFY2(db::upgradeSchema(antigo, &erro), qPrintable(erro));
+            QCOMPARE(scalar(antigo, QStringLiteral("SELECT CODIGO_NUMERICO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")).toInt(),
+                     38471925);
+            QVERIFY(scalar(antigo, QStringLiteral("SELECT CODIGO_NUMERICO FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 2")).isNull());
+            QCOMPARE(scalar(antigo, QStringLiteral("SELECT CHAVE_NFE FROM TB_NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")).toString(),
+                     completa);
+            antigo.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("antigo"));
     }
 
     void nfeDaNotaGravada_data()
