@@ -77,7 +77,8 @@ class TstNotaFiscalJanela : public QObject {
         TfrmConfiguraArquivoNFe s;
         s.edtCaminho->setText(arquivo);
         s.edtNumSerie->setText(serie);
-        s.edtPastaCertificados->setText(pasta);
+        if (!pasta.isEmpty())
+            s.edtPastaCertificados->setText(pasta);
         s.edtSenha->setText(QStringLiteral("1234"));
         s.cbVersaoDF->setCurrentIndex(3);
         s.rgHomologacao->setChecked(true);
@@ -85,6 +86,18 @@ class TstNotaFiscalJanela : public QObject {
         s.edtPathLogs->setText(base->filePath(QStringLiteral("xml")));
         s.btnSalvarConfig->click();
         QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+    }
+
+    // The issuer's certificate file (CNPJ 11.222.333/0001-81, password 1234).
+    QString certificadoDaEmpresa()
+    {
+        testsupport::FabricaCertificados fab;
+        const QString pfx = base->filePath(QStringLiteral("empresa.pfx"));
+        QFile c(pfx);
+        if (!c.open(QIODevice::WriteOnly))
+            return QString();
+        c.write(fab.emitir({}));
+        return pfx;
     }
 
     QStringList xmlGravados() const
@@ -265,23 +278,7 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
         ui::MessageScript msgs;
         // The settings: certificate file, homologation, layout 4.00, schema and save folders.
-        testsupport::FabricaCertificados fab;
-        const QString pfx = base->filePath(QStringLiteral("empresa.pfx"));
-        QFile c(pfx);
-        QVERIFY(c.open(QIODevice::WriteOnly));
-        c.write(fab.emitir({}));
-        c.close();
-        {
-            TfrmConfiguraArquivoNFe s;
-            s.edtCaminho->setText(pfx);
-            s.edtSenha->setText(QStringLiteral("1234"));
-            s.cbVersaoDF->setCurrentIndex(3);
-            s.rgHomologacao->setChecked(true);
-            s.edtPathSchemas->setText(pastaSchemas());
-            s.edtPathLogs->setText(base->filePath(QStringLiteral("xml")));
-            s.btnSalvarConfig->click();
-            QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
-        }
+        configurar(certificadoDaEmpresa(), QString(), QString(), msgs);
         TfrmNotaFiscalEletronica f;
         compor(f, msgs);
         f.btnGerarNFe->click();
@@ -359,13 +356,7 @@ private slots:
         if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
             QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
         ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        const QString pfx = base->filePath(QStringLiteral("empresa.pfx"));
-        QFile c(pfx);
-        QVERIFY(c.open(QIODevice::WriteOnly));
-        c.write(fab.emitir({}));
-        c.close();
-        configurar(pfx, QString(), QString(), msgs);
+        configurar(certificadoDaEmpresa(), QString(), QString(), msgs);
         TfrmNotaFiscalEletronica f;
         QVERIFY(test::naTela(&f, msgs));
         compor(f, msgs);

@@ -35,6 +35,20 @@ using tramel::testsupport::pastaSchemas;
         QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)")              \
                              .arg(pastaSchemas())));
 
+// Numbers 10 to 12 of series 1 of the example's issuer.
+DadosInutilizacao inutilizacaoExemplo()
+{
+    DadosInutilizacao d;
+    d.cUF = 29;
+    d.ano = 2026;
+    d.cnpj = QStringLiteral("11.222.333/0001-81");
+    d.serie = 1;
+    d.numeroInicial = 10;
+    d.numeroFinal = 12;
+    d.justificativa = QStringLiteral("Numeração pulada por falha do sistema");
+    return d;
+}
+
 } // namespace
 
 class TstNFe : public QObject {
@@ -43,6 +57,16 @@ class TstNFe : public QObject {
     FabricaCertificados *fabrica = nullptr;
     QTemporaryDir dir;
     QString pfxValido;   // legacy-cipher export, password 1234
+
+    // The valid certificate and the schema folder.
+    ConfiguracaoNFe configuracao() const
+    {
+        ConfiguracaoNFe cfg;
+        cfg.arquivoCertificado = pfxValido;
+        cfg.senhaCertificado = QStringLiteral("1234");
+        cfg.pastaSchemas = pastaSchemas();
+        return cfg;
+    }
 
 private slots:
     void initTestCase()
@@ -159,11 +183,7 @@ private slots:
     void assinadaValidaEVerificada()
     {
         EXIGE_SCHEMAS();
-        ConfiguracaoNFe cfg;
-        cfg.arquivoCertificado = pfxValido;
-        cfg.senhaCertificado = QStringLiteral("1234");
-        cfg.pastaSchemas = pastaSchemas();
-        ComponenteNFe c(cfg);
+        ComponenteNFe c(configuracao());
         DocumentoAssinado doc;
         QString erro;
         QVERIFY2(c.gerarNFe(testsupport::notaExemplo(7), &doc, &erro), qPrintable(erro + "\n" + doc.validacao.erroCompleto));
@@ -194,11 +214,7 @@ private slots:
     void eventosEInutilizacao()
     {
         EXIGE_SCHEMAS();
-        ConfiguracaoNFe cfg;
-        cfg.arquivoCertificado = pfxValido;
-        cfg.senhaCertificado = QStringLiteral("1234");
-        cfg.pastaSchemas = pastaSchemas();
-        ComponenteNFe c(cfg);
+        ComponenteNFe c(configuracao());
         DadosEvento e;
         e.cOrgao = 29;
         e.cnpj = QStringLiteral("11222333000181");
@@ -219,14 +235,7 @@ private slots:
         QVERIFY(doc.xml.contains(QByteArray("<xCondUso>") + kCondicaoUsoCCe + "</xCondUso>"));
         QVERIFY(doc.xml.contains("<xCorrecao>Correcao do endereco de entrega: Rua B, 20</xCorrecao>"));
 
-        DadosInutilizacao d;
-        d.cUF = 29;
-        d.ano = 2026;
-        d.cnpj = QStringLiteral("11.222.333/0001-81");
-        d.serie = 1;
-        d.numeroInicial = 10;
-        d.numeroFinal = 12;
-        d.justificativa = QStringLiteral("Numeração pulada por falha do sistema");
+        DadosInutilizacao d = inutilizacaoExemplo();
         QVERIFY2(c.gerarInutilizacao(d, &doc, &erro), qPrintable(erro + "\n" + doc.validacao.erroCompleto));
         QVERIFY(doc.xml.contains("<infInut Id=\"ID29261122233300018155001000000010000000012\">"));
         QVERIFY(verificarAssinatura(doc.xml, &erro));
@@ -408,14 +417,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(fabrica->emitir(o, &serie));
         f.close();
-        ConfiguracaoNFe cfg;
-        cfg.senhaCertificado = QStringLiteral("1234");
-        cfg.pastaSchemas = pastaSchemas();
+        ConfiguracaoNFe cfg = configuracao();
+        cfg.arquivoCertificado = daPasta ? QString() : pfx;
         if (daPasta) {
             cfg.pastaCertificados = pasta.path();
             cfg.numeroSerie = serie;
-        } else {
-            cfg.arquivoCertificado = pfx;
         }
         ComponenteNFe c(cfg);
         DocumentoAssinado doc;
@@ -439,14 +445,7 @@ private slots:
         QVERIFY(!c.gerarCancelamento(e, QStringLiteral("129260000012345"), QStringLiteral("Pedido cancelado pelo cliente"),
                                      &doc, &erro));
         QVERIFY2(erro.contains(QStringLiteral("11.222.333/0001-81")), qPrintable(erro));
-        DadosInutilizacao d;
-        d.cUF = 29;
-        d.ano = 2026;
-        d.cnpj = QStringLiteral("11.222.333/0001-81");
-        d.serie = 1;
-        d.numeroInicial = 10;
-        d.numeroFinal = 12;
-        d.justificativa = QStringLiteral("Numeração pulada por falha do sistema");
+        DadosInutilizacao d = inutilizacaoExemplo();
         QVERIFY(!c.gerarInutilizacao(d, &doc, &erro));
         QVERIFY2(erro.contains(QStringLiteral("11.222.333/0001-81")), qPrintable(erro));
     }
@@ -463,10 +462,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(fabrica->emitir(o));
         f.close();
-        ConfiguracaoNFe cfg;
+        ConfiguracaoNFe cfg = configuracao();
         cfg.arquivoCertificado = f.fileName();
-        cfg.senhaCertificado = QStringLiteral("1234");
-        cfg.pastaSchemas = pastaSchemas();
         ComponenteNFe c(cfg);
         DocumentoAssinado doc;
         QString erro;
@@ -509,11 +506,7 @@ private slots:
         case 7: n.total.vIPI = Decimal(500, 2); break;
         }
         QVERIFY(!conferirTotais(n).isEmpty());
-        ConfiguracaoNFe cfg;
-        cfg.arquivoCertificado = pfxValido;
-        cfg.senhaCertificado = QStringLiteral("1234");
-        cfg.pastaSchemas = pastaSchemas();
-        ComponenteNFe c(cfg);
+        ComponenteNFe c(configuracao());
         DocumentoAssinado doc;
         QString erro;
         QVERIFY(!c.gerarNFe(n, &doc, &erro));
@@ -596,11 +589,7 @@ private slots:
     void limiteDeTamanhoDoArquivo()
     {
         EXIGE_SCHEMAS();
-        ConfiguracaoNFe cfg;
-        cfg.arquivoCertificado = pfxValido;
-        cfg.senhaCertificado = QStringLiteral("1234");
-        cfg.pastaSchemas = pastaSchemas();
-        ComponenteNFe c(cfg);
+        ComponenteNFe c(configuracao());
         DocumentoAssinado doc;
         QString erro;
         QVERIFY2(c.gerarNFe(testsupport::notaExemplo(2), &doc, &erro), qPrintable(erro));
