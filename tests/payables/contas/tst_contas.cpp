@@ -78,6 +78,7 @@ private slots:
     void maintenanceSearchAndManualTitle();
     void reportGroupedBySupplier();
     void reportPlainWithSupplierAndFilters();
+    void searchAfterGroupedPrintKeepsDueDateOrder();
 
 private:
     bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
@@ -833,6 +834,40 @@ void TestContas::reportPlainWithSupplierAndFilters()
     r->Localizar();
     QCOMPARE(m_msgs->texts(), QStringList{"Nehum Registro Encontrado."});
     QCOMPARE(r->Label10->text(), kTotalInicial);
+}
+
+// The grouped print reads the rows by supplier; the list keeps its own
+// order, and the next search shows the titles by due date again.
+void TestContas::searchAfterGroupedPrintKeepsDueDateOrder()
+{
+    auto *r = new TfrmRelatorioConPag;
+    m_form = r;
+    r->show();
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    QApplication::setActiveWindow(r);
+    QTest::mouseClick(r->edtCli, Qt::LeftButton);
+    QTest::keyClicks(r->edtCli, "1");
+    QTest::keyClick(r->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(r->lblCliente->text(), QStringLiteral("GRUPO A"));
+    auto ordem = [r] {
+        QStringList ids;
+        auto *cds = r->contas.cds;
+        const int f = cds->fieldByName("ID_CONTAS_PAGAR").index();
+        for (int i = 0; i < cds->recordCount(); ++i)
+            ids << cds->rowValue(i, f).toString();
+        return ids.join(',');
+    };
+    // NF, open, group 1, by due date: 1 (-5), 2 (0), 7 (1), 6 (3), 3 (10).
+    QTest::mouseClick(r->BB_LOCALIZAR, Qt::LeftButton);
+    QCOMPARE(ordem(), QStringLiteral("1,2,7,6,3"));
+    bool agrupado = false;
+    const QString t = r->Documento(&agrupado).pageText(0);
+    QVERIFY(agrupado);
+    // Printed by supplier: 10 (titles 2, 7) before 30 (1, 6, 3).
+    QVERIFY2(t.indexOf("4521/7-3") < t.indexOf("4521/1-3"), qPrintable(t));
+    QCOMPARE(ordem(), QStringLiteral("1,2,7,6,3"));
+    QTest::mouseClick(r->BB_LOCALIZAR, Qt::LeftButton);
+    QCOMPARE(ordem(), QStringLiteral("1,2,7,6,3"));
 }
 
 QTEST_MAIN(TestContas)
