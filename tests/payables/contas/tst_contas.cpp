@@ -75,6 +75,8 @@ private slots:
     void settlementFailingHalfwayChangesNothing();
     void settlementDialogAndBatchPanel();
     void settlementWalkedWithClicksAndKeys();
+    void batchAmountNotInPtBrIsRefused_data();
+    void batchAmountNotInPtBrIsRefused();
     void maintenanceSearchAndManualTitle();
     void reportGroupedBySupplier();
     void reportPlainWithSupplierAndFilters();
@@ -709,6 +711,66 @@ void TestContas::settlementWalkedWithClicksAndKeys()
     QCOMPARE(texto("SELECT CAST(VL_PARCELA AS VARCHAR(20)) FROM TB_CONTAS_PAGAR WHERE NR_DOC = '4521/3-3S'"),
              QStringLiteral("260.00"));
     QVERIFY(!lista->P_BAIXA_LOTE->isVisible());
+}
+
+void TestContas::batchAmountNotInPtBrIsRefused_data()
+{
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("mensagem");
+    const QString virgula = QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas decimais "
+                                           "(ex.: 1.234,56).");
+    // Read with a '.' decimal these paid 1,50 and 250,00.
+    QTest::newRow("dot as decimal") << "1.5" << virgula.arg("1.5");
+    QTest::newRow("dot with cents") << "250.00" << virgula.arg("250.00");
+    QTest::newRow("more cents than money has") << "100,005"
+                                               << "\"100,005\" tem casas decimais demais: o campo aceita no máximo 2.";
+}
+
+// The batch panel reads its amount as every amount box does: a text that is
+// not a pt-BR amount is refused with the message, the focus goes back to the
+// box with the text as typed, and nothing is settled.
+void TestContas::batchAmountNotInPtBrIsRefused()
+{
+    QFETCH(QString, digitado);
+    QFETCH(QString, mensagem);
+    auto *lista = new TfrmContasPagarLista;
+    m_form = lista;
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    QApplication::setActiveWindow(lista);
+    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
+    QTest::keyClicks(lista->edtCli, "100");
+    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
+    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
+    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
+    auto clica = [&](qint64 id, Qt::KeyboardModifiers mod = {}) {
+        int linha = 0;
+        while (lista->contas.cds->rowValue(linha, 0).toLongLong() != id)
+            ++linha;
+        const QModelIndex i = lista->DBGrid1->model()->index(linha, 1);
+        lista->DBGrid1->scrollTo(i);
+        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
+    };
+    clica(1);
+    clica(3, Qt::ControlModifier);
+    QCOMPARE(lista->EdtValorParcial->text(), QStringLiteral("R$ 400,00"));
+    QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
+    QVERIFY(lista->P_BAIXA_LOTE->isVisible());
+    QTest::mouseClick(lista->Edit1, Qt::LeftButton);
+    lista->Edit1->selectAll();
+    QTest::keyClicks(lista->Edit1, digitado);
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"Deseja Realmente Baixar os Titulos Selecionados ?", mensagem}));
+    QTRY_VERIFY(lista->Edit1->hasFocus());
+    QCOMPARE(lista->Edit1->text(), digitado);
+    QVERIFY(lista->P_BAIXA_LOTE->isVisible());
+    QCOMPARE(texto("SELECT LIST(STATUS, ',') FROM (SELECT STATUS FROM TB_CONTAS_PAGAR"
+                   " WHERE ID_CONTAS_PAGAR IN (1, 3) ORDER BY ID_CONTAS_PAGAR)"),
+             QStringLiteral("A,A"));
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 8);
 }
 
 void TestContas::maintenanceSearchAndManualTitle()
