@@ -154,6 +154,8 @@ QString RecusaAbrirComplementar(MembroComplementar m, qint64 idNota, qint64 idIt
     return (porFora.isZero() || porFora.isNegative()) ? tx::kSemComplementar : QString();
 }
 
+int EscalaValorReal(MembroComplementar m) { return m == MembroComplementar::Producao ? 2 : 3; }
+
 Resultado GravaValorReal(MembroComplementar m, qint64 idItem, const Decimal &vlUnitReal)
 {
     const ConfigComplementar &c = configComplementar(m);
@@ -165,7 +167,7 @@ Resultado GravaValorReal(MembroComplementar m, qint64 idItem, const Decimal &vlU
                                 {idItem});
         if (r.isEmpty())
             return Resultado::falha(tx::kSemNota);
-        const int escala = m == MembroComplementar::Producao ? 2 : 3;
+        const int escala = EscalaValorReal(m);
         const Decimal total = dec(r.first()[0]).multiplied(vlUnitReal, escala);
         t.exec(QStringLiteral("UPDATE %1 SET VL_UNIT_REAL = ?, VL_TOTAL_REAL = ? WHERE %2 = ?").arg(c.tabelaItens, c.chaveItem),
                {QVariant::fromValue(vlUnitReal.rescaled(escala)), QVariant::fromValue(total), idItem});

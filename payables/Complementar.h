@@ -66,6 +66,10 @@ TotaisNota LeTotaisNota(MembroComplementar m, qint64 idNota);
 // dyeing note needs something owed beyond its face value.
 QString RecusaAbrirComplementar(MembroComplementar m, qint64 idNota, qint64 idItemAtual = 0);
 
+// Decimals of an item's real unit value (VL_UNIT_REAL): 2 on yarn items, 3
+// on knitting and dyeing items.
+int EscalaValorReal(MembroComplementar m);
+
 // Sets an item's real unit value, its real total (kilograms × value) and the
 // note's totals, in one transaction.
 Resultado GravaValorReal(MembroComplementar m, qint64 idItem, const tramel::Decimal &vlUnitReal);

@@ -19,6 +19,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBText.h"
 #include "platform/widgets/EditMask.h"
+#include "platform/widgets/NumberBox.h"
 #include "platform/widgets/Panels.h"
 
 TfrmBaixaConPag *frmBaixaConPag = nullptr;
@@ -146,8 +147,12 @@ void TfrmBaixaConPag::DataPagamentoExit()
         edtVlPago->setFocus();
         return;
     }
-    std::optional<Decimal> valor = w::parseBrNumber(texto, 2);
-    if (!valor || *valor <= Decimal(0, 2)) {
+    // Read as every amount box reads it; a text that is not an amount is
+    // refused there (message, focus back, the text kept).
+    const std::optional<Decimal> valor = w::readNumberBox(edtVlPago, 2);
+    if (!valor)
+        return;
+    if (*valor <= Decimal(0, 2)) {
         ui::showMessage(textos::kValorInvalido);
         edtVlPago->setFocus();
         return;

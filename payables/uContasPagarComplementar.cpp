@@ -16,6 +16,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
+#include "platform/widgets/NumberBox.h"
 
 using namespace tramel;
 using namespace tramel::payables;
@@ -55,8 +56,6 @@ void preenche(QTableWidget *g, const QStringList &titulos, const QList<QVector<Q
         g->selectRow(0);
 }
 
-// Amounts are read in the one Brazilian notation ("1.234,56").
-Decimal numero(const QLineEdit *e) { return Decimal::fromBrString(e->text().trimmed()); }
 
 QPushButton *botao(QHBoxLayout *l, const QString &t, const QString &n)
 {
@@ -268,6 +267,11 @@ bool TfrmContasPagarComplementar::Salvar()
 {
     if (Tipo.isEmpty())
         return false;
+    // The amount as every amount box reads it: a text that is not one is
+    // refused before anything is asked or written (a blank box is zero).
+    const std::optional<Decimal> vlParcela = tramel::widgets::readNumberBox(edtVlParcela, 2, Decimal(0, 2));
+    if (!vlParcela)
+        return false;
     if (tramel::ui::messageBox(QStringLiteral("Confirma Registro ?"), QStringLiteral("Confirmação!"),
                                tramel::ui::Icon::Question, tramel::ui::Buttons::YesNo)
         != tramel::ui::Answer::Yes) {
@@ -280,7 +284,7 @@ bool TfrmContasPagarComplementar::Salvar()
     p.idContasPagarD = parcelaD();
     p.dtEmissao = parseDate(edtEmissao->text());
     p.dtVencimento = parseDate(edtVencimento->text());
-    p.vlParcela = numero(edtVlParcela);
+    p.vlParcela = *vlParcela;
     const Resultado r = GravaParcelaComplementar(m_membro, m_nota, p);
     if (!r.ok) {
         tramel::ui::showMessage(r.mensagem);
@@ -358,6 +362,9 @@ bool TfrmContasPagarComplementar::SalvarValorReal()
 {
     if (!m_itemEditado || DBEdit12->text().trimmed().isEmpty())
         return false;
+    const std::optional<Decimal> valor = tramel::widgets::readNumberBox(DBEdit12, EscalaValorReal(m_membro));
+    if (!valor)
+        return false;
     const bool sim = tramel::ui::confirm(QStringLiteral("Deseja Salvar este Registro?"));
     p_item->setEnabled(false);
     const qint64 item = m_itemEditado;
@@ -367,7 +374,7 @@ bool TfrmContasPagarComplementar::SalvarValorReal()
         Recarrega();
         return false;
     }
-    const Resultado r = GravaValorReal(m_membro, item, numero(DBEdit12));
+    const Resultado r = GravaValorReal(m_membro, item, *valor);
     if (!r.ok)
         tramel::ui::showMessage(r.mensagem);
     Recarrega();

@@ -28,6 +28,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/DBText.h"
 #include "platform/widgets/EditMask.h"
+#include "platform/widgets/NumberBox.h"
 #include "platform/widgets/Panels.h"
 
 TfrmContasPagarLista *frmContasPagarLista = nullptr;
@@ -58,18 +59,6 @@ QLineEdit *somenteLeitura(QWidget *p, const QString &nome)
     e->setObjectName(nome);
     e->setReadOnly(true);
     return e;
-}
-
-// A typed amount: "1.234,56", "250,00" or "250.00".
-std::optional<Decimal> valorDigitado(const QString &texto)
-{
-    if (auto v = w::parseBrNumber(texto, 2))
-        return v;
-    bool ok = false;
-    const Decimal d = Decimal::fromString(texto.trimmed(), &ok);
-    if (ok && d.scale() <= 2)
-        return d.rescaled(2);
-    return std::nullopt;
 }
 
 } // namespace
@@ -498,8 +487,12 @@ void TfrmContasPagarLista::ConfirmarLote()
         CancelarLote();
         return;
     }
-    const auto valor = valorDigitado(Edit1->text());
-    if (!valor || *valor <= Decimal(0, 2)) {
+    // The amount is read as every amount box reads it; a text that is not
+    // one is refused there (message, focus back, the text kept).
+    const auto valor = w::readNumberBox(Edit1, 2, Decimal(0, 2));
+    if (!valor)
+        return;
+    if (*valor <= Decimal(0, 2)) {
         ui::showMessage(textos::kValorInvalido);
         Edit1->setFocus();
         return;

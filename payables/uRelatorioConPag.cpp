@@ -208,6 +208,9 @@ void TfrmRelatorioConPag::Localizar()
     if (sql.isEmpty())
         return;
     sSql = sql;
+    // The listing comes in the query's order (by due date); only the order
+    // chosen under "Organizar Por :" changes it, never one left by a print.
+    contas.cds->setIndexFieldNames(QString());
     if (!abreComValores(contas.cds, sql, valores))
         return;
     m_filtro = f;
@@ -261,6 +264,9 @@ tramel::report::Document TfrmRelatorioConPag::Documento(bool *agrupado)
     const bool porFornecedor = cbFornecedor->currentIndex() < 0;
     if (agrupado)
         *agrupado = porFornecedor;
+    // The grouped layout reads the rows by supplier; the list gets its own
+    // order back once the document is built.
+    const QString ordemDaLista = contas.cds->indexFieldNames();
     if (porFornecedor && contas.cds->active())
         contas.cds->setIndexFieldNames(QStringLiteral("ID_FORNECEDOR"));
     tramel::report::DataSetRows linhas(contas.cds);
@@ -271,7 +277,10 @@ tramel::report::Document TfrmRelatorioConPag::Documento(bool *agrupado)
     RelContasPagar rel(&linhas, porFornecedor, cabecalho, Label10->text(), [grupo, mov](qint64 fornecedor) {
         return abertoFornecedor(TDM::connectionName(), fornecedor, grupo, mov);
     });
-    return rel.run().document;
+    tramel::report::Document documento = rel.run().document;
+    if (porFornecedor && contas.cds->active())
+        contas.cds->setIndexFieldNames(ordemDaLista);
+    return documento;
 }
 
 void TfrmRelatorioConPag::Imprimir()

@@ -1,5 +1,6 @@
 #include "production/Programacao.h"
 
+#include "platform/core/Format.h"
 #include "production/Transacoes.h"
 
 namespace tramel::production {
@@ -317,6 +318,14 @@ Resultado GravaItemPrg(const ItemPrg &item)
             return Resultado::falha(tx::kRolosInteiros);
         if (item.peso <= Decimal())
             return Resultado::falha(tx::kPesoInvalido);
+        // Kilograms and price go in as typed: what PESO or VL_UNIT
+        // (NUMERIC(18,3)) cannot hold is refused, never rounded.
+        for (const auto &[v, campo] : {std::pair{&item.quant, "Rolos"}, std::pair{&item.peso, "Peso"},
+                                            std::pair{&item.vlUnit, "Vl.Unit"}}) {
+            const QString recusa = columnRefusal(*v, 18, 3, QString::fromLatin1(campo));
+            if (!recusa.isEmpty())
+                return Resultado::falha(recusa);
+        }
         if (item.vlUnit.isNegative())
             return Resultado::falha(tx::kCorNaoEncontrada);
         if (item.codEstampa.size() > 30 || item.codVariante.size() > 30)

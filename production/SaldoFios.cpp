@@ -290,10 +290,53 @@ Decimal ComplementoMalharia(const Decimal &quant, const Decimal &vlUnitReal, con
     return (quant.multiplied(vlUnitReal, 3) - vlTotal).rescaled(3);
 }
 
+QString RecusaItemRemessa(const ItemRemessa &item)
+{
+    // The columns of TB_ITEM_REMESSA_PRODUCAO: kilograms NUMERIC(18,4),
+    // prices and totals NUMERIC(18,3).
+    struct Coluna { const Decimal *valor; int escala; const char *campo; };
+    for (const Coluna &c : {Coluna{&item.quantFaturado, 4, "Quant"}, Coluna{&item.vlUnit, 3, "Vl.Unit"},
+                            Coluna{&item.vlTotal, 3, "Total"}, Coluna{&item.vlUnitReal, 3, "Vl.Unit Real"},
+                            Coluna{&item.vlTotalReal, 3, "Vl.Total Real"}}) {
+        const QString recusa = tramel::columnRefusal(*c.valor, 18, c.escala, QString::fromLatin1(c.campo));
+        if (!recusa.isEmpty())
+            return recusa;
+    }
+    return {};
+}
+
+QString TotaisItemRemessa(ItemRemessa *item)
+{
+    // The kilograms and prices are checked first: a product of values that
+    // do not fit is not worth computing (nor could it always be held).
+    ItemRemessa digitado = *item;
+    digitado.vlTotal = digitado.vlTotalReal = Decimal();
+    if (QString recusa = RecusaItemRemessa(digitado); !recusa.isEmpty())
+        return recusa;
+    try {
+        item->vlTotal = item->quantFaturado.multiplied(item->vlUnit, 3);
+    } catch (const DecimalOverflow &) {
+        return QStringLiteral("O valor total do item é grande demais para o campo Total.");
+    }
+    try {
+        item->vlTotalReal = ComplementoMalharia(item->quantFaturado, item->vlUnitReal, item->vlTotal);
+    } catch (const DecimalOverflow &) {
+        return QStringLiteral("O complemento do item é grande demais para o campo Vl.Total Real.");
+    }
+    return RecusaItemRemessa(*item);
+}
+
 ResultadoItem GravaItemRemessa(const QString &conexao, const ItemRemessa &item)
 {
     ResultadoItem r;
-    const Decimal quant = item.quantFaturado.rescaled(3);
+    // Kilograms are stored as typed, with the column's four decimals: a
+    // value the row cannot hold is refused, never rounded nor let overflow.
+    if (const QString recusa = RecusaItemRemessa(item); !recusa.isEmpty()) {
+        r.situacao = ResultadoItem::Recusado;
+        r.erro = recusa;
+        return r;
+    }
+    const Decimal quant = item.quantFaturado;
     if (quant.isNegative()) {
         r.erro = QStringLiteral("Quantidade inválida.");
         return r;

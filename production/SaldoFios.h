@@ -90,11 +90,20 @@ struct ItemRemessa {
     qint64 qtRolos = 0;
 };
 
+// Why the item cannot be saved as it is: a value its column does not hold
+// (more decimals than it keeps, or too large), named by the field's caption;
+// empty when every value fits. Nothing is ever rounded to fit.
+QString RecusaItemRemessa(const ItemRemessa &item);
+// Sets the item's VL_TOTAL (kilograms x VL_UNIT) and VL_TOTAL_REAL (the
+// complement), each rounded to its column's three decimals, then checks the
+// item as RecusaItemRemessa does; the refusal, or empty.
+QString TotaisItemRemessa(ItemRemessa *item);
+
 struct ResultadoItem {
-    enum Situacao { Gravado, SaldoInsuficiente, Erro };
+    enum Situacao { Gravado, SaldoInsuficiente, Recusado, Erro };
     Situacao situacao = Erro;
     tramel::Decimal saldo;       // SaldoInsuficiente: what the item could take
-    QString erro;                // Erro: the database's text
+    QString erro;                // Recusado: the message to show; Erro: the database's text
     qint64 idItemRemessa = 0;    // Gravado: the item's key
     bool ok() const { return situacao == Gravado; }
 };

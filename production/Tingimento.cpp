@@ -1,6 +1,7 @@
 #include "production/Tingimento.h"
 
 #include "payables/TotaisTingimento.h"
+#include "platform/core/Format.h"
 #include "production/Transacoes.h"
 
 namespace tramel::production {
@@ -173,6 +174,25 @@ Resultado GravaCabecalhoTingimento(const CabecalhoTingimento &c)
 ResultadoRecebimento GravaItemTingimento(const RecebimentoItem &item)
 {
     ResultadoRecebimento res;
+    // The kilograms go in as typed (QUANT_FATURADO keeps four decimals) and
+    // the total as its NUMERIC(18,3) holds it: a value the row cannot hold is
+    // refused, never rounded nor let overflow.
+    QString recusa = columnRefusal(item.quantFaturado, 18, 4, QStringLiteral("Peso"));
+    if (recusa.isEmpty())
+        recusa = columnRefusal(item.vlUnit, 18, 3, QStringLiteral("Vl.Unit"));
+    Decimal total;
+    if (recusa.isEmpty()) {
+        try {
+            total = item.quantFaturado.multiplied(item.vlUnit, 3);
+            recusa = columnRefusal(total, 18, 3, QStringLiteral("Total"));
+        } catch (const DecimalOverflow &) {
+            recusa = QStringLiteral("O valor total do item é grande demais para o campo Total.");
+        }
+    }
+    if (!recusa.isEmpty()) {
+        static_cast<Resultado &>(res) = Resultado::falha(recusa);
+        return res;
+    }
     const Resultado r = EmTransacao([&](Instrucoes &t) {
         res.excedeSaldo = false;
         const Nota n = leNota(t, item.idTingimento);
@@ -212,8 +232,7 @@ ResultadoRecebimento GravaItemTingimento(const RecebimentoItem &item)
         res.saldo = dec(p[5]) + anterior;
         res.excedeSaldo = item.quantFaturado > res.saldo;
 
-        const Decimal qtd = item.quantFaturado.rescaled(4);
-        const Decimal total = item.quantFaturado.multiplied(item.vlUnit, 3);
+        const Decimal qtd = item.quantFaturado;
         qint64 id = item.idItem;
         if (id == 0) {
             id = t.proximaChave(QStringLiteral("TB_ITEM_TINGIMENTO"), QStringLiteral("ID_ITEM_TINGIMENTO"));

@@ -218,10 +218,7 @@ TfrmProducao::TfrmProducao(QWidget *parent) : TfrmNotaBase(configProducao(), par
     // Leaving the shipment number saves the header; leaving the price
     // computes the item's total; leaving the total saves the item.
     aoSair(edtNrNfRemessa, [this] { return Salvar(); });
-    aoSair(edtVlUnit, [this] {
-        calculaTotalItem();
-        return true;
-    });
+    aoSair(edtVlUnit, [this] { return calculaTotalItem(); });
     ligaSalvarItem(edtVlTotalItem);
 }
 
@@ -236,15 +233,31 @@ qint64 TfrmProducao::idNota() const
     return m_cfg.cds->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger();
 }
 
-void TfrmProducao::calculaTotalItem()
+bool TfrmProducao::calculaTotalItem()
 {
     ClientDataSet *i = cdsItem();
     if (!editandoItem())
-        return;
+        return true;
     const Decimal q = i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
     const Decimal u = i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal();
-    i->fieldByName(QStringLiteral("VL_TOTAL")).setValue(QVariant::fromValue(q.multiplied(u, 2)));
+    // VL_TOTAL is NUMERIC(18,2): a product it cannot hold is refused, never
+    // let out as an overflow nor cut to fit.
+    QString recusa;
+    Decimal total;
+    try {
+        total = q.multiplied(u, 2);
+        recusa = tramel::columnRefusal(total, 18, 2, QStringLiteral("Total"));
+    } catch (const tramel::DecimalOverflow &) {
+        recusa = QStringLiteral("O valor total do item é grande demais para o campo Total.");
+    }
+    if (!recusa.isEmpty()) {
+        ui::showMessage(recusa);
+        foca(edtVlUnit);
+        return false;
+    }
+    i->fieldByName(QStringLiteral("VL_TOTAL")).setValue(QVariant::fromValue(total));
     edtVlTotalItem->refresh();
+    return true;
 }
 
 bool TfrmProducao::campoObrigatorio(DBEdit *e, const QString &mensagem)
@@ -338,7 +351,8 @@ bool TfrmProducao::ValidaItem()
         foca(edtVlUnit);
         return false;
     }
-    calculaTotalItem();
+    if (!calculaTotalItem())
+        return false;
     if (i->state() == ClientDataSet::State::Edit) {
         // A yarn item knitting or break notes draw on keeps its raw material
         // and at least the kilograms taken (the database refuses it too,

@@ -53,7 +53,8 @@ protected:
 private:
     qint64 idNota() const;
     bool campoObrigatorio(tramel::widgets::DBEdit *e, const QString &mensagem);
-    void calculaTotalItem();
+    // VL_TOTAL of the item; false (message shown) when it cannot be held.
+    bool calculaTotalItem();
 };
 
 extern TfrmProducao *frmProducao;

@@ -710,8 +710,16 @@ bool TfrmRemessaProducao::SaiVlUnit()
         foca(edtVlUnit);
         return false;
     }
-    const tramel::Decimal quant = cdsItem()->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
-    cdsItem()->fieldByName(QStringLiteral("VL_TOTAL")).setValue(quant.multiplied(vl, 3));
+    ItemRemessa item;
+    item.quantFaturado = cdsItem()->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
+    item.vlUnit = vl;
+    item.vlUnitReal = cdsItem()->fieldByName(QStringLiteral("VL_UNIT_REAL")).asDecimal();
+    if (const QString recusa = TotaisItemRemessa(&item); !recusa.isEmpty()) {
+        ui::showMessage(recusa);
+        foca(edtVlUnit);
+        return false;
+    }
+    cdsItem()->fieldByName(QStringLiteral("VL_TOTAL")).setValue(item.vlTotal);
     return true;
 }
 
@@ -738,7 +746,6 @@ bool TfrmRemessaProducao::SalvaItem()
     item.idArtigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
     item.quantFaturado = i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal();
     item.vlUnit = i->fieldByName(QStringLiteral("VL_UNIT")).asDecimal();
-    item.vlTotal = item.quantFaturado.multiplied(item.vlUnit, 3);
     item.idCliente = i->fieldByName(QStringLiteral("ID_CLIENTE")).asInteger();
     item.idFornecedor = i->fieldByName(QStringLiteral("ID_FORNECEDOR")).asInteger();
     item.idMateria = i->fieldByName(QStringLiteral("ID_MATERIA")).asInteger();
@@ -747,8 +754,14 @@ bool TfrmRemessaProducao::SalvaItem()
     item.nrNfRemessa = i->fieldByName(QStringLiteral("NR_NF_REMESSA")).asInteger();
     item.idProducao = i->fieldByName(QStringLiteral("ID_PRODUCAO")).asInteger();
     item.vlUnitReal = i->fieldByName(QStringLiteral("VL_UNIT_REAL")).asDecimal();
-    item.vlTotalReal = ComplementoMalharia(item.quantFaturado, item.vlUnitReal, item.vlTotal);
     item.qtRolos = i->fieldByName(QStringLiteral("QT_ROLOS")).asInteger();
+    // A value the item's row cannot hold is refused here, before anything
+    // is asked or written.
+    if (const QString recusa = TotaisItemRemessa(&item); !recusa.isEmpty()) {
+        ui::showMessage(recusa);
+        foca(edtQuant);
+        return false;
+    }
     i->fieldByName(QStringLiteral("VL_TOTAL")).setValue(item.vlTotal);
     i->fieldByName(QStringLiteral("VL_TOTAL_REAL")).setValue(item.vlTotalReal);
 
@@ -766,6 +779,11 @@ bool TfrmRemessaProducao::SalvaItem()
         // Another seat took the yarn meanwhile.
         SaldoDisponivel = r.saldo;
         ui::showMessage(MensagemSaldoIndisponivel(r.saldo));
+        foca(edtQuant);
+        return false;
+    }
+    if (r.situacao == ResultadoItem::Recusado) {
+        ui::showMessage(r.erro);
         foca(edtQuant);
         return false;
     }

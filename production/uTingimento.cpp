@@ -743,7 +743,13 @@ bool TfrmTingimento::SaiPeso()
         mensagem(tx::kSaldoIndisponivel);
         mensagem(tx::kSaldo + formatFloat(QStringLiteral("###,###0.000"), m_saldo));
     }
-    edtTotal->setText(formatFloat(QStringLiteral("###,###0.00"), peso.multiplied(numero(edtVlUnit), 3)));
+    // Only a total the item can hold is shown; the save names what does not fit.
+    try {
+        const Decimal total = peso.multiplied(numero(edtVlUnit), 3);
+        edtTotal->setText(total.fitsColumn(18, 3) ? formatFloat(QStringLiteral("###,###0.00"), total) : QString());
+    } catch (const tramel::DecimalOverflow &) {
+        edtTotal->clear();
+    }
     edtVlUnit->setFocus();
     return true;
 }

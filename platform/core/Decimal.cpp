@@ -111,6 +111,21 @@ Decimal Decimal::fromInt(qint64 value, int scale)
     return Decimal(narrow(i128(value) * pow10i(qBound(0, scale, MaxScale))), scale);
 }
 
+bool Decimal::fitsColumn(int precision, int scale) const
+{
+    if (precision < 1 || precision > 18 || scale < 0 || scale > precision) return false;
+    i128 u = m_units;
+    if (m_scale > scale) {
+        const i128 cut = pow10i(m_scale - scale);
+        if (u % cut != 0) return false; // decimals the column would round away
+        u /= cut;
+    } else {
+        u *= pow10i(scale - m_scale);
+    }
+    const i128 limit = pow10i(precision);
+    return u < limit && u > -limit;
+}
+
 Decimal Decimal::fromString(QStringView text, bool *ok)
 {
     return parse(text, u'.', false, ok);

@@ -63,6 +63,11 @@ public:
     // Same value at another scale, rounded half away from zero when shortened.
     Decimal rescaled(int scale) const;
 
+    // Whether a NUMERIC(precision, scale) column holds this value exactly:
+    // no more decimals than `scale` (trailing zeros aside) and at most
+    // precision - scale digits before the point. Never throws.
+    bool fitsColumn(int precision, int scale) const;
+
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }
     Decimal abs() const { return m_units < 0 ? -*this : *this; }

@@ -216,4 +216,21 @@ QTime parseTime(const QString &text, bool *ok)
     return time;
 }
 
+QString columnRefusal(const Decimal &value, int precision, int scale, const QString &field)
+{
+    if (value.fitsColumn(precision, scale))
+        return {};
+    const QString texto = formatFloat(QString(), value);
+    // Decimals beyond the column's (trailing zeros aside) would be rounded away.
+    qint64 corte = 1;
+    for (int i = qMax(scale, 0); i < value.scale(); ++i)
+        corte *= 10;
+    if (value.units() % corte != 0)
+        return QStringLiteral("O campo %1 aceita no máximo %2 casas decimais: %3 não pode ser gravado.")
+            .arg(field)
+            .arg(scale)
+            .arg(texto);
+    return QStringLiteral("O valor %1 é grande demais para o campo %2.").arg(texto, field);
+}
+
 } // namespace tramel

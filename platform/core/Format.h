@@ -26,6 +26,12 @@ QString formatFloat(const QString &displayFormat, const Decimal &value);
 // formatFloat("0.00", 2.675) gives "2,68".
 QString formatFloat(const QString &displayFormat, double value);
 
+// Why a NUMERIC(precision, scale) field named `field` cannot hold `value`,
+// in the words the screens use; "" when Decimal::fitsColumn() says it can:
+//   "O valor 1234567,5 é grande demais para o campo Quant."
+//   "O campo Quant aceita no máximo 4 casas decimais: 0,00001 não pode ser gravado."
+QString columnRefusal(const Decimal &value, int precision, int scale, const QString &field);
+
 // "dd/MM/yyyy"; a null/invalid date gives "".
 QString formatDate(const QDate &date);
 // "hh:mm:ss"; a null/invalid time gives "".

@@ -1,4 +1,5 @@
 #include "platform/widgets/DBEdit.h"
+#include "platform/widgets/NumberBox.h"
 
 #include "platform/core/Format.h"
 #include "platform/ui/Messages.h"
@@ -250,12 +251,8 @@ bool DBEdit::convert(QVariant *out, QString *error) const
                              || f->type() == FieldType::BigInt;
         const int scale = integer ? 0 : (f->type() == FieldType::Numeric ? f->scale() : -1);
         const auto d = parseBrNumber(t, scale);
-        if (!d) {
-            return fail(integer ? QStringLiteral("\"%1\" não é um número inteiro válido.").arg(t.trimmed())
-                                : QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas "
-                                                 "decimais (ex.: 1.234,56).")
-                                      .arg(t.trimmed()));
-        }
+        if (!d)
+            return fail(brNumberRefusal(t, scale));
         // A number the column cannot hold is refused here, with its reason,
         // rather than by the dataset with a generic one.
         bool fits = false;

@@ -75,9 +75,12 @@ private slots:
     void settlementFailingHalfwayChangesNothing();
     void settlementDialogAndBatchPanel();
     void settlementWalkedWithClicksAndKeys();
+    void batchAmountNotInPtBrIsRefused_data();
+    void batchAmountNotInPtBrIsRefused();
     void maintenanceSearchAndManualTitle();
     void reportGroupedBySupplier();
     void reportPlainWithSupplierAndFilters();
+    void searchAfterGroupedPrintKeepsDueDateOrder();
 
 private:
     bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
@@ -710,6 +713,66 @@ void TestContas::settlementWalkedWithClicksAndKeys()
     QVERIFY(!lista->P_BAIXA_LOTE->isVisible());
 }
 
+void TestContas::batchAmountNotInPtBrIsRefused_data()
+{
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("mensagem");
+    const QString virgula = QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas decimais "
+                                           "(ex.: 1.234,56).");
+    // Read with a '.' decimal these paid 1,50 and 250,00.
+    QTest::newRow("dot as decimal") << "1.5" << virgula.arg("1.5");
+    QTest::newRow("dot with cents") << "250.00" << virgula.arg("250.00");
+    QTest::newRow("more cents than money has") << "100,005"
+                                               << "\"100,005\" tem casas decimais demais: o campo aceita no máximo 2.";
+}
+
+// The batch panel reads its amount as every amount box does: a text that is
+// not a pt-BR amount is refused with the message, the focus goes back to the
+// box with the text as typed, and nothing is settled.
+void TestContas::batchAmountNotInPtBrIsRefused()
+{
+    QFETCH(QString, digitado);
+    QFETCH(QString, mensagem);
+    auto *lista = new TfrmContasPagarLista;
+    m_form = lista;
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    QApplication::setActiveWindow(lista);
+    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
+    QTest::keyClicks(lista->edtCli, "100");
+    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
+    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
+    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
+    auto clica = [&](qint64 id, Qt::KeyboardModifiers mod = {}) {
+        int linha = 0;
+        while (lista->contas.cds->rowValue(linha, 0).toLongLong() != id)
+            ++linha;
+        const QModelIndex i = lista->DBGrid1->model()->index(linha, 1);
+        lista->DBGrid1->scrollTo(i);
+        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
+    };
+    clica(1);
+    clica(3, Qt::ControlModifier);
+    QCOMPARE(lista->EdtValorParcial->text(), QStringLiteral("R$ 400,00"));
+    QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
+    QVERIFY(lista->P_BAIXA_LOTE->isVisible());
+    QTest::mouseClick(lista->Edit1, Qt::LeftButton);
+    lista->Edit1->selectAll();
+    QTest::keyClicks(lista->Edit1, digitado);
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"Deseja Realmente Baixar os Titulos Selecionados ?", mensagem}));
+    QTRY_VERIFY(lista->Edit1->hasFocus());
+    QCOMPARE(lista->Edit1->text(), digitado);
+    QVERIFY(lista->P_BAIXA_LOTE->isVisible());
+    QCOMPARE(texto("SELECT LIST(STATUS, ',') FROM (SELECT STATUS FROM TB_CONTAS_PAGAR"
+                   " WHERE ID_CONTAS_PAGAR IN (1, 3) ORDER BY ID_CONTAS_PAGAR)"),
+             QStringLiteral("A,A"));
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 8);
+}
+
 void TestContas::maintenanceSearchAndManualTitle()
 {
     auto *m = new TfrmManutencaoContasPagar;
@@ -833,6 +896,40 @@ void TestContas::reportPlainWithSupplierAndFilters()
     r->Localizar();
     QCOMPARE(m_msgs->texts(), QStringList{"Nehum Registro Encontrado."});
     QCOMPARE(r->Label10->text(), kTotalInicial);
+}
+
+// The grouped print reads the rows by supplier; the list keeps its own
+// order, and the next search shows the titles by due date again.
+void TestContas::searchAfterGroupedPrintKeepsDueDateOrder()
+{
+    auto *r = new TfrmRelatorioConPag;
+    m_form = r;
+    r->show();
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    QApplication::setActiveWindow(r);
+    QTest::mouseClick(r->edtCli, Qt::LeftButton);
+    QTest::keyClicks(r->edtCli, "1");
+    QTest::keyClick(r->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(r->lblCliente->text(), QStringLiteral("GRUPO A"));
+    auto ordem = [r] {
+        QStringList ids;
+        auto *cds = r->contas.cds;
+        const int f = cds->fieldByName("ID_CONTAS_PAGAR").index();
+        for (int i = 0; i < cds->recordCount(); ++i)
+            ids << cds->rowValue(i, f).toString();
+        return ids.join(',');
+    };
+    // NF, open, group 1, by due date: 1 (-5), 2 (0), 7 (1), 6 (3), 3 (10).
+    QTest::mouseClick(r->BB_LOCALIZAR, Qt::LeftButton);
+    QCOMPARE(ordem(), QStringLiteral("1,2,7,6,3"));
+    bool agrupado = false;
+    const QString t = r->Documento(&agrupado).pageText(0);
+    QVERIFY(agrupado);
+    // Printed by supplier: 10 (titles 2, 7) before 30 (1, 6, 3).
+    QVERIFY2(t.indexOf("4521/7-3") < t.indexOf("4521/1-3"), qPrintable(t));
+    QCOMPARE(ordem(), QStringLiteral("1,2,7,6,3"));
+    QTest::mouseClick(r->BB_LOCALIZAR, Qt::LeftButton);
+    QCOMPARE(ordem(), QStringLiteral("1,2,7,6,3"));
 }
 
 QTEST_MAIN(TestContas)

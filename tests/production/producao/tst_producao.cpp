@@ -327,6 +327,17 @@ void TestProducao::itemGuards()
     QCOMPARE(m_msgs->lastText(), QStringLiteral("Favor Informar a Quantidade."));
     f->CancelarItem();
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
+    // Kilograms and price each fit their columns, their product no count
+    // holds: refused with the field named, not thrown out of the save.
+    f->IncluirItem();
+    i->fieldByName("ID_MATERIA_PRIMA").setValue(1);
+    i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("100000000000000")));
+    i->fieldByName("VL_UNIT").setValue(QVariant::fromValue(dec("1000000000000000")));
+    m_msgs->answer(ui::Answer::Yes);
+    QVERIFY(!f->SalvarItem());
+    QCOMPARE(m_msgs->lastText(), QStringLiteral("O valor total do item é grande demais para o campo Total."));
+    f->CancelarItem();
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
 
     // 0.6 kg of the first item were knitted.
     QVERIFY(sql("UPDATE TB_ITEM_PRODUCAO SET QUANT_FATURADO = 1, QUANT_PROD = 0.6 WHERE ID_ITEM_PRODUCAO = 11"));

@@ -73,6 +73,7 @@ private slots:
     void breakNoteForAClientWithoutYarn();
     void badInputLeavesTheDatabaseAsItWas();
     void knittingNoteTypedWithKeysAndClicks();
+    void tenthOfAGramIsSavedAsTyped();
 
 private:
     QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
@@ -433,6 +434,9 @@ void TestRemessa::badInputLeavesTheDatabaseAsItWas_data()
     QTest::newRow("negative kilograms") << "edtQuant" << "-5" << "Quantidade inválida.";
     QTest::newRow("letters in kilograms") << "edtQuant" << "abc" << "";
     QTest::newRow("negative price") << "edtVlUnit" << "-1" << "Valor inválido.";
+    // 10 kg at this price make a total no count holds: refused, not thrown.
+    QTest::newRow("total beyond any count") << "edtVlUnit" << "999999999999999"
+                                            << "O valor total do item é grande demais para o campo Total.";
 }
 
 // A bad value in an item field is refused where it is typed (letters never
@@ -734,6 +738,16 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
                    {id})
                  .toString(),
              QStringLiteral("1/1:2024-04-14:15.00"));
+}
+
+// "Quant" keeps the column's four decimals: 0,0001 kg is saved as such
+// (it was rounded to three decimals, that is to nothing).
+void TestRemessa::tenthOfAGramIsSavedAsTyped()
+{
+    TfrmRemessaProducao *f = notaDigitada();
+    item(f, 2, 1, 1, "0,0001", "2");
+    QCOMPARE(valor("SELECT CAST(QUANT_FATURADO AS VARCHAR(30)) FROM TB_ITEM_REMESSA_PRODUCAO").toString(),
+             QStringLiteral("0.0001"));
 }
 
 QTEST_MAIN(TestRemessa)

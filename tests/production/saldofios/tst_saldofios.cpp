@@ -60,6 +60,8 @@ private slots:
     void limitAndItsMessage_data();
     void limitAndItsMessage();
     void partialCompositionIsRefused();
+    void kilogramsStoredAsTypedOrRefused_data();
+    void kilogramsStoredAsTypedOrRefused();
     void alterAndDeleteGiveTheYarnBack();
     void knittingPriceByGroupAndComplement();
     void noteTotalsAndRollsToProgram();
@@ -209,6 +211,43 @@ void TestSaldoFios::limitAndItsMessage()
     QVERIFY(!test::exec(m_sql, "INSERT INTO TB_ITEM_REMESSA_PRODUCAO (ID_ITEM_REMESSA, ID_REMESSA, QUANT_FATURADO, "
                                "ID_PRODUCAO, ID_MATERIA) VALUES (99, 1, 40.001, 1, 1)"));
     QCOMPARE(consumo(1), kg("60"));
+}
+
+void TestSaldoFios::kilogramsStoredAsTypedOrRefused_data()
+{
+    QTest::addColumn<QString>("quant");
+    QTest::addColumn<QString>("recusa"); // empty: saved with exactly these kilograms
+    QTest::newRow("a tenth of a gram") << "0.0001" << "";
+    QTest::newRow("all four decimals") << "12.3456" << "";
+    QTest::newRow("a fifth decimal") << "0.00001"
+                                     << "O campo Quant aceita no máximo 4 casas decimais: 0,00001 não pode ser gravado.";
+    QTest::newRow("beyond the column") << "100000000000000" << "O valor 100000000000000 é grande demais para o campo Quant.";
+    QTest::newRow("beyond any count") << "10000000000000000"
+                                      << "O valor 10000000000000000 é grande demais para o campo Quant.";
+}
+
+// QUANT_FATURADO holds four decimals: the kilograms are written as given,
+// and what the column cannot hold is refused with its field named, never
+// rounded (0,0001 kg was saved as 0) nor thrown out of the save.
+void TestSaldoFios::kilogramsStoredAsTypedOrRefused()
+{
+    QFETCH(QString, quant);
+    QFETCH(QString, recusa);
+    ResultadoItem r;
+    try {
+        r = GravaItemRemessa(con(), item(1, 1, quant.toLatin1().constData()));
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    if (recusa.isEmpty()) {
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(num(valor("SELECT CAST(QUANT_FATURADO AS VARCHAR(30)) FROM TB_ITEM_REMESSA_PRODUCAO").toString()), kg(quant.toLatin1()));
+        return;
+    }
+    QCOMPARE(r.situacao, ResultadoItem::Recusado);
+    QCOMPARE(r.erro, recusa);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
+    QCOMPARE(consumo(1), kg("0"));
 }
 
 // The whole elastane of the client gone, the two-yarn article finds balance

@@ -288,6 +288,9 @@ void TestTinturaria::itemRefusals_data()
     QTest::newRow("unknown colour") << "2" << "10" << kArtigo1 << qint64(999) << textosPrg::kCorNaoEncontrada;
     QTest::newRow("more than the invoice") << "21" << "600" << kArtigo1 << kAzul
                                            << textosPrg::kSaldoArtigo + QStringLiteral("20");
+    // PESO keeps three decimals: a fourth is refused, never rounded away.
+    QTest::newRow("a fourth decimal of kg") << "2" << "10.0005" << kArtigo1 << kAzul
+                                            << "O campo Peso aceita no máximo 3 casas decimais: 10,0005 não pode ser gravado.";
 }
 
 void TestTinturaria::itemRefusals()
@@ -413,6 +416,11 @@ void TestTinturaria::receivingMovesBalanceByDelta()
     QCOMPARE(GravaItemTingimento({0, t1, azul, D("0"), D("6.5"), {}}).mensagem, textosTing::kPesoInvalido);
     QCOMPARE(GravaItemTingimento({0, t1, azul, D("-3"), D("6.5"), {}}).mensagem, textosTing::kPesoInvalido);
     QCOMPARE(GravaItemTingimento({0, t1, 999, D("3"), D("6.5"), {}}).mensagem, textosTing::kItemNaoProgramado);
+    // What the row cannot hold is refused, never rounded nor thrown out.
+    QCOMPARE(GravaItemTingimento({0, t1, azul, D("10.00005"), D("6.5"), {}}).mensagem,
+             QStringLiteral("O campo Peso aceita no máximo 4 casas decimais: 10,00005 não pode ser gravado."));
+    QCOMPARE(GravaItemTingimento({0, t1, azul, D("1000000000000"), D("99999999"), {}}).mensagem,
+             QStringLiteral("O valor total do item é grande demais para o campo Total."));
     QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_TINGIMENTO").toInt(), 1);
 }
 
