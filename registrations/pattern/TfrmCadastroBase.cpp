@@ -348,8 +348,8 @@ bool TfrmCadastroBase::Salvar()
     if (!ValidaGravacao())
         return false;
     const bool novo = Tipo == QLatin1String("Insert") || c->state() == ClientDataSet::State::Insert;
-    if (novo && !m_cfg.sqlMaximo.isEmpty()) {
-        const qint64 chave = DM->ProximaChave(m_cfg.sqlMaximo);
+    if (novo && !m_cfg.tabelaChave.isEmpty()) {
+        const qint64 chave = DM->NovaChave(m_cfg.tabelaChave, m_cfg.campoChave);
         if (chave <= 0) {
             ui::showMessage(textos::kFalhaGravar);
             foca(BB_GRAVAR);

@@ -1,8 +1,10 @@
 #include "TestDb.h"
 
 #include "platform/dataset/Chain.h"
+#include "platform/dataset/Chaves.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Consulta.h"
+#include "platform/dataset/Instrucoes.h"
 #include "platform/dataset/Transacao.h"
 #include "platform/ui/Messages.h"
 
@@ -99,6 +101,8 @@ private slots:
     void selectErrorShowsBoxAndKeepsState();
     void executeAndProcedures();
     void maxOfEmptyTableGivesOne();
+    void newKeysOfTwoSeatsNeverCollide();
+    void newKeyAboveRowsWrittenWithoutGenerator();
     void refreshKeepsCursorAndSaveRestore();
     void displayFormats();
     void signalsForControls();
@@ -1005,6 +1009,56 @@ void TestDataSet::maxOfEmptyTableGivesOne()
     QVERIFY(din.cds->open());
     QVERIFY(din.cds->field(0).isNull());
     QCOMPARE(din.cds->field(0).asInteger() + 1, 1);
+}
+
+// Seat A keeps a new item uncommitted while seat B takes its own key and
+// saves: B never takes A's key, and both commit.
+void TestDataSet::newKeysOfTwoSeatsNeverCollide()
+{
+    TestDb db(kSchema + QStringList{QStringLiteral("CREATE SEQUENCE GEN_ITEM")});
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 1)"));
+    const QString insere = QStringLiteral("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (?, ?)");
+    Instrucoes a(db.seatA);
+    const qint64 chaveA = a.proximaChave("TB_ITEM", "ID_ITEM");
+    QVERIFY2(a.exec(insere, {chaveA, 10}), qPrintable(a.erro()));
+    {
+        Instrucoes b(db.seatB);
+        const qint64 chaveB = b.proximaChave("TB_ITEM", "ID_ITEM");
+        QVERIFY2(b.ok(), qPrintable(b.erro()));
+        QVERIFY(chaveB > 1);
+        QVERIFY(chaveB != chaveA);
+        QVERIFY(b.exec(insere, {chaveB, 20}));
+        QVERIFY2(b.commit(), qPrintable(b.erro()));
+    }
+    QVERIFY2(a.commit(), qPrintable(a.erro()));
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(DISTINCT ID_ITEM) FROM TB_ITEM").toInt(), 3);
+}
+
+// Rows written without the generator (an older program, a hand insert) may
+// pass it: the key given is still above every row. Names that are not plain
+// identifiers are refused.
+void TestDataSet::newKeyAboveRowsWrittenWithoutGenerator()
+{
+    TestDb db(kSchema + QStringList{QStringLiteral("CREATE SEQUENCE GEN_ITEM")});
+    QVERIFY(db.ok);
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 1);
+    for (int id : {2, 3, 50})
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (%1, 1)").arg(id)));
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 51);
+    QCOMPARE(novaChave(db.seatB, "TB_ITEM", "ID_ITEM"), 52);
+    // Inside a guard the draw survives its rollback: no key is ever given twice.
+    {
+        Transacao t(db.seatA);
+        QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 53);
+    }
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 54);
+    QString erro;
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM; DELETE FROM TB_ITEM", "ID_ITEM", &erro), 0);
+    QVERIFY(!erro.isEmpty());
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM) FROM TB_ITEM --", &erro), 0);
+    QCOMPARE(novaChave(db.seatA, "TB_SEM_GERADOR", "ID", &erro), 0);
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 3);
 }
 
 void TestDataSet::refreshKeepsCursorAndSaveRestore()
