@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Chaves.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/Consulta.h"
 #include "platform/dataset/Transacao.h"
 
@@ -130,7 +131,7 @@ Resultado emInstrucoes(const QString &connectionName, const std::function<Result
         if (t.ok())
             return r; // a refusal: nothing written
         if (!t.colisao())
-            return Resultado::falha(mensagemFalha);
+            return Resultado::falha(mensagemDeFalha({t.erro()}, mensagemFalha));
     }
     return Resultado::falha(mensagemFalha);
 }
