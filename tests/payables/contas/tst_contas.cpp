@@ -75,6 +75,7 @@ private slots:
     void settlementFailingHalfwayChangesNothing();
     void settlementDialogAndBatchPanel();
     void settlementWalkedWithClicksAndKeys();
+    void batchObservationTakesNoMoreThanItsColumn();
     void maintenanceSearchAndManualTitle();
     void reportGroupedBySupplier();
     void reportPlainWithSupplierAndFilters();
@@ -708,6 +709,52 @@ void TestContas::settlementWalkedWithClicksAndKeys()
     QCOMPARE(texto("SELECT CAST(VL_PARCELA AS VARCHAR(20)) FROM TB_CONTAS_PAGAR WHERE NR_DOC = '4521/3-3S'"),
              QStringLiteral("260.00"));
     QVERIFY(!lista->P_BAIXA_LOTE->isVisible());
+}
+
+// The batch panel's observation is typed longer than TB_CONTAS_PAGAR.OBS:
+// the box stops at the column's size and the batch is saved; a longer text
+// given to the service is refused naming the field and its limit.
+void TestContas::batchObservationTakesNoMoreThanItsColumn()
+{
+    auto *lista = new TfrmContasPagarLista;
+    m_form = lista;
+    lista->resize(1000, 700);
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    QApplication::setActiveWindow(lista);
+    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
+    QTest::keyClicks(lista->edtCli, "100");
+    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
+    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
+    lista->DBGrid1->clearSelection();
+    for (int row = 0; row < lista->contas.cds->recordCount(); ++row) {
+        const int id = lista->contas.cds->rowValue(row, 0).toInt();
+        if (id == 1 || id == 3)
+            lista->DBGrid1->selectionModel()->select(lista->DBGrid1->model()->index(row, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QCOMPARE(lista->DBGrid1->selectedRows().size(), 2);
+    QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
+    QVERIFY(lista->P_BAIXA_LOTE->isVisible());
+    QTest::mouseClick(lista->Edit1, Qt::LeftButton);
+    lista->Edit1->selectAll();
+    QTest::keyClicks(lista->Edit1, "400,00");
+    QTest::mouseClick(lista->Memo1, Qt::LeftButton);
+    const QString digitado = QString(30, u'a') + QString(270, u'b');
+    QTest::keyClicks(lista->Memo1, digitado);
+    QCOMPARE(lista->Memo1->toPlainText(), digitado.left(255).toUpper());
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
+    QVERIFY2(!m_msgs->texts().contains(tramel::payables::textos::kFalhaGravar), qPrintable(m_msgs->texts().join(" | ")));
+    QCOMPARE(texto("SELECT OBS FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 3"), digitado.left(255).toUpper());
+
+    const auto r = tramel::payables::baixaLote(TDM::connectionName(), {{2, Decimal(20000, 2)}}, Decimal(100, 2),
+                                               QString(256, u'X'), kHoje);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.erro, QStringLiteral("O texto da Observação é muito longo: o campo OBS aceita no máximo 255 caracteres."));
+    QCOMPARE(status(2), QStringLiteral("A"));
 }
 
 void TestContas::maintenanceSearchAndManualTitle()
