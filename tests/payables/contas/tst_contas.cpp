@@ -726,15 +726,19 @@ void TestContas::batchObservationTakesNoMoreThanItsColumn()
     QTest::keyClicks(lista->edtCli, "100");
     QTest::keyClick(lista->edtCli, Qt::Key_Tab);
     QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
+    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
     QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
-    lista->DBGrid1->clearSelection();
-    for (int row = 0; row < lista->contas.cds->recordCount(); ++row) {
-        const int id = lista->contas.cds->rowValue(row, 0).toInt();
-        if (id == 1 || id == 3)
-            lista->DBGrid1->selectionModel()->select(lista->DBGrid1->model()->index(row, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    QCOMPARE(lista->DBGrid1->selectedRows().size(), 2);
+    auto clica = [&](int id, Qt::KeyboardModifiers mod = {}) {
+        int row = 0;
+        while (row < lista->contas.cds->recordCount() && lista->contas.cds->rowValue(row, 0).toInt() != id)
+            ++row;
+        const QModelIndex i = lista->DBGrid1->model()->index(row, 1);
+        lista->DBGrid1->scrollTo(i);
+        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
+    };
+    clica(1);
+    clica(3, Qt::ControlModifier);
+    QCOMPARE(lista->edtQtdSelecionados->text(), QStringLiteral("2"));
     QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
     QVERIFY(lista->P_BAIXA_LOTE->isVisible());
     QTest::mouseClick(lista->Edit1, Qt::LeftButton);
