@@ -27,7 +27,7 @@ ConfigCadastro configLogin()
     c.cds = DM->cdsUsuario;
     c.ds = DM->dsUsuario;
     c.campoChave = QStringLiteral("ID_USUARIO");
-    c.sqlMaximo = QStringLiteral("SELECT MAX(ID_USUARIO) FROM TB_USUARIO");
+    c.tabelaChave = QStringLiteral("TB_USUARIO");
     c.perguntaExcluir = QStringLiteral("Deseja Realmente Excluir Este Registro");
     c.recusaExcluir = QStringLiteral("Registro não Confirmado");
     return c;

@@ -372,7 +372,7 @@ bool TfrmPrimeiroUsuario::Gravar()
         // Another seat registered one meanwhile: the normal login applies.
         return true;
     }
-    const qint64 id = DM->ProximaChave(QStringLiteral("SELECT MAX(ID_USUARIO) FROM TB_USUARIO"));
+    const qint64 id = DM->NovaChave(QStringLiteral("TB_USUARIO"), QStringLiteral("ID_USUARIO"));
     // One statement with every column bound: the administrator's level is
     // stored as 0, never left NULL.
     if (id <= 0

@@ -7,6 +7,7 @@
 
 #include "data/chains/Remessa.h"
 #include "platform/config/IniFile.h"
+#include "platform/dataset/Chaves.h"
 #include "platform/config/Settings.h"
 #include "platform/ui/Messages.h"
 
@@ -78,6 +79,11 @@ qint64 TDM::ProximaChave(const QString &maxSql, const QVariantList &params)
         return 0;
     const qint64 chave = cdsDinamica->isEmpty() ? 0 : cdsDinamica->field(0).asInteger();
     return chave + 1;
+}
+
+qint64 TDM::NovaChave(const QString &tabela, const QString &coluna)
+{
+    return tramel::dataset::novaChave(connectionName(), tabela, coluna);
 }
 
 TDM::~TDM()

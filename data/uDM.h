@@ -126,9 +126,13 @@ public:
     bool AbreDinamica(const QString &sql, const QVariantList &params = {});
     // The same for a statement that returns no rows.
     bool ExecutaDinamica(const QString &sql, const QVariantList &params = {});
-    // Key allocation: the first column of `maxSql` (a SELECT MAX(...)) plus
-    // one; an empty table gives 1. 0 when the select failed.
+    // Running numbers: the first column of `maxSql` (a SELECT MAX(...))
+    // plus one; an empty table gives 1. 0 when the select failed.
     qint64 ProximaChave(const QString &maxSql, const QVariantList &params = {});
+    // A new key of `tabela` (its column `coluna`) from the table's generator:
+    // two seats never get the same one (platform/dataset/Chaves.h). 0 when
+    // it could not be had.
+    qint64 NovaChave(const QString &tabela, const QString &coluna);
 
     // The message shown when the database cannot be opened, and its caption.
     static QString connectionErrorText();

@@ -1,5 +1,6 @@
 #include "fiscal/NotaFiscalServico.h"
 
+#include "platform/dataset/Chaves.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/text/Documents.h"
 
@@ -77,11 +78,11 @@ bool incluirNota(QSqlDatabase db, DadosNota &d, QString *erro)
     Transacao t(db);
     if (!t.iniciada())
         return falha(erro, msg);
-    QSqlQuery q = consulta(db, QStringLiteral("SELECT MAX(ID_NOTA_FISCAL) FROM TB_NOTA_FISCAL"));
-    if (!q.next())
+    const qint64 id = tramel::dataset::novaChave(db.connectionName(), QStringLiteral("TB_NOTA_FISCAL"),
+                                                 QStringLiteral("ID_NOTA_FISCAL"));
+    if (id <= 0)
         return falha(erro, msg);
-    const qint64 id = q.value(0).toLongLong() + 1;
-    q = consulta(db, QStringLiteral("SELECT MAX(NR_NOTA_FISCAL) FROM TB_NOTA_FISCAL WHERE ID_LOJA = ?"), {d.idLoja});
+    QSqlQuery q = consulta(db, QStringLiteral("SELECT MAX(NR_NOTA_FISCAL) FROM TB_NOTA_FISCAL WHERE ID_LOJA = ?"), {d.idLoja});
     if (!q.next())
         return falha(erro, msg);
     const qint64 nr = q.value(0).toLongLong() + 1;

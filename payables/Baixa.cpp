@@ -1,6 +1,7 @@
 #include "payables/Baixa.h"
 
 #include "payables/Sql.h"
+#include "platform/dataset/Chaves.h"
 #include "platform/dataset/Transacao.h"
 
 namespace tramel::payables {
@@ -32,10 +33,9 @@ bool le(const QString &cx, qint64 id, Lido *l)
 bool insereRestante(const QString &cx, qint64 id, const QString &nrDoc, const QString &obsDoc, const Decimal &resto,
                     qint64 *novoId, QString *novoDoc)
 {
-    QList<Linha> rs;
-    if (!linhas(cx, QStringLiteral(" SELECT MAX(CP.ID_CONTAS_PAGAR) FROM TB_CONTAS_PAGAR CP"), {}, &rs))
+    *novoId = tramel::dataset::novaChave(cx, QStringLiteral("TB_CONTAS_PAGAR"), QStringLiteral("ID_CONTAS_PAGAR"));
+    if (*novoId <= 0)
         return false;
-    *novoId = (rs.isEmpty() ? 0 : rs.first().value(0).toLongLong()) + 1;
     *novoDoc = nrDocRestante(nrDoc);
     qint64 n = 0;
     const bool ok = executa(cx, 
@@ -113,6 +113,10 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
     }
     if (valor <= Decimal(0, 2)) {
         r.erro = textos::kValorInvalido;
+        return r;
+    }
+    if (obs.size() > kTamanhoObs) {
+        r.erro = obsMuitoLonga();
         return r;
     }
     tramel::dataset::Transacao tr(conexao);

@@ -37,6 +37,15 @@ inline const QString kFalhaGravar =
 inline const QString kObsParcial = QStringLiteral(" Título Referente Baixa Parcial Doc ");
 } // namespace textos
 
+// The size of TB_CONTAS_PAGAR.OBS: the batch panel's observation box takes
+// no more, and a longer text is refused before anything is written.
+inline constexpr int kTamanhoObs = 255;
+inline QString obsMuitoLonga()
+{
+    return QStringLiteral("O texto da Observação é muito longo: o campo OBS aceita no máximo %1 caracteres.")
+        .arg(kTamanhoObs);
+}
+
 struct TituloBaixa {
     qint64 id = 0;
     Decimal vlParcelaVisto{0, 2}; // the value the operator saw

@@ -373,7 +373,7 @@ bool TfrmContasPagar::grava(bool novo)
             break;
         }
         if (novo) {
-            const qint64 chave = DM->ProximaChave(QStringLiteral("SELECT MAX(ID_CONTAS_PAGAR) FROM TB_CONTAS_PAGAR"));
+            const qint64 chave = DM->NovaChave(QStringLiteral("TB_CONTAS_PAGAR"), QStringLiteral("ID_CONTAS_PAGAR"));
             if (chave <= 0)
                 break;
             cdsContasPagar->fieldByName(QStringLiteral("ID_CONTAS_PAGAR")).setValue(chave);

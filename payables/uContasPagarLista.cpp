@@ -264,15 +264,17 @@ TfrmContasPagarLista::TfrmContasPagarLista(QWidget *parent) : QDialog(parent)
             &TfrmContasPagarLista::SelecaoMudou);
     connect(BB_CONFIRMAR, &QPushButton::clicked, this, &TfrmContasPagarLista::ConfirmarLote);
     connect(BB_CANCELAR_LOTE, &QPushButton::clicked, this, &TfrmContasPagarLista::CancelarLote);
+    // Upper case, and no more than the column OBS holds.
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = Memo1->toPlainText();
-        if (t != t.toUpper()) {
+        const QString cabe = t.left(tramel::payables::kTamanhoObs).toUpper();
+        if (t != cabe) {
             QTextCursor c = Memo1->textCursor();
             const int pos = c.position();
             const QSignalBlocker b(Memo1);
-            Memo1->setPlainText(t.toUpper());
+            Memo1->setPlainText(cabe);
             c = Memo1->textCursor();
-            c.setPosition(pos);
+            c.setPosition(qMin(pos, int(cabe.size())));
             Memo1->setTextCursor(c);
         }
     });

@@ -415,7 +415,7 @@ void TfrmInsertEditContas::Salvar()
         campo("VL_COMPRA").setValue(campo("VL_PARCELA").asDecimal());
     if (cds->state() == ClientDataSet::State::Insert) {
         const qint64 chave =
-            DM->ProximaChave(QStringLiteral(" SELECT MAX(CP.ID_CONTAS_PAGAR) FROM TB_CONTAS_PAGAR CP"));
+            DM->NovaChave(QStringLiteral("TB_CONTAS_PAGAR"), QStringLiteral("ID_CONTAS_PAGAR"));
         if (chave == 0)
             return;
         campo("ID_CONTAS_PAGAR").setValue(chave);

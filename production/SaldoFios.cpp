@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/core/Format.h"
+#include "platform/dataset/Chaves.h"
 #include "platform/dataset/FbClient.h"
 
 namespace tramel::production {
@@ -85,6 +86,17 @@ public:
         if (!consulta(sql, valores, &ls) || ls.isEmpty() || ls.first().isEmpty())
             return {};
         return ls.first().first();
+    }
+
+    // A new key from the table's generator, drawn in this transaction.
+    qint64 novaChave(const QString &tabela, const QString &coluna)
+    {
+        if (!m_ok)
+            return 0;
+        const qint64 id = tramel::dataset::novaChave(*m_tr, tabela, coluna, &m_err.message);
+        if (id <= 0)
+            m_ok = false;
+        return id;
     }
 
     bool commit()
@@ -371,8 +383,7 @@ ResultadoItem GravaItemRemessa(const QString &conexao, const ItemRemessa &item)
             }
         }
         if (s.ok() && !idItem)
-            idItem = s.escalar(QStringLiteral("SELECT COALESCE(MAX(ID_ITEM_REMESSA), 0) + 1 FROM TB_ITEM_REMESSA_PRODUCAO"), {})
-                         .toLongLong();
+            idItem = s.novaChave(QStringLiteral("TB_ITEM_REMESSA_PRODUCAO"), QStringLiteral("ID_ITEM_REMESSA"));
         const QList<QVariant> valores = {
             chave(item.idRemessa),    chave(item.idArtigo),      valor(quant),
             valor(item.vlUnit),       valor(item.vlTotal),       chave(item.idCliente),

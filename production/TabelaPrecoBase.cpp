@@ -290,14 +290,14 @@ void TfrmTabelaPrecoBase::ExcluiNivel(NivelDetalhe &n)
     GerenciaBotoes();
 }
 
-bool TfrmTabelaPrecoBase::GravaNivel(NivelDetalhe &n, const QString &sqlMaximo, const QString &campoChave)
+bool TfrmTabelaPrecoBase::GravaNivel(NivelDetalhe &n, const QString &tabela, const QString &campoChave)
 {
     ClientDataSet *c = n.cds;
     if (!n.editando())
         return false;
     const bool novo = c->state() == ClientDataSet::State::Insert;
     if (novo) {
-        const qint64 chave = DM->ProximaChave(sqlMaximo);
+        const qint64 chave = DM->NovaChave(tabela, campoChave);
         if (chave <= 0) {
             ui::showMessage(reg::textos::kFalhaGravar);
             focaDetalhe(n.salvar);

@@ -98,9 +98,9 @@ protected:
     bool AlteraNivel(NivelDetalhe &n);                 // edit, "Edit"
     void CancelaNivel(NivelDetalhe &n);
     void ExcluiNivel(NivelDetalhe &n);                 // question, delete and apply
-    // Posts and applies the level's row; on insert the key comes from
-    // `sqlMaximo`. False (message shown, row kept in edit) when it failed.
-    bool GravaNivel(NivelDetalhe &n, const QString &sqlMaximo, const QString &campoChave);
+    // Posts and applies the level's row; on insert the key comes from the
+    // generator of `tabela`. False (message shown, row kept in edit) when it failed.
+    bool GravaNivel(NivelDetalhe &n, const QString &tabela, const QString &campoChave);
 
     // Reads a list into `cds` (closed first) with bound values.
     static bool abreLista(tramel::dataset::ClientDataSet *cds, const QString &sql, const QVariantList &valores);

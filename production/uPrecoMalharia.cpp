@@ -30,7 +30,7 @@ reg::ConfigCadastro configMalharia()
     c.cds = DM->cdsPrecoMalharia;
     c.ds = DM->dsPrecoMalharia;
     c.campoChave = QStringLiteral("ID_PRECO_MALHARIA");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_PRECO_MALHARIA) FROM TB_PRECO_MALHARIA ");
+    c.tabelaChave = QStringLiteral("TB_PRECO_MALHARIA");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Registro ?");
     c.recusaExcluir = QStringLiteral("Registro Não Excluído");
     c.comGrade = false;
@@ -337,7 +337,7 @@ bool TfrmPrecoMalharia::SalvarArtigo()
         i->fieldByName(QStringLiteral("ID_PRECO_MALHARIA")).setValue(chaveTabela());
         i->fieldByName(QStringLiteral("ID_ARTIGO")).setValue(idArtigo);
     }
-    return GravaNivel(artigos, QStringLiteral(" SELECT MAX(MA.ID_ITEM_PRECO) FROM TB_ITEM_PRECO_MALHARIA MA"),
+    return GravaNivel(artigos, QStringLiteral("TB_ITEM_PRECO_MALHARIA"),
                       QStringLiteral("ID_ITEM_PRECO"));
 }
 

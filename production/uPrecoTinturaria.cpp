@@ -32,7 +32,7 @@ reg::ConfigCadastro configTinturaria()
     c.cds = DM->cdsPrecoTinturaria;
     c.ds = DM->dsPrecoTinturaria;
     c.campoChave = QStringLiteral("ID_PRECO_TINTURARIA");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_PRECO_TINTURARIA) FROM TB_PRECO_TINTURARIA ");
+    c.tabelaChave = QStringLiteral("TB_PRECO_TINTURARIA");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Registro ?");
     c.recusaExcluir = QStringLiteral("Registro Não Excluído");
     c.comGrade = false;
@@ -476,7 +476,7 @@ bool TfrmPrecoTinturaria::SalvarArtigo()
     }
     if (a->state() == ClientDataSet::State::Insert)
         a->fieldByName(QStringLiteral("ID_PRECO_TINTURARIA")).setValue(chaveTabela());
-    return GravaNivel(artigos, QStringLiteral(" SELECT MAX(T.ID_ARTIGO_TINTURARIA) FROM TB_ARTIGO_TINTURARIA T"),
+    return GravaNivel(artigos, QStringLiteral("TB_ARTIGO_TINTURARIA"),
                       QStringLiteral("ID_ARTIGO_TINTURARIA"));
 }
 
@@ -606,7 +606,7 @@ bool TfrmPrecoTinturaria::SalvarCor()
     const bool novo = c->state() == ClientDataSet::State::Insert;
     if (novo)
         c->fieldByName(QStringLiteral("ID_PRECO_TINTURARIA")).setValue(chaveTabela());
-    if (!GravaNivel(cores, QStringLiteral(" SELECT MAX(ID_CORES_TINTURARIA) FROM TB_CORES_TINTURARIA"),
+    if (!GravaNivel(cores, QStringLiteral("TB_CORES_TINTURARIA"),
                     QStringLiteral("ID_CORES_TINTURARIA")))
         return false;
     if (novo)
@@ -722,7 +722,7 @@ bool TfrmPrecoTinturaria::SalvarServico()
     const bool novo = st->state() == ClientDataSet::State::Insert;
     if (novo)
         st->fieldByName(QStringLiteral("ID_PRECO_TINTURARIA")).setValue(chaveTabela());
-    if (!GravaNivel(servicos, QStringLiteral(" SELECT MAX(ID_SERVICO_TINTURARIA) FROM TB_SERVICO_TINTURARIA"),
+    if (!GravaNivel(servicos, QStringLiteral("TB_SERVICO_TINTURARIA"),
                     QStringLiteral("ID_SERVICO_TINTURARIA")))
         return false;
     if (novo)

@@ -40,14 +40,14 @@ ConfigNota configProducao()
     c.cabecalho.cds = DM->cdsProducao;
     c.cabecalho.ds = DM->dsProducao;
     c.cabecalho.campoChave = QStringLiteral("ID_PRODUCAO");
-    c.cabecalho.sqlMaximo = QStringLiteral(" SELECT MAX(ID_PRODUCAO) FROM TB_PRODUCAO");
+    c.cabecalho.tabelaChave = QStringLiteral("TB_PRODUCAO");
     c.painelCabecalho = QStringLiteral("P_PRODUCAO");
     c.camposZerados = {QStringLiteral("QUANT"), QStringLiteral("VL_NOTA"), QStringLiteral("VL_POR_FORA"),
                        QStringLiteral("VL_TOTAL"), QStringLiteral("VL_TOTAL_NF"), QStringLiteral("VL_ACUMULADO")};
     c.cdsItem = DM->cdsItemProducao;
     c.dsItem = DM->dsItemProducao;
     c.campoChaveItem = QStringLiteral("ID_ITEM_PRODUCAO");
-    c.sqlMaximoItem = QStringLiteral(" SELECT MAX(ID_ITEM_PRODUCAO) FROM TB_ITEM_PRODUCAO ");
+    c.tabelaItem = QStringLiteral("TB_ITEM_PRODUCAO");
     c.semItensFinalizar = QStringLiteral("Nenhum Item Lançado Para Este Lançamento. Impossivél Finalizar");
     return c;
 }

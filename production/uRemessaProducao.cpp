@@ -55,7 +55,7 @@ ConfigNota configRemessa(bool quebra)
     c.ds = quebra ? DM->chain(QStringLiteral("Quebra")).ds : DM->chain(QStringLiteral("RemessaProducao")).ds;
     c.campoChave = QStringLiteral("ID_REMESSA");
     c.campoTitulo = QStringLiteral("NR_NOTA_FISCAL");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_REMESSA) FROM TB_REMESSA_PRODUCAO");
+    c.tabelaChave = QStringLiteral("TB_REMESSA_PRODUCAO");
     n.camposZerados = {QStringLiteral("QUANT_NF"),    QStringLiteral("QUANT_FATURADO"), QStringLiteral("QUANT_SALDO"),
                        QStringLiteral("VL_NOTA"),     QStringLiteral("VL_POR_FORA"),    QStringLiteral("VL_TOTAL_NF"),
                        QStringLiteral("TOTAL_ROLOS")};
@@ -63,7 +63,7 @@ ConfigNota configRemessa(bool quebra)
     n.cdsItem = itens.cds;
     n.dsItem = itens.ds;
     n.campoChaveItem = QStringLiteral("ID_ITEM_REMESSA");
-    n.sqlMaximoItem = QStringLiteral(" SELECT MAX(ID_ITEM_REMESSA) FROM TB_ITEM_REMESSA_PRODUCAO ");
+    n.tabelaItem = QStringLiteral("TB_ITEM_REMESSA_PRODUCAO");
     n.tituloItens = quebra ? QStringLiteral("ITENS DA NOTA FISCAL") : QStringLiteral("Artigos");
     n.abaItens = quebra ? QStringLiteral("Itens") : QStringLiteral("Artigos");
     n.abaPagamentos = quebra ? QString() : QStringLiteral("Contas a Pagar");

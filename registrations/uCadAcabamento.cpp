@@ -16,7 +16,7 @@ static ConfigCadastro configAcabamento()
     c.cds = DM->cdsAcabamento;
     c.ds = DM->dsAcabamento;
     c.campoChave = QStringLiteral("ID_ACABAMENTO");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_ACABAMENTO) FROM TB_ACABAMENTO ");
+    c.tabelaChave = QStringLiteral("TB_ACABAMENTO");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Acabamento ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

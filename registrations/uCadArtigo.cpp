@@ -37,7 +37,7 @@ ConfigCadastro configArtigo()
     c.cds = DM->cdsArtigo;
     c.ds = DM->dsArtigo;
     c.campoChave = QStringLiteral("ID_ARTIGO");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_ARTIGO) FROM TB_ARTIGO ");
+    c.tabelaChave = QStringLiteral("TB_ARTIGO");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Artigo ?");
     c.recusaExcluir = QStringLiteral("Artigo Não Excluído");
     return c;
@@ -548,7 +548,7 @@ bool TfrmCadArtigo::SalvarMateria()
     }
     if (novo) {
         const qint64 chave =
-            DM->ProximaChave(QStringLiteral(" SELECT MAX(MA.ID_MATERIA_ARTIGO) FROM TB_MATERIA_PRIMA_ARTIGO MA"));
+            DM->NovaChave(QStringLiteral("TB_MATERIA_PRIMA_ARTIGO"), QStringLiteral("ID_MATERIA_ARTIGO"));
         if (chave <= 0) {
             ui::showMessage(textos::kFalhaGravar);
             return false;
@@ -718,7 +718,7 @@ bool TfrmCadArtigo::SalvarAcabamento()
     const bool novo = d->state() == ClientDataSet::State::Insert || TpAcab == QLatin1String("Insert");
     if (novo) {
         const qint64 chave =
-            DM->ProximaChave(QStringLiteral(" SELECT MAX(MA.ID_ACABAMENTO_ARTIGO) FROM TB_ACABAMENTO_ARTIGO MA"));
+            DM->NovaChave(QStringLiteral("TB_ACABAMENTO_ARTIGO"), QStringLiteral("ID_ACABAMENTO_ARTIGO"));
         if (chave <= 0) {
             ui::showMessage(textos::kFalhaGravar);
             return false;

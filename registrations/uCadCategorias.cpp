@@ -16,7 +16,7 @@ static ConfigCadastro configCategorias()
     c.cds = DM->cdsCategoria;
     c.ds = DM->dsCategoria;
     c.campoChave = QStringLiteral("ID_CATEGORIA");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_CATEGORIA) FROM TB_CATEGORIA ");
+    c.tabelaChave = QStringLiteral("TB_CATEGORIA");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

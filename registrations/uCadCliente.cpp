@@ -42,7 +42,7 @@ ConfigCadastro configCliente()
     c.cds = DM->cdsCliente;
     c.ds = DM->dsCliente;
     c.campoChave = QStringLiteral("ID_CLIENTE");
-    c.sqlMaximo = QStringLiteral("SELECT MAX(ID_CLIENTE) FROM TB_CLIENTE");
+    c.tabelaChave = QStringLiteral("TB_CLIENTE");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Cliente ?");
     c.recusaExcluir = QStringLiteral("Cliente Não Excluído");
     c.comGrade = false;

@@ -27,7 +27,7 @@ ConfigCadastro configCores()
     c.ds = DM->dsCores;
     c.campoChave = QStringLiteral("ID_CORES");
     c.campoTitulo = QStringLiteral("CODIGO");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_CORES) FROM TB_CORES ");
+    c.tabelaChave = QStringLiteral("TB_CORES");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

@@ -29,7 +29,7 @@ static ConfigCadastro configEmpresa()
     c.cds = DM->cdsEmpresa;
     c.ds = DM->dsEmpresa;
     c.campoChave = QStringLiteral("ID_LOJA");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_LOJA) FROM TB_LOJAS ");
+    c.tabelaChave = QStringLiteral("TB_LOJAS");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Fornecedor ?");
     c.recusaExcluir = QStringLiteral("Fornecedor Não Excluído");
     c.comGrade = false;

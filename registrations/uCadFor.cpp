@@ -44,7 +44,7 @@ ConfigCadastro configFornecedor()
     c.cds = DM->cdsFornecedor;
     c.ds = DM->dsFornecedor;
     c.campoChave = QStringLiteral("ID_FORNECEDOR");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_FORNECEDOR) FROM TB_FORNECEDOR ");
+    c.tabelaChave = QStringLiteral("TB_FORNECEDOR");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Fornecedor ?");
     c.recusaExcluir = QStringLiteral("Fornecedor Não Excluído");
     c.comGrade = false;

@@ -16,7 +16,7 @@ static ConfigCadastro configFormas()
     c.cds = DM->cdsFormaPagamento;
     c.ds = DM->dsFormaPagamento;
     c.campoChave = QStringLiteral("ID_FORMA_PAGAMENTO");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_FORMA_PAGAMENTO) FROM TB_FORMA_PAGAMENTO ");
+    c.tabelaChave = QStringLiteral("TB_FORMA_PAGAMENTO");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     c.semBorda = false;

@@ -17,7 +17,7 @@ static ConfigCadastro configGrupo()
     c.cds = DM->cdsGrupoProduto;
     c.ds = DM->dsGrupoProduto;
     c.campoChave = QStringLiteral("ID_GRUPO_PRODUTO");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_GRUPO_PRODUTO) FROM TB_GRUPO_PRODUTO ");
+    c.tabelaChave = QStringLiteral("TB_GRUPO_PRODUTO");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

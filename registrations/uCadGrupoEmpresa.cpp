@@ -20,7 +20,7 @@ static ConfigCadastro configGrupoEmpresa()
     c.cds = DM->cdsGrupoEmpresa;
     c.ds = DM->dsGrupoEmpresa;
     c.campoChave = QStringLiteral("ID_GRUPO_EMPRESA");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_GRUPO_EMPRESA) FROM TB_GRUPO_EMPRESA ");
+    c.tabelaChave = QStringLiteral("TB_GRUPO_EMPRESA");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

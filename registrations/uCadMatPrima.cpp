@@ -19,7 +19,7 @@ static ConfigCadastro configMatPrima()
     c.cds = DM->cdsMatPrima;
     c.ds = DM->dsMatPrima;
     c.campoChave = QStringLiteral("ID_MATERIA");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_MATERIA) FROM TB_MATERIA_PRIMA ");
+    c.tabelaChave = QStringLiteral("TB_MATERIA_PRIMA");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Esta Matéria-Prima ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

@@ -42,7 +42,7 @@ bool TfrmCadPessoa::Salvar()
     const bool novo = Tipo == QLatin1String("Insert") || c->state() == ClientDataSet::State::Insert;
     const QString falha = novo ? textos::kFalhaGravar : m_falhaAlterar;
     if (novo) {
-        const qint64 chave = DM->ProximaChave(m_cfg.sqlMaximo);
+        const qint64 chave = DM->NovaChave(m_cfg.tabelaChave, m_cfg.campoChave);
         if (chave <= 0) {
             ui::showMessage(falha);
             foca(BB_GRAVAR);

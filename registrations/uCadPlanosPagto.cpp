@@ -18,7 +18,7 @@ static ConfigCadastro configPlanos()
     c.cds = DM->cdsPlanoPagamento;
     c.ds = DM->dsPlanoPagamento;
     c.campoChave = QStringLiteral("ID_PLANO_PAGAMENTO");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_PLANO_PAGAMENTO) FROM TB_PLANO_PAGAMENTO ");
+    c.tabelaChave = QStringLiteral("TB_PLANO_PAGAMENTO");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     c.semBorda = false;

@@ -21,7 +21,7 @@ static ConfigCadastro configServicos()
     c.cds = DM->cdsServico;
     c.ds = DM->dsServico;
     c.campoChave = QStringLiteral("ID_SERVICO");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_SERVICO) FROM TB_SERVICO ");
+    c.tabelaChave = QStringLiteral("TB_SERVICO");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

@@ -31,7 +31,7 @@ ConfigCadastro configTransportadora()
     c.cds = DM->cdsTransportadora;
     c.ds = DM->dsTransportadora;
     c.campoChave = QStringLiteral("ID_TRANSPORTADORA");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_TRANSPORTADORA) FROM TB_TRANSPORTADORA ");
+    c.tabelaChave = QStringLiteral("TB_TRANSPORTADORA");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Vendedor ?");
     c.recusaExcluir = QStringLiteral("Vendedor Não Excluído");
     return c;

@@ -34,7 +34,7 @@ ConfigCadastro configVendedor()
     c.cds = DM->cdsVendedor;
     c.ds = DM->dsVendedor;
     c.campoChave = QStringLiteral("ID_VENDEDOR");
-    c.sqlMaximo = QStringLiteral("SELECT MAX(ID_VENDEDOR) FROM TB_VENDEDOR");
+    c.tabelaChave = QStringLiteral("TB_VENDEDOR");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Cliente ?");
     c.recusaExcluir = QStringLiteral("Cliente Não Excluído");
     c.comGrade = false;

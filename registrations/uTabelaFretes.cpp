@@ -21,7 +21,7 @@ static ConfigCadastro configFretes()
     c.cds = DM->cdsTabelaFretes;
     c.ds = DM->dsTabelaFretes;
     c.campoChave = QStringLiteral("ID_FRETE");
-    c.sqlMaximo = QStringLiteral(" SELECT MAX(ID_FRETE) FROM TB_FRETE ");
+    c.tabelaChave = QStringLiteral("TB_FRETE");
     c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Grupo ?");
     c.recusaExcluir = QStringLiteral("Grupo Não Excluído");
     return c;

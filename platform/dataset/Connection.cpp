@@ -24,6 +24,12 @@ bool createFirebirdDatabase(const QString &database, const QString &user, const 
     return false;
 }
 
+QString mensagemDeFalha(const QStringList &erros, const QString &padrao)
+{
+    const QString perdida = fb::mensagemConexaoPerdida();
+    return erros.contains(perdida) ? perdida : padrao;
+}
+
 bool executeSql(const QString &connectionName, const QString &sql, QString *error)
 {
     fb::Error e;

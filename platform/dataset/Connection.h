@@ -18,6 +18,12 @@ QSqlDatabase addFirebirdConnection(const QString &connectionName, const QString 
 bool createFirebirdDatabase(const QString &database, const QString &user, const QString &password,
                             QString *error = nullptr, bool forcedWrites = true);
 
+// The text a window shows for a failed save: `padrao`, unless one of
+// `erros` (a dataset's applyErrors(), a service's error) is the lost
+// connection, which is said as such: the save may or may not have reached
+// the server. The connection is reopened by the next operation.
+QString mensagemDeFalha(const QStringList &erros, const QString &padrao);
+
 // Runs one statement outside any dataset (DDL in tests and set-up scripts),
 // committed at once. Values are never spliced: use a dataset with params.
 bool executeSql(const QString &connectionName, const QString &sql, QString *error = nullptr);

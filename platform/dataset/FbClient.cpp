@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -25,10 +27,43 @@ const QDate kEpoch(1858, 11, 17); // day 0 of ISC_DATE
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned int), "handle size");
 
-void fillError(const ISC_STATUS *status, Error *err)
+bool perdaDeConexao(long gds)
 {
+    switch (gds) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_shutdown:
+    case isc_att_shutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Attachments whose server went away: reopened by the next attachment().
+QMutex perdidasMutex;
+QSet<unsigned int> &perdidas()
+{
+    static QSet<unsigned int> s;
+    return s;
+}
+
+void fillError(const ISC_STATUS *status, Error *err, unsigned int db = 0)
+{
+    if (perdaDeConexao(status[1]) && db) {
+        const QMutexLocker l(&perdidasMutex);
+        perdidas().insert(db);
+    }
     if (!err) return;
     err->gdsCode = status[1];
+    if (perdaDeConexao(status[1])) {
+        err->sqlCode = int(isc_sqlcode(status));
+        err->message = mensagemConexaoPerdida();
+        return;
+    }
     err->sqlCode = int(isc_sqlcode(status));
     QStringList parts;
     char buf[1024];
@@ -141,7 +176,27 @@ QDateTime toDateTimeValue(const QVariant &v)
     return dt;
 }
 
+// Opening failed because the server cannot be reached (not because of a
+// wrong password or path).
+bool conexaoRecusada(const QSqlError &e)
+{
+    bool ok = false;
+    const long gds = e.nativeErrorCode().toLong(&ok);
+    if (ok && (perdaDeConexao(gds) || gds == isc_net_connect_err || gds == isc_net_connect_listen_err))
+        return true;
+    const QString t = e.text();
+    return t.contains(QLatin1String("Unable to complete network request"), Qt::CaseInsensitive)
+           || t.contains(QLatin1String("Error reading data from the connection"), Qt::CaseInsensitive)
+           || t.contains(QLatin1String("Error writing data to the connection"), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+QString mensagemConexaoPerdida()
+{
+    return QStringLiteral("A conexão com o banco de dados foi perdida. A última operação pode ou não ter sido "
+                          "gravada; confira antes de repeti-la.");
+}
 
 bool attachment(const QString &connectionName, unsigned int *handle, Error *err)
 {
@@ -150,8 +205,22 @@ bool attachment(const QString &connectionName, unsigned int *handle, Error *err)
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isOpen()) {
+        const QVariant atual = db.driver()->handle();
+        const unsigned int h = atual.isValid() && atual.metaType().sizeOf() == int(sizeof(unsigned int))
+                                   ? *static_cast<const unsigned int *>(atual.constData())
+                                   : 0;
+        bool perdida = false;
+        {
+            const QMutexLocker l(&perdidasMutex);
+            perdida = perdidas().remove(h);
+        }
+        // The server went away under this attachment: a new one is opened
+        // (the server may be back by now).
+        if (perdida) db.close();
+    }
     if (!db.isOpen() && !db.open()) {
-        if (err) err->message = db.lastError().text();
+        if (err) err->message = conexaoRecusada(db.lastError()) ? mensagemConexaoPerdida() : db.lastError().text();
         return false;
     }
     const QVariant h = db.driver()->handle();
@@ -185,7 +254,7 @@ bool Transaction::start(bool readOnly, Error *err, bool snapshot)
     }
     isc_db_handle db = m_db;
     if (isc_start_transaction(st, &m_tr, 1, &db, short(tpb.size()), tpb.data())) {
-        fillError(st, err);
+        fillError(st, err, m_db);
         m_tr = 0;
         return false;
     }
@@ -197,7 +266,7 @@ bool Transaction::commit(Error *err)
     if (!m_tr) return true;
     ISC_STATUS_ARRAY st;
     if (isc_commit_transaction(st, &m_tr)) {
-        fillError(st, err);
+        fillError(st, err, m_db);
         rollback();
         return false;
     }
@@ -240,13 +309,13 @@ bool Statement::prepare(const QString &sql, Error *err)
     ISC_STATUS_ARRAY st;
     isc_db_handle db = m_tr->db();
     if (isc_dsql_allocate_statement(st, &db, &d->stmt)) {
-        fillError(st, err);
+        fillError(st, err, m_tr ? m_tr->db() : 0);
         return false;
     }
     d->out.da = allocDa(20);
     const QByteArray text = sql.toUtf8();
     if (isc_dsql_prepare(st, m_tr->handle(), &d->stmt, 0, text.constData(), SQL_DIALECT_V6, d->out.da)) {
-        fillError(st, err);
+        fillError(st, err, m_tr ? m_tr->db() : 0);
         return false;
     }
     if (d->out.da->sqld > d->out.da->sqln) {
@@ -254,14 +323,14 @@ bool Statement::prepare(const QString &sql, Error *err)
         std::free(d->out.da);
         d->out.da = allocDa(n);
         if (isc_dsql_describe(st, &d->stmt, SQL_DIALECT_V6, d->out.da)) {
-            fillError(st, err);
+            fillError(st, err, m_tr ? m_tr->db() : 0);
             return false;
         }
     }
     d->out.allocate();
     d->in.da = allocDa(10);
     if (isc_dsql_describe_bind(st, &d->stmt, SQL_DIALECT_V6, d->in.da)) {
-        fillError(st, err);
+        fillError(st, err, m_tr ? m_tr->db() : 0);
         return false;
     }
     if (d->in.da->sqld > d->in.da->sqln) {
@@ -457,19 +526,19 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
             isc_blob_handle bh = 0;
             ISC_QUAD id;
             if (isc_create_blob2(st, &db, m_tr->handle(), &bh, &id, 0, nullptr)) {
-                fillError(st, err);
+                fillError(st, err, m_tr ? m_tr->db() : 0);
                 return false;
             }
             for (qsizetype off = 0; off < content.size(); off += 32768) {
                 const auto n = static_cast<unsigned short>(qMin<qsizetype>(32768, content.size() - off));
                 if (isc_put_segment(st, &bh, n, content.constData() + off)) {
-                    fillError(st, err);
+                    fillError(st, err, m_tr ? m_tr->db() : 0);
                     isc_cancel_blob(st, &bh);
                     return false;
                 }
             }
             if (isc_close_blob(st, &bh)) {
-                fillError(st, err);
+                fillError(st, err, m_tr ? m_tr->db() : 0);
                 return false;
             }
             setRaw(SQL_BLOB, &id, sizeof id);
@@ -484,14 +553,14 @@ bool Statement::execute(const QList<QVariant> &params, Error *err)
     d->singletonPending = false;
     if (m_kind == StatementKind::ExecProcedure && d->out.da->sqld > 0) {
         if (isc_dsql_execute2(st, m_tr->handle(), &d->stmt, SQL_DIALECT_V6, in->sqld ? in : nullptr, d->out.da)) {
-            fillError(st, err);
+            fillError(st, err, m_tr ? m_tr->db() : 0);
             return false;
         }
         d->singletonPending = true;
         return true;
     }
     if (isc_dsql_execute(st, m_tr->handle(), &d->stmt, SQL_DIALECT_V6, in->sqld ? in : nullptr)) {
-        fillError(st, err);
+        fillError(st, err, m_tr ? m_tr->db() : 0);
         return false;
     }
     d->hasCursor = m_kind == StatementKind::Select || m_kind == StatementKind::SelectForUpdate;
@@ -513,7 +582,7 @@ int Statement::fetchRaw(Error *err)
         return 0;
     }
     if (rc) {
-        fillError(st, err);
+        fillError(st, err, m_tr ? m_tr->db() : 0);
         return -1;
     }
     return 1;
@@ -610,7 +679,7 @@ bool Statement::blobAt(int i, QByteArray *content, Error *err)
     isc_db_handle db = m_tr->db();
     isc_blob_handle bh = 0;
     if (isc_open_blob2(st, &db, m_tr->handle(), &bh, &id, 0, nullptr)) {
-        fillError(st, err);
+        fillError(st, err, m_tr ? m_tr->db() : 0);
         return false;
     }
     content->clear();

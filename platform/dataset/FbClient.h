@@ -42,8 +42,15 @@ struct Column
 
 enum class StatementKind { Select, SelectForUpdate, Insert, Update, Delete, ExecProcedure, Ddl, Other };
 
+// What is shown when the server went away in the middle of the work (it
+// replaces the client library's own text in Error::message): a commit may
+// or may not have reached the server before.
+QString mensagemConexaoPerdida();
+
 // The attachment handle behind a QIBASE connection (opened if needed).
 // Returns false with a message when the connection is unknown or fails.
+// An attachment whose server went away is dropped and opened anew here, so
+// the next operation works as soon as the server is back.
 bool attachment(const QString &connectionName, unsigned int *handle, Error *err);
 
 class Transaction

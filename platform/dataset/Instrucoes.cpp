@@ -1,10 +1,10 @@
 #include "platform/dataset/Instrucoes.h"
 
+#include "platform/dataset/Chaves.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/Consulta.h"
 #include "platform/dataset/Transacao.h"
-
-#include <QRegularExpression>
 
 namespace tramel::dataset {
 
@@ -95,13 +95,13 @@ QVariant Instrucoes::valor(const QString &sql, const QVariantList &valores)
 
 qint64 Instrucoes::proximaChave(const QString &tabela, const QString &coluna)
 {
-    static const QRegularExpression nome(QStringLiteral("^[A-Z_][A-Z0-9_]*$"));
-    if (!nome.match(tabela).hasMatch() || !nome.match(coluna).hasMatch()) {
-        falha(QStringLiteral("nome de tabela inválido"));
+    if (!ok())
         return 0;
-    }
-    const QVariant v = valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela));
-    return ok() ? v.toLongLong() + 1 : 0;
+    QString erro;
+    const qint64 chave = novaChave(m_conexao, tabela, coluna, &erro);
+    if (chave <= 0)
+        falha(erro);
+    return chave;
 }
 
 bool Instrucoes::commit()
@@ -131,7 +131,7 @@ Resultado emInstrucoes(const QString &connectionName, const std::function<Result
         if (t.ok())
             return r; // a refusal: nothing written
         if (!t.colisao())
-            return Resultado::falha(mensagemFalha);
+            return Resultado::falha(mensagemDeFalha({t.erro()}, mensagemFalha));
     }
     return Resultado::falha(mensagemFalha);
 }

@@ -48,7 +48,7 @@ public:
     QVariant valor(const QString &sql, const QVariantList &valores = {});
     // Every row of a select (NULLs as null QVariants).
     QList<QVector<QVariant>> linhas(const QString &sql, const QVariantList &valores = {});
-    // MAX(column)+1 of a table, read inside this transaction.
+    // A new key of a table (see Chaves.h): never the same for two seats.
     qint64 proximaChave(const QString &tabela, const QString &coluna);
 
     bool commit();

@@ -101,9 +101,11 @@ void Transacao::rollback()
 
 fb::Transaction *Transacao::ativa(const QString &connectionName)
 {
-    auto &m = ativas();
-    auto it = m.find(connectionName);
-    return it != m.end() && it->tr && it->tr->active() ? it->tr.get() : nullptr;
+    // Read without detaching: services on other threads (tests of several
+    // seats) only look here.
+    const auto &m = ativas();
+    const auto it = m.constFind(connectionName);
+    return it != m.constEnd() && it->tr && it->tr->active() ? it->tr.get() : nullptr;
 }
 
 bool Transacao::conflito(const QString &message)

@@ -443,8 +443,8 @@ bool TfrmNotaBase::SalvarItem()
         Transacao t(TDM::connectionName());
         if (t.iniciada()) {
             bool chaveOk = true;
-            if (novo && !m_nota.sqlMaximoItem.isEmpty()) {
-                const qint64 chave = DM->ProximaChave(m_nota.sqlMaximoItem);
+            if (novo && !m_nota.tabelaItem.isEmpty()) {
+                const qint64 chave = DM->NovaChave(m_nota.tabelaItem, m_nota.campoChaveItem);
                 chaveOk = chave > 0 && i->fieldByName(m_nota.campoChaveItem).setValue(chave);
             }
             if (chaveOk && i->post()) {

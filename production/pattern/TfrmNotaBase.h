@@ -70,7 +70,7 @@ struct ConfigNota {
     tramel::dataset::ClientDataSet *cdsItem = nullptr;
     tramel::dataset::DataSource *dsItem = nullptr;
     QString campoChaveItem;          // ID_ITEM_PRODUCAO
-    QString sqlMaximoItem;           // " SELECT MAX(ID_ITEM_PRODUCAO) FROM TB_ITEM_PRODUCAO "
+    QString tabelaItem;              // TB_ITEM_PRODUCAO: its generator gives new item keys
     QString tituloItens = QStringLiteral("ITENS DA NOTA FISCAL");
     QString abaItens = QStringLiteral("Itens");
     QString abaPagamentos = QStringLiteral("Contas a Pagar"); // empty: no payables page

@@ -20,6 +20,7 @@
 #include "data/uDM.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/Connection.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/widgets/DBComboBox.h"
@@ -348,8 +349,8 @@ bool TfrmCadastroBase::Salvar()
     if (!ValidaGravacao())
         return false;
     const bool novo = Tipo == QLatin1String("Insert") || c->state() == ClientDataSet::State::Insert;
-    if (novo && !m_cfg.sqlMaximo.isEmpty()) {
-        const qint64 chave = DM->ProximaChave(m_cfg.sqlMaximo);
+    if (novo && !m_cfg.tabelaChave.isEmpty()) {
+        const qint64 chave = DM->NovaChave(m_cfg.tabelaChave, m_cfg.campoChave);
         if (chave <= 0) {
             ui::showMessage(textos::kFalhaGravar);
             foca(BB_GRAVAR);
@@ -362,7 +363,7 @@ bool TfrmCadastroBase::Salvar()
     if (c->applyUpdates(0) > 0) {
         // The record stays pending and in edit, for a correction or Cancelar.
         c->edit();
-        ui::showMessage(textos::kFalhaGravar);
+        ui::showMessage(tramel::dataset::mensagemDeFalha(c->applyErrors(), textos::kFalhaGravar));
         GerenciaBotoes();
         foca(BB_GRAVAR);
         return false;

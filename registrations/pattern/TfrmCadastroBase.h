@@ -71,7 +71,7 @@ struct ConfigCadastro {
     tramel::dataset::DataSource *ds = nullptr;
     QString campoChave;              // key column (ID_CATEGORIA)
     QString campoTitulo;             // shown in the title panel; empty: the key
-    QString sqlMaximo;               // maximum query; empty: no key allocation
+    QString tabelaChave;             // table whose generator gives new keys; empty: no key allocation
     QString perguntaExcluir;         // delete question
     QString recusaExcluir;           // shown when the question is answered No
     bool botaoFechar = true;         // close button in the title panel

@@ -81,6 +81,25 @@ bool FbServer::start(QString *error)
 
     m_proc.setProcessEnvironment(env);
     m_proc.setProcessChannelMode(QProcess::MergedChannels);
+    return startProcess(error);
+}
+
+void FbServer::stop()
+{
+    if (m_proc.state() == QProcess::NotRunning)
+        return;
+    m_proc.kill();
+    m_proc.waitForFinished(5000);
+}
+
+bool FbServer::restart(QString *error)
+{
+    stop();
+    return startProcess(error);
+}
+
+bool FbServer::startProcess(QString *error)
+{
     m_proc.start(QLatin1String(kServer), {});
     if (!m_proc.waitForStarted(10000)) {
         *error = QStringLiteral("firebird did not start");

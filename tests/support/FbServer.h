@@ -16,6 +16,11 @@ public:
     // Starts the server; false (with *error) when Firebird's server is not
     // installed or does not come up.
     bool start(QString *error);
+    // Kills the server at once, as a crash or a power cut would: every
+    // client loses its attachment.
+    void stop();
+    // Starts the stopped server again, same port and password.
+    bool restart(QString *error);
     int port() const { return m_port; }
     QString password() const { return m_password; }
     // "127.0.0.1/port:<folder>/<fileName>"
@@ -23,6 +28,7 @@ public:
     QString folder() const { return m_dir.path(); }
 
 private:
+    bool startProcess(QString *error);
     QTemporaryDir m_dir;
     QProcess m_proc;
     int m_port = 0;

@@ -21,6 +21,7 @@ private slots:
     void remoteStrings();
     void newDatabaseIsSeeded();
     void upgradeAppliesOnlyMissingScripts();
+    void keyGeneratorsStartAtTheRowsAlreadyThere();
     void createRefusesExistingFileAndEmptyStore();
     void serverConnectionsSeeEachOthersCommits();
 };
@@ -113,6 +114,30 @@ void TestDatabase::upgradeAppliesOnlyMissingScripts()
     QVERIFY(db::upgradeSchema(d, &error, &applied));
     QCOMPARE(applied, 0);
     d.close();
+}
+
+// A database brought up to date keeps its rows: each table's key generator
+// starts at the highest key already there, an empty table's at zero.
+void TestDatabase::keyGeneratorsStartAtTheRowsAlreadyThere()
+{
+    QTemporaryDir dir;
+    db::ConnectionParams p;
+    p.database = dir.filePath("keys.fdb");
+    p.user = "SYSDBA";
+    p.password = "masterkey";
+    QString error;
+    QVERIFY2(db::createEmptyDatabase(p, &error), qPrintable(error));
+    {
+        QSqlDatabase d = test::open(p, "keys");
+        QVERIFY2(db::upgradeSchema(d, &error, nullptr, 18), qPrintable(error));
+        QVERIFY(test::exec(d, "INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (41, 'A')"));
+        QVERIFY(test::exec(d, "INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (7, 'B')"));
+        QVERIFY2(db::upgradeSchema(d, &error), qPrintable(error));
+        QCOMPARE(test::scalar(d, "SELECT GEN_ID(GEN_GRUPO_EMPRESA, 0) FROM RDB$DATABASE").toLongLong(), 41);
+        QCOMPARE(test::scalar(d, "SELECT GEN_ID(GEN_CORES, 0) FROM RDB$DATABASE").toLongLong(), 0);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("keys");
 }
 
 void TestDatabase::createRefusesExistingFileAndEmptyStore()

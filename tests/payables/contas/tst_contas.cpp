@@ -77,6 +77,7 @@ private slots:
     void settlementWalkedWithClicksAndKeys();
     void batchAmountNotInPtBrIsRefused_data();
     void batchAmountNotInPtBrIsRefused();
+    void batchObservationTakesNoMoreThanItsColumn();
     void maintenanceSearchAndManualTitle();
     void reportGroupedBySupplier();
     void reportPlainWithSupplierAndFilters();
@@ -771,6 +772,56 @@ void TestContas::batchAmountNotInPtBrIsRefused()
                    " WHERE ID_CONTAS_PAGAR IN (1, 3) ORDER BY ID_CONTAS_PAGAR)"),
              QStringLiteral("A,A"));
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 8);
+}
+
+// The batch panel's observation is typed longer than TB_CONTAS_PAGAR.OBS:
+// the box stops at the column's size and the batch is saved; a longer text
+// given to the service is refused naming the field and its limit.
+void TestContas::batchObservationTakesNoMoreThanItsColumn()
+{
+    auto *lista = new TfrmContasPagarLista;
+    m_form = lista;
+    lista->resize(1000, 700);
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    QApplication::setActiveWindow(lista);
+    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
+    QTest::keyClicks(lista->edtCli, "100");
+    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
+    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
+    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
+    auto clica = [&](int id, Qt::KeyboardModifiers mod = {}) {
+        int row = 0;
+        while (row < lista->contas.cds->recordCount() && lista->contas.cds->rowValue(row, 0).toInt() != id)
+            ++row;
+        const QModelIndex i = lista->DBGrid1->model()->index(row, 1);
+        lista->DBGrid1->scrollTo(i);
+        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
+    };
+    clica(1);
+    clica(3, Qt::ControlModifier);
+    QCOMPARE(lista->edtQtdSelecionados->text(), QStringLiteral("2"));
+    QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
+    QVERIFY(lista->P_BAIXA_LOTE->isVisible());
+    QTest::mouseClick(lista->Edit1, Qt::LeftButton);
+    lista->Edit1->selectAll();
+    QTest::keyClicks(lista->Edit1, "400,00");
+    QTest::mouseClick(lista->Memo1, Qt::LeftButton);
+    const QString digitado = QString(30, u'a') + QString(270, u'b');
+    QTest::keyClicks(lista->Memo1, digitado);
+    QCOMPARE(lista->Memo1->toPlainText(), digitado.left(255).toUpper());
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
+    QVERIFY2(!m_msgs->texts().contains(tramel::payables::textos::kFalhaGravar), qPrintable(m_msgs->texts().join(" | ")));
+    QCOMPARE(texto("SELECT OBS FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 3"), digitado.left(255).toUpper());
+
+    const auto r = tramel::payables::baixaLote(TDM::connectionName(), {{2, Decimal(20000, 2)}}, Decimal(100, 2),
+                                               QString(256, u'X'), kHoje);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.erro, QStringLiteral("O texto da Observação é muito longo: o campo OBS aceita no máximo 255 caracteres."));
+    QCOMPARE(status(2), QStringLiteral("A"));
 }
 
 void TestContas::maintenanceSearchAndManualTitle()

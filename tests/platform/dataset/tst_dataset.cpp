@@ -1,10 +1,13 @@
 #include "TestDb.h"
 
 #include "platform/dataset/Chain.h"
+#include "platform/dataset/Chaves.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Consulta.h"
+#include "platform/dataset/Instrucoes.h"
 #include "platform/dataset/Transacao.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/FbServer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -99,6 +102,9 @@ private slots:
     void selectErrorShowsBoxAndKeepsState();
     void executeAndProcedures();
     void maxOfEmptyTableGivesOne();
+    void newKeysOfTwoSeatsNeverCollide();
+    void newKeyAboveRowsWrittenWithoutGenerator();
+    void lostConnectionSaidAndReopened();
     void refreshKeepsCursorAndSaveRestore();
     void displayFormats();
     void signalsForControls();
@@ -1005,6 +1011,115 @@ void TestDataSet::maxOfEmptyTableGivesOne()
     QVERIFY(din.cds->open());
     QVERIFY(din.cds->field(0).isNull());
     QCOMPARE(din.cds->field(0).asInteger() + 1, 1);
+}
+
+// Seat A keeps a new item uncommitted while seat B takes its own key and
+// saves: B never takes A's key, and both commit.
+void TestDataSet::newKeysOfTwoSeatsNeverCollide()
+{
+    TestDb db(kSchema + QStringList{QStringLiteral("CREATE SEQUENCE GEN_ITEM")});
+    QVERIFY(db.ok);
+    QVERIFY(db.exec("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 1)"));
+    const QString insere = QStringLiteral("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (?, ?)");
+    Instrucoes a(db.seatA);
+    const qint64 chaveA = a.proximaChave("TB_ITEM", "ID_ITEM");
+    QVERIFY2(a.exec(insere, {chaveA, 10}), qPrintable(a.erro()));
+    {
+        Instrucoes b(db.seatB);
+        const qint64 chaveB = b.proximaChave("TB_ITEM", "ID_ITEM");
+        QVERIFY2(b.ok(), qPrintable(b.erro()));
+        QVERIFY(chaveB > 1);
+        QVERIFY(chaveB != chaveA);
+        QVERIFY(b.exec(insere, {chaveB, 20}));
+        QVERIFY2(b.commit(), qPrintable(b.erro()));
+    }
+    QVERIFY2(a.commit(), qPrintable(a.erro()));
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(DISTINCT ID_ITEM) FROM TB_ITEM").toInt(), 3);
+}
+
+// Rows written without the generator (an older program, a hand insert) may
+// pass it: the key given is still above every row. Names that are not plain
+// identifiers are refused.
+void TestDataSet::newKeyAboveRowsWrittenWithoutGenerator()
+{
+    TestDb db(kSchema + QStringList{QStringLiteral("CREATE SEQUENCE GEN_ITEM")});
+    QVERIFY(db.ok);
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 1);
+    for (int id : {2, 3, 50})
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (%1, 1)").arg(id)));
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 51);
+    QCOMPARE(novaChave(db.seatB, "TB_ITEM", "ID_ITEM"), 52);
+    // Inside a guard the draw survives its rollback: no key is ever given twice.
+    {
+        Transacao t(db.seatA);
+        QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 53);
+    }
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM"), 54);
+    QString erro;
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM; DELETE FROM TB_ITEM", "ID_ITEM", &erro), 0);
+    QVERIFY(!erro.isEmpty());
+    QCOMPARE(novaChave(db.seatA, "TB_ITEM", "ID_ITEM) FROM TB_ITEM --", &erro), 0);
+    QCOMPARE(novaChave(db.seatA, "TB_SEM_GERADOR", "ID", &erro), 0);
+    QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 3);
+}
+
+// The server goes down mid-session: a read, an apply and a service's save
+// all say so in Portuguese (never the client library's English), and once
+// the server is back the next operation works on a reopened connection.
+void TestDataSet::lostConnectionSaidAndReopened()
+{
+    tramel::test::FbServer servidor;
+    QString erro;
+    if (!servidor.start(&erro))
+        QSKIP(qPrintable(erro));
+    const QString banco = servidor.databaseString(QStringLiteral("perda.fdb"));
+    QVERIFY2(createFirebirdDatabase(banco, "SYSDBA", servidor.password(), &erro, false), qPrintable(erro));
+    const QString nome = QStringLiteral("estacaoPerda");
+    QVERIFY(addFirebirdConnection(nome, banco, "SYSDBA", servidor.password()).open());
+    QVERIFY2(executeSql(nome, kSchema.at(0), &erro), qPrintable(erro));
+    const QString perdida = QStringLiteral("A conexão com o banco de dados foi perdida. A última operação pode ou não"
+                                           " ter sido gravada; confira antes de repeti-la.");
+    {
+        QObject owner;
+        Chain g = makeChain(&owner, nome, "Grupo", "SELECT ID_GRUPO, NOME_DO_GRUPO FROM TB_GRUPO ORDER BY ID_GRUPO");
+        QVERIFY(g.cds->open());
+        tramel::ui::MessageScript caixas;
+        servidor.stop();
+
+        g.cds->close();
+        QVERIFY(!g.cds->open());
+        QCOMPARE(caixas.texts(), QStringList{perdida});
+        QVERIFY(!caixas.lastText().contains("connection"));
+        const Resultado r = emInstrucoes(
+            nome,
+            [](Instrucoes &t) {
+                t.exec("INSERT INTO TB_GRUPO (ID_GRUPO, NOME_DO_GRUPO) VALUES (?, ?)", {1, "UM"});
+                return Resultado::sucesso();
+            },
+            QStringLiteral("O Sistema não conseguiu gravar este Registro."));
+        QCOMPARE(r.mensagem, perdida);
+
+        QVERIFY2(servidor.restart(&erro), qPrintable(erro));
+        caixas.clear();
+        QVERIFY(g.cds->open());
+        QVERIFY(g.cds->append() && g.cds->fieldByName("ID_GRUPO").setValue(2) && g.cds->post());
+        QCOMPARE(g.cds->applyUpdates(0), 0);
+        QCOMPARE(caixas.texts(), QStringList());
+        QCOMPARE(readOne(nome, "SELECT COUNT(*) FROM TB_GRUPO").toInt(), 1);
+
+        // An apply cut off by the server going away.
+        servidor.stop();
+        QVERIFY(g.cds->append() && g.cds->fieldByName("ID_GRUPO").setValue(3) && g.cds->post());
+        QVERIFY(g.cds->applyUpdates(0) > 0);
+        QCOMPARE(mensagemDeFalha(g.cds->applyErrors(), QStringLiteral("padrão")), perdida);
+        QCOMPARE(mensagemDeFalha({QStringLiteral("violation of PRIMARY or UNIQUE KEY")}, QStringLiteral("padrão")),
+                 QStringLiteral("padrão"));
+        QVERIFY2(servidor.restart(&erro), qPrintable(erro));
+        QCOMPARE(g.cds->applyUpdates(0), 0);
+        QCOMPARE(readOne(nome, "SELECT COUNT(*) FROM TB_GRUPO").toInt(), 2);
+    }
+    { QSqlDatabase::database(nome, false).close(); }
+    QSqlDatabase::removeDatabase(nome);
 }
 
 void TestDataSet::refreshKeepsCursorAndSaveRestore()
