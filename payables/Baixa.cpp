@@ -1,5 +1,7 @@
 #include "payables/Baixa.h"
 
+#include "platform/core/Format.h"
+
 #include "payables/Sql.h"
 #include "platform/dataset/Chaves.h"
 #include "platform/dataset/Transacao.h"
@@ -115,8 +117,9 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
         r.erro = textos::kValorInvalido;
         return r;
     }
-    if (obs.size() > kTamanhoObs) {
-        r.erro = obsMuitoLonga();
+    if (const QString longo = textRefusal(obs.size(), kTamanhoObs, QStringLiteral("Observação"), QStringLiteral("OBS"));
+        !longo.isEmpty()) {
+        r.erro = longo;
         return r;
     }
     tramel::dataset::Transacao tr(conexao);

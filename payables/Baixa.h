@@ -40,11 +40,6 @@ inline const QString kObsParcial = QStringLiteral(" Título Referente Baixa Parc
 // The size of TB_CONTAS_PAGAR.OBS: the batch panel's observation box takes
 // no more, and a longer text is refused before anything is written.
 inline constexpr int kTamanhoObs = 255;
-inline QString obsMuitoLonga()
-{
-    return QStringLiteral("O texto da Observação é muito longo: o campo OBS aceita no máximo %1 caracteres.")
-        .arg(kTamanhoObs);
-}
 
 struct TituloBaixa {
     qint64 id = 0;

@@ -29,6 +29,7 @@
 #include "platform/widgets/DBText.h"
 #include "platform/widgets/EditMask.h"
 #include "platform/widgets/NumberBox.h"
+#include "platform/widgets/TextLimit.h"
 #include "platform/widgets/Panels.h"
 
 TfrmContasPagarLista *frmContasPagarLista = nullptr;
@@ -265,19 +266,7 @@ TfrmContasPagarLista::TfrmContasPagarLista(QWidget *parent) : QDialog(parent)
     connect(BB_CONFIRMAR, &QPushButton::clicked, this, &TfrmContasPagarLista::ConfirmarLote);
     connect(BB_CANCELAR_LOTE, &QPushButton::clicked, this, &TfrmContasPagarLista::CancelarLote);
     // Upper case, and no more than the column OBS holds.
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = Memo1->toPlainText();
-        const QString cabe = t.left(tramel::payables::kTamanhoObs).toUpper();
-        if (t != cabe) {
-            QTextCursor c = Memo1->textCursor();
-            const int pos = c.position();
-            const QSignalBlocker b(Memo1);
-            Memo1->setPlainText(cabe);
-            c = Memo1->textCursor();
-            c.setPosition(qMin(pos, int(cabe.size())));
-            Memo1->setTextCursor(c);
-        }
-    });
+    tramel::widgets::limitText(Memo1, tramel::payables::kTamanhoObs, true);
     for (QWidget *e : {static_cast<QWidget *>(ME_INI), static_cast<QWidget *>(ME_FIM),
                        static_cast<QWidget *>(cbFornecedor)})
         e->installEventFilter(this);

@@ -211,7 +211,7 @@ QString valida(Instrucoes &t, const CabecalhoPrg &c)
         return tx::kEstampado;
     if (c.nrNota == c.nrNotaRemessa)
         return tx::kRemessaIgualNota;
-    if (c.obs.size() > 200)
+    if (c.obs.size() > kTamanhoObsPrg)
         return tx::kObsLonga;
     if (c.tipoEstampa.size() > 50)
         return tx::kEstampado;

@@ -94,6 +94,9 @@ const PrecoCor *CorParaArtigo(const QList<PrecoCor> &precos, qint64 codigo, qint
 // A new lot (MAX + 1), inserted at once.
 Resultado NovoLote();
 
+// The size of TB_PRG_TINTURARIA.OBS.
+inline constexpr int kTamanhoObsPrg = 200;
+
 struct CabecalhoPrg {
     qint64 idPrg = 0;          // 0: new programming
     qint64 idTinturaria = 0;

@@ -22,6 +22,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Panels.h"
+#include "platform/widgets/TextLimit.h"
 #include "production/Escolha.h"
 #include "production/RelTinturaria.h"
 #include "production/JanelaTinturaria.h"
@@ -145,6 +146,7 @@ TfrmProgramacao::TfrmProgramacao(QWidget *parent) : QDialog(parent)
     po->addWidget(new QLabel(QStringLiteral("OBESERVAÇÃO")));
     memoObs = new QPlainTextEdit;
     memoObs->setObjectName(QStringLiteral("OBS"));
+    tramel::widgets::limitText(memoObs, kTamanhoObsPrg);
     po->addWidget(memoObs);
     auto *bo = new QHBoxLayout;
     QPushButton *confirmaObs = botao(bo, QStringLiteral("&Confirmar"), QStringLiteral("BB_CONFIRMA_OBS"));

@@ -234,3 +234,16 @@ QString columnRefusal(const Decimal &value, int precision, int scale, const QStr
 }
 
 } // namespace tramel
+
+namespace tramel {
+
+QString textRefusal(qsizetype length, int size, const QString &caption, const QString &field)
+{
+    if (length <= size)
+        return QString();
+    return QStringLiteral("O texto da %1 é muito longo: o campo %2 aceita no máximo %3 caracteres.")
+        .arg(caption, field)
+        .arg(size);
+}
+
+} // namespace tramel

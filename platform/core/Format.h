@@ -31,6 +31,10 @@ QString formatFloat(const QString &displayFormat, double value);
 //   "O valor 1234567,5 é grande demais para o campo Quant."
 //   "O campo Quant aceita no máximo 4 casas decimais: 0,00001 não pode ser gravado."
 QString columnRefusal(const Decimal &value, int precision, int scale, const QString &field);
+// Why a text of `length` characters cannot go into a column of `size`
+// characters named `field`; "" when it fits:
+//   "O texto da Observação é muito longo: o campo OBS aceita no máximo 255 caracteres."
+QString textRefusal(qsizetype length, int size, const QString &caption, const QString &field);
 
 // "dd/MM/yyyy"; a null/invalid date gives "".
 QString formatDate(const QDate &date);

@@ -38,6 +38,7 @@ private slots:
     void cleanup();
     void registeredUnderClassNames();
     void programmingWindowWalk();
+    void observationTakesNoMoreThanItsColumn();
     void lookupsFallBackToSearch();
     void dyeingWindowWalk();
     void reactivationWindow();
@@ -157,6 +158,21 @@ void TestJanelasTinturaria::programmingWindowWalk()
 
 // A code that is not found (letters included) says so and opens the search
 // box; the row picked there is taken as if typed.
+// The programming's observation box stops at the size of its column: a
+// longer text typed is cut there instead of failing at the save.
+void TestJanelasTinturaria::observationTakesNoMoreThanItsColumn()
+{
+    TfrmProgramacao f;
+    QVERIFY(naTela(&f, *m_msgs));
+    f.P_OBSERVACAO->show();
+    auto *obs = f.findChild<QPlainTextEdit *>(QStringLiteral("OBS"));
+    QVERIFY(obs);
+    obs->setFocus();
+    const QString digitado = QString(150, u'a') + QString(100, u'b');
+    QTest::keyClicks(obs, digitado);
+    QCOMPARE(obs->toPlainText(), digitado.left(kTamanhoObsPrg));
+}
+
 void TestJanelasTinturaria::lookupsFallBackToSearch()
 {
     m_c.notaMalharia(5001, 9001, {{kArtigo1, "500.000", 20}});
