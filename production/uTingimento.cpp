@@ -169,7 +169,8 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     BB_EXCLUIR_QUEB = botao(bq, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR_QUEB"));
     BB_VOLTAR = botao(bq, QStringLiteral("&Voltar"), QStringLiteral("BB_VOLTAR"));
     que.second->addLayout(bq);
-    PageControl2->addTab(que.first, QString());
+    // the break notes' page: a tab without a caption looked empty
+    PageControl2->addTab(que.first, QStringLiteral("Nota Fiscal Quebra"));
     raiz->addWidget(PageControl2);
 
     P_SALDO_FIOS = new QFrame(this);
@@ -203,12 +204,25 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
         gridItens->setDataSource(DM->dsItemTingimento);
         gridItens->setColumns({{"ID_ARTIGO"}, {"NOME_ARTIGO"}, {"NOME_COR"}, {"COR_ALTERADA"}, {"QUANT_FATURADO"},
                                {"VL_UNIT"}, {"VL_TOTAL"}, {"NR_NOTA_FISCAL"}});
+        // every grid with its Portuguese titles from the start
         gridRetorno->setDataSource(DM->dsNotaRetorno);
+        gridRetorno->setColumns({{"NR_NOTA_RETORNO"}, {"QUANT"}, {"VALOR"}, {"ID_CLIENTE"}, {"ID_FOR_TINGIMENTO"}});
         gridQuebra->setDataSource(DM->dsNotaQuebra);
-        const auto pag = tramel::dataset::makeChain(this, TDM::connectionName(), QStringLiteral("ContasPagar"),
-                                                    kSqlPagamentos);
+        gridQuebra->setColumns({{"NR_NOTA_QUEBRA"}, {"QUANT"}, {"VALOR"}, {"ID_CLIENTE"}, {"ID_FOR_TINGIMENTO"}});
+        namespace fd = tramel::dataset::fd;
+        const auto pag = tramel::dataset::makeChain(
+            this, TDM::connectionName(), QStringLiteral("ContasPagar"), kSqlPagamentos,
+            {fd::integer("ID_CONTAS_PAGAR").key().label("Código"),
+             fd::date("DT_EMISSAO").mask("##/##/####").label("Data Emissão"),
+             fd::date("DT_VENCIMENTO").mask("##/##/####").label("Data Vencimento"),
+             fd::integer("QT_DIAS").label("Qt Dias"), fd::integer("QT_PARCELA").label("Qt Parc"),
+             fd::string("NR_DOC", 15).label("Nº Doc"),
+             fd::numeric("VL_PARCELA", 18, 2).format(QStringLiteral("R$ ###,###0.00")).label("Vl Parcela"),
+             fd::string("NR_PARCELA", 10).label("Nº Parcela"), fd::fixedChar("STATUS", 1).label("Status")});
         m_pagamentos = pag.cds;
         gridPagamentos->setDataSource(pag.ds);
+        gridPagamentos->setColumns({{"NR_DOC"}, {"NR_PARCELA"}, {"DT_EMISSAO"}, {"DT_VENCIMENTO"}, {"QT_DIAS"},
+                                    {"VL_PARCELA"}, {"STATUS"}});
         connect(DM->dsTingimento, &tramel::dataset::DataSource::scrolled, this, [this] {
             if (Tipo.isEmpty())
                 carregaAtual();

@@ -828,6 +828,16 @@ void TestJanelasTinturaria::dyeingItemTypedByCodeIsAlwaysProgrammed()
                        {id, kArtigo1})
                  .toInt(),
              1);
+
+    // Every page shows Portuguese titles, and the break notes' page is named.
+    for (auto *g : {f.gridItens, f.gridPagamentos, f.gridRetorno, f.gridQuebra}) {
+        QVERIFY(g->model()->columnCount() > 0);
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(!titulo.contains(u'_'), qPrintable(g->objectName() + QStringLiteral(": ") + titulo));
+        }
+    }
+    QCOMPARE(f.PageControl2->tabText(3), QStringLiteral("Nota Fiscal Quebra"));
 }
 
 QTEST_MAIN(TestJanelasTinturaria)
