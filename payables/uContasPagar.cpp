@@ -226,6 +226,15 @@ void TfrmContasPagar::Abertura()
     recarrega();
     GerenciaBotoes();
     SomaPagamentos();
+    // A title needs a payment plan: with none registered, nothing can be
+    // typed here, and the operator is told where to register one.
+    if (semPlano()) {
+        ui::showMessage(textos::kSemPlano);
+        DBEdit3->setEnabled(false);
+        BB_INCLUIR->setEnabled(false);
+        BB_SAIR->setFocus();
+        return;
+    }
     if (m_cfg.focoNaGradeComParcelas && !cdsContasPagar->isEmpty())
         DBGrid1->setFocus();
     else
@@ -241,11 +250,18 @@ void TfrmContasPagar::recarrega()
     cdsContasPagar->open();
 }
 
+bool TfrmContasPagar::semPlano() const
+{
+    ClientDataSet *planos = DM->cdsPlanoPagamento;
+    return !planos->active() || planos->isEmpty()
+           || planos->fieldByName(QStringLiteral("ID_PLANO_PAGAMENTO")).isNull();
+}
+
 void TfrmContasPagar::GerenciaBotoes()
 {
     const bool livre = !editando();
     const bool linhas = cdsContasPagar->active() && !cdsContasPagar->isEmpty();
-    BB_INCLUIR->setEnabled(livre);
+    BB_INCLUIR->setEnabled(livre && !semPlano());
     BB_SAIR->setEnabled(livre);
     BB_EXCLUIR->setEnabled(livre && linhas);
     BB_DEL->setEnabled(livre && linhas);
@@ -282,6 +298,10 @@ void TfrmContasPagar::BB_INCLUIRClick()
 {
     if (editando())
         return;
+    if (semPlano()) {
+        ui::showMessage(textos::kSemPlano);
+        return;
+    }
     Tipo = QStringLiteral("Insert");
     const qint64 guardada = cdsContasPagar->isEmpty() ? 0 : cdsContasPagar->fieldByName(QStringLiteral("QT_PARCELA")).asInteger();
     qtParcelas = guardada != 0 ? int(guardada) : quantInformada();
@@ -450,6 +470,12 @@ bool TfrmContasPagar::SaiVlParcela()
     }
     m_salvando = false;
     if (!ok) {
+        // A title not saved never shows as saved: the grid goes back to
+        // what the database holds.
+        if (!editando()) {
+            recarrega();
+            SomaPagamentos();
+        }
         GerenciaBotoes();
         return false;
     }

@@ -88,6 +88,8 @@ public:
     bool VerificaTotais();
     void GerenciaBotoes();
     bool editando() const;
+    // No payment plan to write on the titles (none registered).
+    bool semPlano() const;
 
     // Controls.
     tramel::widgets::DBEdit *DBEdit3 = nullptr; // "Quant Parcelas"
@@ -145,6 +147,9 @@ inline const QString kExcluirTodos = QStringLiteral("Deseja Excluir Este(s) Regi
 inline const QString kTodosNaoExcluidos = QStringLiteral("Registro(s) Não Excluído(s)");
 inline const QString kTodosExcluidos = QStringLiteral("Registro(s) Excluído(s) Com Sucesso.");
 inline const QString kInformeValor = QStringLiteral("Favor Informar o Valor da Parcela.");
+inline const QString kSemPlano = QStringLiteral(
+    "Nenhum Plano de Pagamento Cadastrado. Cadastre um em Cadastros > Financeiro > \"Planos de Pagamento\" "
+    "antes de lançar as parcelas.");
 inline const QString kFalhaGravar =
     QStringLiteral("O Sistema não conseguiu gravar este Registro. Tente novamente ou contate o Suporte.");
 } // namespace textos

@@ -37,6 +37,8 @@ inline const QString kInformarCliente = QStringLiteral("Favor Informar Cliente."
 inline const QString kValorInvalido = QStringLiteral("Valor Inválido. Informe um Valor Maior ou Igual a Zero.");
 inline const QString kPesoInvalido = QStringLiteral("Peso Deve Ser Maior que Zero.");
 inline const QString kItemNaoProgramado = QStringLiteral("Item Programado Não Encontrado Para Esta Nota Fiscal.");
+inline const QString kArtigoNaoProgramado = QStringLiteral(
+    "Artigo Não Programado Para Esta Nota Fiscal. Tecle Espaço em Cód. Artigo Para Ver os Artigos Programados.");
 inline const QString kSaldoIndisponivel = QStringLiteral(" Saldo Indiponivél Para a Quantidade Informada.");
 inline const QString kSaldo = QStringLiteral("Saldo...  ");
 inline const QString kSemItens = QStringLiteral("Nenhum Item Lançado Para Este Lançamento. Impossivél Finalizar");

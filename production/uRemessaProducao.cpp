@@ -1,5 +1,7 @@
 #include "production/uRemessaProducao.h"
 
+#include <QApplication>
+
 #include <QColor>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -528,6 +530,21 @@ bool TfrmRemessaProducao::eventFilter(QObject *o, QEvent *e)
         if (o == gradeSaldo && tecla == Qt::Key_Escape) {
             CancelaFio();
             return true;
+        }
+        // A quantity typed while the balance list has the focus takes the
+        // row shown and goes to the quantity box; it never picks another row.
+        if (o == gradeSaldo && P_SALDO_FIOS->isVisible()) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const QString t = k->text();
+            if (!t.isEmpty() && (t.at(0).isDigit() || t == QLatin1String(",") || t == QLatin1String("."))
+                && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                ConfirmaFio();
+                if (QWidget *destino = QApplication::focusWidget(); destino && destino != gradeSaldo) {
+                    QKeyEvent copia(QEvent::KeyPress, k->key(), k->modifiers(), t);
+                    QCoreApplication::sendEvent(destino, &copia);
+                }
+                return true;
+            }
         }
     }
     return TfrmNotaBase::eventFilter(o, e);

@@ -1,5 +1,7 @@
 #include "production/uTingimento.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -167,7 +169,8 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     BB_EXCLUIR_QUEB = botao(bq, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR_QUEB"));
     BB_VOLTAR = botao(bq, QStringLiteral("&Voltar"), QStringLiteral("BB_VOLTAR"));
     que.second->addLayout(bq);
-    PageControl2->addTab(que.first, QString());
+    // the break notes' page: a tab without a caption looked empty
+    PageControl2->addTab(que.first, QStringLiteral("Nota Fiscal Quebra"));
     raiz->addWidget(PageControl2);
 
     P_SALDO_FIOS = new QFrame(this);
@@ -201,12 +204,25 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
         gridItens->setDataSource(DM->dsItemTingimento);
         gridItens->setColumns({{"ID_ARTIGO"}, {"NOME_ARTIGO"}, {"NOME_COR"}, {"COR_ALTERADA"}, {"QUANT_FATURADO"},
                                {"VL_UNIT"}, {"VL_TOTAL"}, {"NR_NOTA_FISCAL"}});
+        // every grid with its Portuguese titles from the start
         gridRetorno->setDataSource(DM->dsNotaRetorno);
+        gridRetorno->setColumns({{"NR_NOTA_RETORNO"}, {"QUANT"}, {"VALOR"}, {"ID_CLIENTE"}, {"ID_FOR_TINGIMENTO"}});
         gridQuebra->setDataSource(DM->dsNotaQuebra);
-        const auto pag = tramel::dataset::makeChain(this, TDM::connectionName(), QStringLiteral("ContasPagar"),
-                                                    kSqlPagamentos);
+        gridQuebra->setColumns({{"NR_NOTA_QUEBRA"}, {"QUANT"}, {"VALOR"}, {"ID_CLIENTE"}, {"ID_FOR_TINGIMENTO"}});
+        namespace fd = tramel::dataset::fd;
+        const auto pag = tramel::dataset::makeChain(
+            this, TDM::connectionName(), QStringLiteral("ContasPagar"), kSqlPagamentos,
+            {fd::integer("ID_CONTAS_PAGAR").key().label("Código"),
+             fd::date("DT_EMISSAO").mask("##/##/####").label("Data Emissão"),
+             fd::date("DT_VENCIMENTO").mask("##/##/####").label("Data Vencimento"),
+             fd::integer("QT_DIAS").label("Qt Dias"), fd::integer("QT_PARCELA").label("Qt Parc"),
+             fd::string("NR_DOC", 15).label("Nº Doc"),
+             fd::numeric("VL_PARCELA", 18, 2).format(QStringLiteral("R$ ###,###0.00")).label("Vl Parcela"),
+             fd::string("NR_PARCELA", 10).label("Nº Parcela"), fd::fixedChar("STATUS", 1).label("Status")});
         m_pagamentos = pag.cds;
         gridPagamentos->setDataSource(pag.ds);
+        gridPagamentos->setColumns({{"NR_DOC"}, {"NR_PARCELA"}, {"DT_EMISSAO"}, {"DT_VENCIMENTO"}, {"QT_DIAS"},
+                                    {"VL_PARCELA"}, {"STATUS"}});
         connect(DM->dsTingimento, &tramel::dataset::DataSource::scrolled, this, [this] {
             if (Tipo.isEmpty())
                 carregaAtual();
@@ -248,11 +264,7 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     aoSair(edtCliente, Saida::Digitado, [this] { return SaiCliente(); });
     aoSair(edtRemessa, Saida::Digitado, [this] { return SaiRemessa(); });
     // the article has no lookup: left empty, the focus goes to the item's cancel
-    aoSair(edtArtigo, Saida::Teclado, [this] {
-        if (!Tp_operacao.isEmpty() && edtArtigo->text().trimmed().isEmpty() && !P_SALDO_FIOS->isVisible())
-            BB_CANC->setFocus();
-        return true;
-    });
+    aoSair(edtArtigo, Saida::Teclado, [this] { return SaiArtigo(); });
     aoSair(edtPeso, Saida::Digitado, [this] { return SaiPeso(); });
     aoSair(edtVlUnit, Saida::Teclado, [this] { return Tp_operacao.isEmpty() || SalvarItem(); });
     // Enter moves on as Tab does (the box left runs its check once)
@@ -607,6 +619,7 @@ void TfrmTingimento::limpaItem()
     for (QLineEdit *e : {edtArtigo, edtPeso, edtVlUnit, edtTotal, edtNomeArtigo})
         e->clear();
     m_item = RecebimentoItem();
+    m_artigoEscolhido = 0;
 }
 
 void TfrmTingimento::IncluirItem()
@@ -636,6 +649,7 @@ void TfrmTingimento::AlterarItem()
     m_item.idTingimento = atual();
     m_item.idItem = i->fieldByName(QStringLiteral("ID_ITEM_TINGIMENTO")).asInteger();
     m_item.idItemPrg = i->fieldByName(QStringLiteral("ID_ITEM_PRG")).asInteger();
+    m_artigoEscolhido = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
     edtArtigo->setText(i->fieldByName(QStringLiteral("ID_ARTIGO")).displayText());
     edtNomeArtigo->setText(i->fieldByName(QStringLiteral("NOME_ARTIGO")).asString());
     edtPeso->setText(br(i->fieldByName(QStringLiteral("QUANT_FATURADO")).asDecimal()));
@@ -645,9 +659,47 @@ void TfrmTingimento::AlterarItem()
     edtPeso->setFocus();
 }
 
-bool TfrmTingimento::AbreProgramados()
+// An item is always one of the programmed items: a code typed in the box
+// opens the programmed items of that article, as the space bar opens them all,
+// and an article nothing programmed is refused.
+bool TfrmTingimento::SaiArtigo()
+{
+    if (Tp_operacao.isEmpty() || P_SALDO_FIOS->isVisible())
+        return true;
+    const QString texto = edtArtigo->text().trimmed();
+    if (texto.isEmpty()) {
+        BB_CANC->setFocus();
+        return true;
+    }
+    bool numero = false;
+    const qint64 artigo = texto.toLongLong(&numero);
+    // the article of the programmed item picked, left unchanged
+    if (m_item.idItemPrg != 0 && numero && artigo == m_artigoEscolhido)
+        return true;
+    if (Tp_operacao != QLatin1String("Insert"))
+        return true;
+    m_item.idItemPrg = 0;
+    edtNomeArtigo->clear();
+    edtVlUnit->clear();
+    if (!numero || artigo <= 0) {
+        mensagem(tx::kArtigoNaoProgramado);
+        return false;
+    }
+    return AbreProgramados(artigo);
+}
+
+bool TfrmTingimento::AbreProgramados(qint64 artigo)
 {
     m_programados = ItensProgramados(m_cab.idTinturaria, m_cab.idCliente, m_cab.nrNfTingimento);
+    if (artigo != 0) {
+        m_programados.erase(std::remove_if(m_programados.begin(), m_programados.end(),
+                                           [artigo](const ItemProgramado &p) { return p.idArtigo != artigo; }),
+                            m_programados.end());
+        if (m_programados.isEmpty()) {
+            mensagem(tx::kArtigoNaoProgramado);
+            return false;
+        }
+    }
     if (m_programados.isEmpty()) {
         mensagem(QStringLiteral("Nenhum Artigo Programado Para O Cliente ") + edtNomeCliente->text()
                  + QStringLiteral(" e a Tinturaria ") + edtNomeTinturaria->text());
@@ -690,6 +742,7 @@ void TfrmTingimento::ConfirmaProgramado()
     m_item.vlUnit = p.vlUnit;
     m_item.corAlterada = m_corAnterior.value(p.idItemPrg);
     m_saldo = p.saldoPrg;
+    m_artigoEscolhido = p.idArtigo;
     edtArtigo->setText(QString::number(p.idArtigo));
     edtNomeArtigo->setText(p.nomeArtigo);
     edtVlUnit->setText(br(p.vlUnit));
@@ -761,6 +814,11 @@ bool TfrmTingimento::SalvarItem()
     if (!numerosValidos({edtPeso, edtVlUnit}))
         return false;
     const bool novo = Tp_operacao == QLatin1String("Insert");
+    if (novo && m_item.idItemPrg == 0) {
+        mensagem(tx::kArtigoNaoProgramado);
+        edtArtigo->setFocus();
+        return false;
+    }
     if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")
                                   : QStringLiteral("Confirma Alteração deste Registro?"))) {
         mensagem(QStringLiteral("Registro não salvo"));

@@ -41,7 +41,10 @@ public:
     void Pesquisar();
     void IncluirItem();
     void AlterarItem();
-    bool AbreProgramados();    // space bar in "Cód. Artigo": P_SALDO_FIOS
+    // The programmed items (of one article when given) in P_SALDO_FIOS:
+    // the space bar in "Cód. Artigo", or a code typed there.
+    bool AbreProgramados(qint64 artigo = 0);
+    bool SaiArtigo();
     void ConfirmaProgramado(); // "&Confirmar" / Enter of P_SALDO_FIOS
     void AlterarCor();         // "&Alterar Cor"
     bool SaiPeso();
@@ -94,6 +97,7 @@ private:
     tramel::production::RecebimentoItem m_item;
     QList<tramel::production::ItemProgramado> m_programados;
     tramel::Decimal m_saldo;
+    qint64 m_artigoEscolhido = 0; // article of the programmed item picked
     QHash<qint64, QString> m_corAnterior; // programmed item -> its colour before a change
     qint64 m_notaEditada = 0;
     bool m_mostrado = false;

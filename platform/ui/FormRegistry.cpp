@@ -1,5 +1,7 @@
 #include "FormRegistry.h"
 
+#include "platform/ui/WindowPlacement.h"
+
 #include <QHash>
 
 namespace tramel::ui {
@@ -27,6 +29,13 @@ bool FormRegistry::has(const QString &className)
     return entries().contains(className);
 }
 
+QStringList FormRegistry::classes()
+{
+    QStringList c = entries().keys();
+    c.sort();
+    return c;
+}
+
 QDialog *FormRegistry::instance(const QString &className)
 {
     auto it = entries().find(className);
@@ -39,6 +48,7 @@ QDialog *FormRegistry::create(const QString &className, QWidget *parent)
     if (it == entries().end() || it->open || !it->factory)
         return nullptr;
     QDialog *d = it->factory(parent);
+    keepInWorkArea(d);
     it->open = d;
     return d;
 }
@@ -60,6 +70,7 @@ void FormRegistry::setExecHook(std::function<void(QDialog *)> hook)
 
 int execModal(QDialog *dialog)
 {
+    keepInWorkArea(dialog);
     if (g_execHook) {
         QPointer<QDialog> d = dialog;
         g_execHook(dialog);

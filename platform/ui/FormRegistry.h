@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tramel::ui {
@@ -17,6 +18,8 @@ public:
 
     static void add(const QString &className, Factory factory);
     static bool has(const QString &className);
+    // Every class registered, sorted.
+    static QStringList classes();
     // The open instance of the class, or nullptr.
     static QDialog *instance(const QString &className);
     // Creates and shows the window modally (exec). Returns false when the

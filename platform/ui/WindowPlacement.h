@@ -27,4 +27,12 @@ void fitFrameInWorkArea(QWidget *w);
 // `over` is null or hidden), then fits it into the work area.
 void centreOver(QWidget *w, const QWidget *over);
 
+// Keeps a window inside the work area at every step of its use. When what
+// it holds needs more room than the work area gives (at its first show, or
+// later when a panel appears), its contents move into a scroll area once;
+// from then on the window grows with its contents only up to the work area.
+// A window whose contents fit is left as it is. Calling it again on the same
+// window does nothing.
+void keepInWorkArea(QWidget *w);
+
 } // namespace tramel::ui

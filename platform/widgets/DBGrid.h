@@ -147,6 +147,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // Typed text never moves the cursor (a quantity typed while a grid has
+    // the focus must not pick another row): rows move with the arrows,
+    // a click, or what the window does with Enter.
+    void keyboardSearch(const QString &) override {}
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:

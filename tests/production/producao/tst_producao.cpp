@@ -64,6 +64,7 @@ private slots:
     void headerRefusals();
     void itemGuards();
     void instalmentRunAndFinalizeLadder();
+    void instalmentsSayWhatTheyNeedAndShowWhatWasSaved();
     void finalizedNoteRefusesChanges();
     void titlesOfNotesSharingAKeySurviveEachOther();
     void yarnNoteTypedWithKeysAndClicks();
@@ -452,6 +453,62 @@ void TestProducao::instalmentRunAndFinalizeLadder()
     QCOMPARE(m_msgs->lastText(), production::textosNota::kFinalizadaComSucesso);
     QCOMPARE(valor("SELECT STATUS FROM TB_PRODUCAO WHERE ID_PRODUCAO = 1").toString().trimmed(), QStringLiteral("F"));
     QVERIFY(!DM->cdsProducao->locate("ID_PRODUCAO", 1));
+}
+
+// With no payment plan registered the instalment window says so before
+// anything is typed; a title the database refused never shows as saved.
+void TestProducao::instalmentsSayWhatTheyNeedAndShowWhatWasSaved()
+{
+    nota(1, 10, {{1, "60.00"}});
+    QVERIFY(sql("DELETE FROM TB_PLANO_PAGAMENTO"));
+    auto *f = abre();
+    QVERIFY(DM->cdsProducao->locate("ID_PRODUCAO", 1));
+    bool semPlano = false;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
+        QVERIFY(w);
+        m_msgs->clear();
+        w->Abertura();
+        QCOMPARE(m_msgs->texts(), QStringList{pay::textos::kSemPlano});
+        QVERIFY(pay::textos::kSemPlano.contains(QStringLiteral("\"Planos de Pagamento\"")));
+        QVERIFY(!w->DBEdit3->isEnabled());
+        QVERIFY(!w->BB_INCLUIR->isEnabled());
+        w->BB_INCLUIRClick();
+        QCOMPARE(w->cdsContasPagar->state(), ClientDataSet::State::Browse);
+        semPlano = true;
+        d->done(QDialog::Rejected);
+    });
+    f->AdicionarPagamentos();
+    QVERIFY(semPlano);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 0);
+
+    // A plan, and a database that refuses the title: the grid stays empty.
+    QVERIFY(sql("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO, QT_PARCELAS) "
+                "VALUES (1, '30/60', 2)"));
+    QVERIFY(sql("CREATE EXCEPTION E_RECUSA_TESTE 'recusado'"));
+    QVERIFY(sql("CREATE TRIGGER TG_RECUSA_TESTE FOR TB_CONTAS_PAGAR BEFORE INSERT AS BEGIN EXCEPTION E_RECUSA_TESTE; END"));
+    bool recusado = false;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
+        QVERIFY(w);
+        m_msgs->clear();
+        w->Abertura();
+        QVERIFY(m_msgs->texts().isEmpty());
+        QVERIFY(w->SaiQuantParcelas());
+        w->SaiDtEmissao();
+        w->cdsContasPagar->fieldByName("DT_VENCIMENTO").setValue(QDate(2024, 4, 15));
+        w->SaiDtVencimento();
+        m_msgs->answer(ui::Answer::Yes);
+        QVERIFY(!w->SaiVlParcela());
+        QCOMPARE(m_msgs->lastText(), pay::textos::kFalhaGravar);
+        QCOMPARE(w->cdsContasPagar->recordCount(), 0);
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 0);
+        recusado = true;
+        d->done(QDialog::Rejected);
+    });
+    f->AdicionarPagamentos();
+    QVERIFY(recusado);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 0);
 }
 
 // A finalized note loaded (as a search brings it) refuses every change.

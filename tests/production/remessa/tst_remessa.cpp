@@ -74,6 +74,7 @@ private slots:
     void badInputLeavesTheDatabaseAsItWas();
     void knittingNoteTypedWithKeysAndClicks();
     void tenthOfAGramIsSavedAsTyped();
+    void digitsTypedInTheBalanceListGoToTheQuantity();
 
 private:
     QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
@@ -511,6 +512,32 @@ void TestRemessa::breakNoteForAClientWithoutYarn()
 // the balance typed again, an article picked with Space, an item added,
 // altered from its clicked row and deleted, the instalment typed in the
 // payables window, and the note finalized.
+void TestRemessa::digitsTypedInTheBalanceListGoToTheQuantity()
+{
+    // The list has the focus after the article: the row is moved with the
+    // arrows, and the quantity typed goes to its box on the row shown; the
+    // digits never pick another row.
+    TfrmRemessaProducao *f = notaDigitada();
+    if (!f->itemEditando())
+        f->IncluirItem();
+    f->edtArtigo->setFocus(Qt::TabFocusReason);
+    QVERIFY(tramel::test::digita(f->edtArtigo, "1", Qt::Key_Return));
+    QVERIFY(f->P_SALDO_FIOS->isVisible());
+    QVERIFY2(tramel::test::focoEm(f->gradeSaldo), qPrintable(tramel::test::focado()));
+    QCOMPARE(f->gradeSaldo->model()->rowCount(), 3);
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Down);
+    QTest::keyClick(f->gradeSaldo, Qt::Key_Down);
+    const QVariant producao = f->cdsSaldoFios->fieldByName(QStringLiteral("ID_PRODUCAO")).value();
+    const QVariant materia = f->cdsSaldoFios->fieldByName(QStringLiteral("ID_MATERIA_PRIMA")).value();
+    QTest::keyClick(f->gradeSaldo, Qt::Key_1);
+    QVERIFY(!f->P_SALDO_FIOS->isVisible());
+    QVERIFY2(tramel::test::focoEm(f->edtQuant), qPrintable(tramel::test::focado()));
+    QTest::keyClicks(f->edtQuant, "2,5");
+    QCOMPARE(f->edtQuant->text(), QStringLiteral("12,5"));
+    QCOMPARE(f->cdsItem()->fieldByName(QStringLiteral("ID_PRODUCAO")).value(), producao);
+    QCOMPARE(f->cdsItem()->fieldByName(QStringLiteral("ID_MATERIA")).value(), materia);
+}
+
 void TestRemessa::knittingNoteTypedWithKeysAndClicks()
 {
     using namespace tramel::test;

@@ -45,6 +45,7 @@ private slots:
     void complementaryWindowRun();
     void programmingTypedWithKeysAndClicks();
     void dyeingTypedWithKeysAndClicks();
+    void dyeingItemTypedByCodeIsAlwaysProgrammed();
 
 private:
     // Programs the whole invoice 5001 (20 rolls / 500 kg of article 1) in blue and finalizes it.
@@ -779,6 +780,80 @@ void TestJanelasTinturaria::dyeingTypedWithKeysAndClicks()
                        {id})
                  .toString(),
              QStringLiteral("8801|515.000|12.500"));
+}
+
+void TestJanelasTinturaria::dyeingItemTypedByCodeIsAlwaysProgrammed()
+{
+    // A code typed in "Cód. Artigo" opens the programmed items of that
+    // article, as Space does; an article nothing programmed is refused; an
+    // item is never saved without its programmed item.
+    QVERIFY(programaPelaJanela() > 0);
+    m_msgs->clear();
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) { d->reject(); });
+    TfrmTingimento f;
+    QVERIFY(naTela(&f, *m_msgs));
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+    QTest::mouseClick(f.BB_NOVO, Qt::LeftButton);
+    QVERIFY2(digita(f.edtNrNota, "7002", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f.edtTinturaria, "20", Qt::Key_Return), erros());
+    QTest::keyClicks(f.edtEmissao, "10/03/2024");
+    QTest::keyClick(f.edtEmissao, Qt::Key_Return);
+    QVERIFY2(digita(f.edtCliente, "100", Qt::Key_Return), erros());
+    QTest::keyClicks(f.edtVlNota, "100,00");
+    QTest::keyClick(f.edtVlNota, Qt::Key_Return);
+    QVERIFY2(digita(f.edtRemessa, "9001", Qt::Key_Return), erros());
+    QVERIFY2(f.atual() > 0, erros());
+    const qint64 id = f.atual();
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+
+    // an article with nothing programmed on this shipment: refused, the
+    // focus stays, nothing listed
+    m_msgs->clear();
+    QTest::keyClicks(f.edtArtigo, "2");
+    QTest::keyClick(f.edtArtigo, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{textosTing::kArtigoNaoProgramado});
+    QVERIFY(!f.P_SALDO_FIOS->isVisible());
+    QVERIFY2(focoEm(f.edtArtigo), erros());
+    // nor is the item saved without one, however its save is reached
+    f.edtPeso->setText(QStringLiteral("10"));
+    f.edtVlUnit->setText(QStringLiteral("6,5"));
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QVERIFY(!f.SalvarItem());
+    QCOMPARE(m_msgs->texts(), QStringList{textosTing::kArtigoNaoProgramado});
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_TINGIMENTO WHERE ID_TINGIMENTO = ?", {id}).toInt(), 0);
+
+    // the programmed article typed: its programmed items open, Enter takes
+    // the row with its name and price
+    m_msgs->clear();
+    QVERIFY2(digita(f.edtArtigo, "1", Qt::Key_Return), erros());
+    QVERIFY(f.P_SALDO_FIOS->isVisible());
+    QVERIFY2(focoEm(f.gridProgramados), erros());
+    QCOMPARE(f.gridProgramados->rowCount(), 1);
+    QTest::keyClick(f.gridProgramados, Qt::Key_Return);
+    QVERIFY(!f.P_SALDO_FIOS->isVisible());
+    QVERIFY(!f.edtNomeArtigo->text().isEmpty());
+    QCOMPARE(f.edtVlUnit->text(), QStringLiteral("6,500"));
+    QVERIFY2(digita(f.edtPeso, "100", Qt::Key_Return), erros());
+    m_msgs->clear();
+    m_msgs->answer(Answer::Yes);
+    QTest::keyClick(f.edtVlUnit, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Deseja Salvar este Registro?")});
+    QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_ITEM_TINGIMENTO I JOIN TB_ITEM_PRG P ON P.ID_ITEM_PRG = I.ID_ITEM_PRG"
+                       " WHERE I.ID_TINGIMENTO = ? AND I.ID_ARTIGO = ?",
+                       {id, kArtigo1})
+                 .toInt(),
+             1);
+
+    // Every page shows Portuguese titles, and the break notes' page is named.
+    for (auto *g : {f.gridItens, f.gridPagamentos, f.gridRetorno, f.gridQuebra}) {
+        QVERIFY(g->model()->columnCount() > 0);
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(!titulo.contains(u'_'), qPrintable(g->objectName() + QStringLiteral(": ") + titulo));
+        }
+    }
+    QCOMPARE(f.PageControl2->tabText(3), QStringLiteral("Nota Fiscal Quebra"));
 }
 
 QTEST_MAIN(TestJanelasTinturaria)
