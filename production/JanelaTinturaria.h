@@ -5,6 +5,7 @@
 
 #include "platform/core/Decimal.h"
 #include "platform/ui/Messages.h"
+#include "platform/widgets/EditMask.h"
 #include "production/Transacoes.h"
 
 #include <QApplication>
@@ -172,9 +173,7 @@ inline bool numerosValidos(std::initializer_list<QLineEdit *> decimais, std::ini
         bool ok = false;
         const QString t = e->text().trimmed();
         if (!t.isEmpty() && (numero(e, &ok), !ok))
-            return recusa(e, QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas decimais "
-                                            "(ex.: 1.234,56).")
-                                 .arg(t));
+            return recusa(e, tramel::widgets::numeroInvalido(t));
     }
     return true;
 }

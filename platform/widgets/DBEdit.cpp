@@ -252,9 +252,7 @@ bool DBEdit::convert(QVariant *out, QString *error) const
         const auto d = parseBrNumber(t, scale);
         if (!d) {
             return fail(integer ? QStringLiteral("\"%1\" não é um número inteiro válido.").arg(t.trimmed())
-                                : QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas "
-                                                 "decimais (ex.: 1.234,56).")
-                                      .arg(t.trimmed()));
+                                : numeroInvalido(t));
         }
         // A number the column cannot hold is refused here, with its reason,
         // rather than by the dataset with a generic one.

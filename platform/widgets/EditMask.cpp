@@ -101,4 +101,10 @@ std::optional<Decimal> parseBrNumber(const QString &text, int maxScale)
     return d;
 }
 
+QString numeroInvalido(const QString &text)
+{
+    return QStringLiteral("\"%1\" não é um número válido. Use vírgula para as casas decimais (ex.: 1.234,56).")
+        .arg(text.trimmed());
+}
+
 } // namespace tramel::widgets

@@ -66,4 +66,7 @@ private:
 // negative: any). Blanks around are ignored. nullopt when not a number.
 std::optional<Decimal> parseBrNumber(const QString &text, int maxScale);
 
+// What a numeric box says when it refuses a text that is not a number.
+QString numeroInvalido(const QString &text);
+
 } // namespace tramel::widgets
