@@ -665,6 +665,11 @@ TfrmPesquisaPadrao::TfrmPesquisaPadrao(QWidget *parent) : QDialog(parent)
         }
         Pesquisar(t);
     });
+    // A row double-clicked is taken, as Enter on it takes it.
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid() && temResultado())
+            accept();
+    });
     m_edit->installEventFilter(this);
     m_grid->installEventFilter(this);
     m_edit->setFocus();

@@ -1,6 +1,7 @@
 #include "payables/uBaixaConPag.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,6 +92,7 @@ TfrmBaixaConPag::TfrmBaixaConPag(tramel::dataset::DataSource *titulo, QWidget *p
 
     connect(BB_BAIXAR, &QPushButton::clicked, this, &TfrmBaixaConPag::Baixar);
     connect(BB_CANCELAR, &QPushButton::clicked, this, &QDialog::reject);
+    edtVlPago->installEventFilter(this);
     edtDtPagamento->installEventFilter(this);
     w::installEnterMovesFocus(this);
 }
@@ -103,9 +105,57 @@ TfrmBaixaConPag::~TfrmBaixaConPag()
 
 bool TfrmBaixaConPag::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == edtDtPagamento && e->type() == QEvent::FocusOut && m_emBaixa && !BB_CANCELAR->hasFocus())
-        QMetaObject::invokeMethod(this, &TfrmBaixaConPag::DataPagamentoExit, Qt::QueuedConnection);
+    if (e->type() == QEvent::FocusOut && m_emBaixa && !BB_CANCELAR->hasFocus()) {
+        // A box left for another window or a popup is not being left by the user.
+        const auto motivo = static_cast<QFocusEvent *>(e)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            // Run once the focus has settled, and not for a dialog that closed meanwhile.
+            void (TfrmBaixaConPag::*saida)() = o == edtDtPagamento ? &TfrmBaixaConPag::DataPagamentoExit
+                                               : o == edtVlPago    ? &TfrmBaixaConPag::ValorPagoExit
+                                                                   : nullptr;
+            if (saida)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, saida] {
+                        if (isVisible())
+                            (this->*saida)();
+                    },
+                    Qt::QueuedConnection);
+        }
+    }
     return QDialog::eventFilter(o, e);
+}
+
+// The amount typed, checked as the numeric boxes check theirs; on a refusal
+// the message is shown and the amount box gets the focus back.
+std::optional<Decimal> TfrmBaixaConPag::valorDigitado()
+{
+    auto recusa = [this](const QString &texto) -> std::optional<Decimal> {
+        ui::showMessage(texto);
+        edtVlPago->setFocus();
+        edtVlPago->selectAll();
+        return std::nullopt;
+    };
+    const QString texto = edtVlPago->text().trimmed();
+    if (texto.isEmpty())
+        return recusa(QStringLiteral("Favor Informar um Valor."));
+    const std::optional<Decimal> valor = w::parseBrNumber(texto, 2);
+    if (!valor)
+        return recusa(w::brNumberRefusal(texto, 2));
+    if (*valor <= Decimal(0, 2))
+        return recusa(textos::kValorInvalido);
+    return valor;
+}
+
+void TfrmBaixaConPag::ValorPagoExit()
+{
+    // Only a text that is no number at all is refused on the way out; an
+    // empty or zero amount is answered when the settlement is asked for.
+    if (!m_emBaixa || BB_CANCELAR->hasFocus())
+        return;
+    const QString texto = edtVlPago->text().trimmed();
+    if (!texto.isEmpty() && !w::parseBrNumber(texto, 2))
+        valorDigitado();
 }
 
 void TfrmBaixaConPag::Baixar()
@@ -113,8 +163,8 @@ void TfrmBaixaConPag::Baixar()
     ClientDataSet *cds = m_titulo ? m_titulo->dataSet() : nullptr;
     if (!cds || !cds->active() || cds->isEmpty())
         return;
-    edtVlPago->clear();
-    edtDtPagamento->clear();
+    // What was already typed stays: pressing "Baixar" again after a refusal
+    // must not cost the user the amount and date corrected.
     edtQtDiasAtrazo->setText(cds->fieldByName(QStringLiteral("DIAS_ATRASO")).asString());
     edtVlCompra->setText(cds->fieldByName(QStringLiteral("VL_COMPRA")).displayText());
     edtVlParcela->setText(cds->fieldByName(QStringLiteral("VL_PARCELA")).displayText());
@@ -131,36 +181,26 @@ void TfrmBaixaConPag::fechaBaixa()
 
 void TfrmBaixaConPag::DataPagamentoExit()
 {
-    if (!m_emBaixa)
+    if (!m_emBaixa || BB_CANCELAR->hasFocus())
         return;
     ClientDataSet *cds = m_titulo ? m_titulo->dataSet() : nullptr;
     if (!cds || !cds->active() || cds->isEmpty())
         return;
-    if (!ui::confirm(QStringLiteral("Deseja Realmente Efetuar Baixa?"), QStringLiteral("Confirmação."))) {
-        ui::showMessage(QStringLiteral("Baixa Cancelada."));
-        fechaBaixa();
-        return;
-    }
-    const QString texto = edtVlPago->text().trimmed();
-    if (texto.isEmpty()) {
-        ui::showMessage(QStringLiteral("Favor Informar um Valor."));
-        edtVlPago->setFocus();
-        return;
-    }
-    // Read as every amount box reads it; a text that is not an amount is
-    // refused there (message, focus back, the text kept).
-    const std::optional<Decimal> valor = w::readNumberBox(edtVlPago, 2);
+    // What was typed is checked before anything is asked: the question is
+    // about settling, never about a value the settlement would refuse.
+    const std::optional<Decimal> valor = valorDigitado();
     if (!valor)
         return;
-    if (*valor <= Decimal(0, 2)) {
-        ui::showMessage(textos::kValorInvalido);
-        edtVlPago->setFocus();
-        return;
-    }
     QDate data;
     if (leData(edtDtPagamento, &data) != EstadoData::Valida) {
         ui::showMessage(kDataInvalida);
         edtDtPagamento->setFocus();
+        edtDtPagamento->selectAll();
+        return;
+    }
+    if (!ui::confirm(QStringLiteral("Deseja Realmente Efetuar Baixa?"), QStringLiteral("Confirmação."))) {
+        ui::showMessage(QStringLiteral("Baixa Cancelada."));
+        fechaBaixa();
         return;
     }
     const Decimal parcela = cds->fieldByName(QStringLiteral("VL_PARCELA")).asDecimal();

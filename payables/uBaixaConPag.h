@@ -5,6 +5,10 @@
 
 #include <QDialog>
 
+#include <optional>
+
+#include "platform/core/Decimal.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +23,7 @@ public:
 
     void Baixar();                // "&Baixar"
     void DataPagamentoExit();     // leaving "Data Pagamento"
+    void ValorPagoExit();         // leaving "Valor Pagamento"
 
     QGroupBox *P_INFO, *P_BAIXA;
     QLineEdit *edtVlPago, *edtDtPagamento, *edtQtDiasAtrazo, *edtVlCompra, *edtVlParcela;
@@ -29,6 +34,7 @@ protected:
 
 private:
     void fechaBaixa();
+    std::optional<tramel::Decimal> valorDigitado();
     tramel::dataset::DataSource *m_titulo;
     bool m_emBaixa = false;
 };

@@ -196,10 +196,6 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
     aoSair(edtBLOQUEIO, [this] { return ChecaSN(edtBLOQUEIO); });
     aoSair(edtSPC, [this] { return ChecaSN(edtSPC); });
     aoSair(edtCEP, [this] { return SaiCepCliente(); });
-    aoSair(edtEMAIL, [this] {
-        foca(edtCEP);
-        return true;
-    });
     aoSair(cbUF, [this] { return SaiEstado(); });
     campoTelefone(edtTELEFONE, QStringLiteral("TELEFONE"), true);
     aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)#####-####")); });

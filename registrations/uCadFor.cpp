@@ -182,7 +182,7 @@ bool TfrmCadfor::SaiCepFornecedor()
 
 bool TfrmCadfor::SaiEstado()
 {
-    return SaiEstadoPara(edtCNPJ);
+    return SaiEstadoPara(edtCONTATO); // the next box to type after the municipality
 }
 
 bool TfrmCadfor::ValidaGravacao()

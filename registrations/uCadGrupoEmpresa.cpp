@@ -37,6 +37,9 @@ TfrmCadGrupoEmpresa::TfrmCadGrupoEmpresa(QWidget *parent) : TfrmCadastroBase(con
     DBE_FONE = campo(QStringLiteral("Telefone"), QStringLiteral("FONE"), QStringLiteral("DBE_FONE"));
     DBE_EMAIL = campo(QStringLiteral("e-mail"), QStringLiteral("EMAIL"), QStringLiteral("DBE_EMAIL"));
     DBE_EMAIL->setCharCase(tramel::widgets::CharCase::Normal);
+    // The registration date comes filled in: Tab goes from the name straight
+    // to the person in charge, and a click still reaches the date to change it.
+    DBE_DT_CADASTRO->setFocusPolicy(Qt::ClickFocus);
     setPrimeiroCampo(DBE_NOME);
     setColunas({{QStringLiteral("ID_GRUPO_EMPRESA")}, {QStringLiteral("DT_CADASTRO")}, {QStringLiteral("NOME_DO_GRUPO")},
                 {QStringLiteral("RESPONSAVEL")}, {QStringLiteral("EMAIL")}, {QStringLiteral("FONE")}});

@@ -77,6 +77,18 @@ inline void clicaLinha(QAbstractItemView *v, int row, int col = 0)
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
 }
 
+// Double-clicks a row as a mouse does: a click, then the second press that
+// the system reports as a double click (QTest's double click alone sends
+// only the latter, which a view takes for a plain press).
+inline void duploCliqueLinha(QAbstractItemView *v, int row, int col = 0)
+{
+    const QModelIndex i = v->model()->index(row, col);
+    v->scrollTo(i);
+    const QPoint p = v->visualRect(i).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, p);
+}
+
 // The row of an item view whose column `col` shows `texto`; -1 when none.
 inline int linhaCom(QAbstractItemView *v, int col, const QString &texto)
 {

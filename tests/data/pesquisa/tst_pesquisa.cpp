@@ -2,6 +2,7 @@
 // (TfrmPesquisaPadrao) over a fresh database.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBGrid.h"
+#include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -74,6 +76,7 @@ private slots:
     void padraoTextoComAspasELongo();
     void padraoNfMalhariaPeloGrupoDoCliente();
     void padraoArtigoMalhariaSemPrecoNaTabela();
+    void linhaEscolhidaComEnterOuDuploClique();
 
 private:
     bool exec(const QString &sql, const QVariantList &binds = {}) { return test::exec(DM->conexao(), sql, binds); }
@@ -812,3 +815,93 @@ void TestPesquisa::padraoArtigoMalhariaSemPrecoNaTabela()
 
 QTEST_MAIN(TestPesquisa)
 #include "tst_pesquisa.moc"
+
+// Both dialogs take a row as a user takes it: the row clicked or reached with
+// the keys and Enter pressed, or the row double-clicked.
+void TestPesquisa::linhaEscolhidaComEnterOuDuploClique()
+{
+    for (const QVariantList &l : {QVariantList{1, "ALGODAO 30/1", "100", "N"}, QVariantList{2, "POLIESTER 150", "100", "N"},
+                                  QVariantList{3, "ELASTANO 40", "100", "S"}})
+        QVERIFY(exec("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA, PERC_FIO, ELASTANO) VALUES (?, ?, ?, ?)", l));
+    ClientDataSet *cds = DM->cdsMatPrima;
+    using Acao = std::function<void(QLineEdit *, QAbstractItemView *)>;
+    // Enter where the focus is, as the keyboard sends it.
+    static const auto enter = [] {
+        QWidget *w = QApplication::focusWidget();
+        if (w)
+            QTest::keyClick(w, Qt::Key_Return);
+    };
+    auto linha = [](QAbstractItemView *g, const char *nome) { return test::linhaCom(g, 0, QString::fromLatin1(nome)); };
+    const auto duplo = [&](QAbstractItemView *g, const char *nome) { test::duploCliqueLinha(g, linha(g, nome)); };
+    struct Caso {
+        const char *nome;
+        Acao acao;
+        const char *escolhido;
+    };
+    const QList<Caso> casos = {
+        {"typed, Enter, Enter",
+         [](QLineEdit *e, QAbstractItemView *) {
+             QTest::keyClicks(e, "poli");
+             QTest::keyClick(e, Qt::Key_Return);
+             enter();
+         },
+         "POLIESTER 150"},
+        {"row clicked, Enter",
+         [&](QLineEdit *, QAbstractItemView *g) {
+             test::clicaLinha(g, linha(g, "ELASTANO 40"));
+             enter();
+         },
+         "ELASTANO 40"},
+        {"Down, Enter",
+         [](QLineEdit *e, QAbstractItemView *) {
+             QTest::keyClicks(e, "poli");
+             QTest::keyClick(e, Qt::Key_Down);
+             enter();
+         },
+         "POLIESTER 150"},
+        {"typed, row double-clicked", [&](QLineEdit *e, QAbstractItemView *g) {
+             QTest::keyClicks(e, "o");
+             duplo(g, "POLIESTER 150");
+         },
+         "POLIESTER 150"},
+        {"row double-clicked", [&](QLineEdit *, QAbstractItemView *g) { duplo(g, "ELASTANO 40"); }, "ELASTANO 40"},
+    };
+    // The yarn note's raw-material search.
+    for (const Caso &c : casos) {
+        TfrmPesquisaPadrao f;
+        f.CDS = cds;
+        f.TB_PESQUISA = "ItemNF";
+        f.Tabela = "TB_MATERIA_PRIMA MP";
+        f.CampoBusca = "MP.NOME_MATERIA";
+        f.CampoBusca2 = "MP.PERC_FIO";
+        f.CampoBusca3 = "MP.ID_MATERIA";
+        f.CampoChave = "MP.NOME_MATERIA";
+        f.LegendaGrouBox = "Consulta de Entrada Nota Fiscal";
+        f.Sql = " SELECT  MP.ID_MATERIA, MP.NOME_MATERIA, MP.PERC_FIO, MP.ELASTANO ";
+        f.setColuna(0, QStringLiteral("Nome da Matéria"), "NOME_MATERIA", 250);
+        f.setColuna(1, QStringLiteral("Código"), "ID_MATERIA", 80);
+        f.resize(700, 500);
+        mostra(f);
+        QVERIFY2(test::focoEm(f.edtPesquisa()), c.nome);
+        c.acao(f.edtPesquisa(), f.grid());
+        QTRY_VERIFY2(!f.isVisible(), c.nome);
+        QVERIFY2(f.result() == QDialog::Accepted, c.nome);
+        QVERIFY2(atual(cds, "NOME_MATERIA") == c.escolhido, qPrintable(QString(c.nome) + ": " + atual(cds, "NOME_MATERIA")));
+    }
+    // The search box over loaded rows, the same ways.
+    QVERIFY(cds->open());
+    for (const Caso &c : casos) {
+        bool fechou = false;
+        aoExibir([&](TFD_PESQUISA *b) {
+            b->resize(700, 500);
+            QVERIFY2(test::focoEm(b->edtPesquisa()), c.nome);
+            c.acao(b->edtPesquisa(), b->grid());
+            fechou = QTest::qWaitFor([b] { return !b->isVisible(); }, 2000);
+            if (!fechou)
+                b->reject();
+        });
+        const bool ok = Pesquisa(cds, {"NOME_MATERIA", "ID_MATERIA"}, {}, {0, 0}, "", "", "", "", "Matéria", "");
+        QVERIFY2(fechou && ok, c.nome);
+        QVERIFY2(atual(cds, "NOME_MATERIA") == c.escolhido, qPrintable(QString(c.nome) + ": " + atual(cds, "NOME_MATERIA")));
+    }
+}

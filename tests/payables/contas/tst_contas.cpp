@@ -41,6 +41,8 @@
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBLookupComboBox.h"
+#include "platform/widgets/NumberBox.h"
+#include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -75,6 +77,7 @@ private slots:
     void settlementFailingHalfwayChangesNothing();
     void settlementDialogAndBatchPanel();
     void settlementWalkedWithClicksAndKeys();
+    void settlementChecksWhatWasTypedBeforeAsking();
     void batchAmountNotInPtBrIsRefused_data();
     void batchAmountNotInPtBrIsRefused();
     void batchObservationTakesNoMoreThanItsColumn();
@@ -822,6 +825,112 @@ void TestContas::batchObservationTakesNoMoreThanItsColumn()
     QVERIFY(!r.ok);
     QCOMPARE(r.erro, QStringLiteral("O texto da Observação é muito longo: o campo OBS aceita no máximo 255 caracteres."));
     QCOMPARE(status(2), QStringLiteral("A"));
+}
+
+void TestContas::settlementChecksWhatWasTypedBeforeAsking()
+{
+    using tramel::test::focoEm;
+    using tramel::test::focado;
+    auto *lista = new TfrmContasPagarLista;
+    m_form = lista;
+    lista->resize(1000, 700);
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    QApplication::setActiveWindow(lista);
+    lista->edtCli->setText("100");
+    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
+    lista->Localizar();
+    QVERIFY(lista->contas.cds->locate("ID_CONTAS_PAGAR", 1));
+
+    QStringList falhas;
+    auto confere = [&](bool ok, const QString &oque) {
+        if (!ok)
+            falhas << oque + QStringLiteral(" [foco: ") + focado() + QStringLiteral("; mensagens: ")
+                          + m_msgs->texts().join(QStringLiteral(" | ")) + QStringLiteral("]");
+        return ok;
+    };
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmBaixaConPag *>(d);
+        if (!dlg) {
+            d->done(QDialog::Rejected);
+            return;
+        }
+        int fim = -1;
+        QObject::connect(dlg, &QDialog::finished, dlg, [&fim](int r) { fim = r; });
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QTest::mouseClick(dlg->BB_BAIXAR, Qt::LeftButton);
+        // Letters in the amount: refused as the amount box is left, nothing asked.
+        if (!confere(focoEm(dlg->edtVlPago), "valor focado"))
+            return;
+        m_msgs->clear();
+        QTest::keyClicks(dlg->edtVlPago, "12ABC");
+        QTest::keyClick(dlg->edtVlPago, Qt::Key_Tab);
+        if (!confere(QTest::qWaitFor([&] { return !m_msgs->texts().isEmpty(); }, 2000)
+                         && m_msgs->texts() == QStringList{tramel::widgets::brNumberRefusal("12ABC", 2)},
+                     "recusa do valor"))
+            return;
+        if (!confere(focoEm(dlg->edtVlPago), "foco devolvido ao valor"))
+            return;
+        // Corrected; a date that does not exist is refused before the question too.
+        QTest::keyClicks(dlg->edtVlPago, "40,00");
+        QTest::keyClick(dlg->edtVlPago, Qt::Key_Return);
+        if (!confere(focoEm(dlg->edtDtPagamento), "data focada"))
+            return;
+        m_msgs->clear();
+        QTest::keyClicks(dlg->edtDtPagamento, "31022024");
+        QTest::keyClick(dlg->edtDtPagamento, Qt::Key_Tab);
+        if (!confere(QTest::qWaitFor([&] { return !m_msgs->texts().isEmpty(); }, 2000)
+                         && m_msgs->texts() == QStringList{kDataInvalida},
+                     "recusa da data"))
+            return;
+        if (!confere(focoEm(dlg->edtDtPagamento), "foco devolvido a data"))
+            return;
+        QTest::keyClicks(dlg->edtDtPagamento, "14032024");
+        // "Baixar" pressed again settles what is on screen, nothing blanked.
+        m_msgs->clear();
+        m_msgs->answer(Answer::Yes);
+        m_msgs->answer(Answer::Yes);
+        QTest::mouseClick(dlg->BB_BAIXAR, Qt::LeftButton);
+        confere(QTest::qWaitFor([&] { return fim == int(QDialog::Accepted); }, 3000), "baixa aceita");
+        if (fim != int(QDialog::Accepted))
+            dlg->done(QDialog::Rejected);
+    });
+    m_msgs->clear();
+    lista->BaixarTitulo();
+    QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join("\n")));
+    QCOMPARE(m_msgs->texts().first(), QStringLiteral("Deseja Realmente Efetuar Baixa?"));
+    QCOMPARE(texto("SELECT STATUS || '|' || CAST(VL_PAGO AS VARCHAR(20)) || '|' || DT_PAGAMENTO"
+                   " FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 1"),
+             QStringLiteral("B|40.000|2024-03-14"));
+
+    // Letters left in the amount never keep the user in: "Cancelar" closes.
+    QVERIFY(lista->contas.cds->locate("ID_CONTAS_PAGAR", 3));
+    int fechado = -1;
+    tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *dlg = qobject_cast<TfrmBaixaConPag *>(d);
+        if (!dlg) {
+            d->done(QDialog::Rejected);
+            return;
+        }
+        QObject::connect(dlg, &QDialog::finished, dlg, [&fechado](int r) { fechado = r; });
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QTest::mouseClick(dlg->BB_BAIXAR, Qt::LeftButton);
+        if (!focoEm(dlg->edtVlPago))
+            return dlg->done(QDialog::Accepted);
+        QTest::keyClicks(dlg->edtVlPago, "X");
+        QTest::mouseClick(dlg->BB_CANCELAR, Qt::LeftButton);
+        QTest::qWait(50);
+        if (fechado < 0)
+            dlg->done(QDialog::Accepted);
+    });
+    m_msgs->clear();
+    lista->BaixarTitulo();
+    tramel::ui::FormRegistry::setExecHook({});
+    QCOMPARE(fechado, int(QDialog::Rejected));
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(" | ")));
+    QCOMPARE(status(3), QStringLiteral("A"));
 }
 
 void TestContas::maintenanceSearchAndManualTitle()

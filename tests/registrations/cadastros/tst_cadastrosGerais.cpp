@@ -17,6 +17,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "tests/support/Teclado.h"
 
 using namespace tramel;
 using namespace tramel::registrations;
@@ -30,6 +31,7 @@ private slots:
     void freightLookups();
     void freightSearchChoiceIsCopied();
     void companyGroupDefaults();
+    void companyGroupTypedWithTab();
     void impossibleDateRefused();
     void companyDuplicateCnpj();
     void companyContactCpf_data();
@@ -145,6 +147,28 @@ void TestCadastrosGerais::companyGroupDefaults()
              QStringLiteral("TEXTEIS DO SUL"));
     QCOMPARE(m_amb.valor("SELECT EMAIL FROM TB_GRUPO_EMPRESA WHERE ID_GRUPO_EMPRESA = 1").toString(),
              QStringLiteral("Contato@Sul.com"));
+}
+
+// The filled-in registration date is no Tab stop: what is typed after the
+// name goes to the person in charge.
+void TestCadastrosGerais::companyGroupTypedWithTab()
+{
+    auto *f = abre<TfrmCadGrupoEmpresa>();
+    ui::MessageScript ms;
+    QVERIFY(test::naTela(f, ms));
+    QTest::mouseClick(f->BB_NOVO, Qt::LeftButton);
+    QVERIFY2(test::digita(f->DBE_NOME, "GRUPO NORTE", Qt::Key_Tab), qPrintable(test::focado()));
+    QVERIFY2(test::digita(f->DBE_RESPONSAVEL, "CARLOS SOUZA", Qt::Key_Tab), qPrintable(test::focado()));
+    QVERIFY2(test::focoEm(f->DBE_FONE), qPrintable(test::focado()));
+    QVERIFY2(ms.records().isEmpty(), qPrintable(ms.texts().join(" | ")));
+    QCOMPARE(DM->cdsGrupoEmpresa->fieldByName("RESPONSAVEL").asString(), QStringLiteral("CARLOS SOUZA"));
+    QCOMPARE(DM->cdsGrupoEmpresa->fieldByName("DT_CADASTRO").asDateTime().date(), QDate::currentDate());
+    // Shift+Tab reads the same way back.
+    QTest::keyClick(f->DBE_FONE, Qt::Key_Backtab);
+    QVERIFY2(test::focoEm(f->DBE_RESPONSAVEL), qPrintable(test::focado()));
+    QTest::keyClick(f->DBE_RESPONSAVEL, Qt::Key_Backtab);
+    QVERIFY2(test::focoEm(f->DBE_NOME), qPrintable(test::focado()));
+    QTest::mouseClick(f->BB_CANCELAR, Qt::LeftButton);
 }
 
 void TestCadastrosGerais::impossibleDateRefused()

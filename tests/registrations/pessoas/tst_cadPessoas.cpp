@@ -63,6 +63,7 @@ private slots:
     void saltosDeFoco_data();
     void saltosDeFoco();
     void cliqueNaoChecaNemSalta();
+    void fornecedorSegueParaContatoAposMunicipio();
     void estadoECepSoQuandoMudam();
 
 private:
@@ -558,7 +559,8 @@ void TestCadPessoas::saltosDeFoco_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("deixado");
     QTest::addColumn<QString>("destino");
-    QTest::newRow("cliente e-mail") << "Cliente" << "edtEMAIL" << "edtCEP";
+    // The client's e-mail is followed on screen by the group code.
+    QTest::newRow("cliente e-mail") << "Cliente" << "edtEMAIL" << "edtID_GRUPO_EMPRESA";
     QTest::newRow("vendedor e-mail") << "Vendedor" << "edtEMAIL" << "edtID_LOJA";
     QTest::newRow("vendedor nascimento") << "Vendedor" << "edtDT_NASCIMENTO" << "edtCEP";
 }
@@ -581,6 +583,33 @@ void TestCadPessoas::saltosDeFoco()
     QTRY_VERIFY(de->hasFocus());
     QTest::keyClick(de, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), destino);
+}
+
+// The supplier's municipality picked from its state: typing goes on in the
+// box below it, never back at the top of the form.
+void TestCadPessoas::fornecedorSegueParaContatoAposMunicipio()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadfor *>(abre("Fornecedor"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    f->Incluir();
+    int pesquisas = 0;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        ++pesquisas;
+        d->accept();
+    });
+    f->cbUF->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    QTest::keyClicks(f->cbUF, "BA");
+    QTest::keyClick(f->cbUF, Qt::Key_Tab);
+    ui::FormRegistry::setExecHook({});
+    QCOMPARE(pesquisas, 1);
+    QVERIFY(!f->cds()->fieldByName("CODIGO_MUNIC").asString().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                 QStringLiteral("edtCONTATO"));
+    f->Cancelar();
 }
 
 // A click never runs an exit check nor its focus jump; the checks of the
