@@ -67,10 +67,12 @@ TfrmCadTransportadora::TfrmCadTransportadora(QWidget *parent)
     edtENDERECO = campo(QStringLiteral("Endereço"), QStringLiteral("ENDERECO"), QStringLiteral("edtENDERECO"), false, p);
     edtNUMERO = campo(QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("edtNUMERO"), false, p);
     edtBAIRRO = campo(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), QStringLiteral("edtBAIRRO"), false, p);
-    edtDDD = campo(QStringLiteral("DDD"), QStringLiteral("DDD"), QStringLiteral("edtDDD"), true, p);
-    edtTELEFONE = campo(QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false, p);
+    // The state and its municipality come before the area code they fill,
+    // so that the eye and Tab meet the boxes in the same order.
     comboUF(p, QStringLiteral("UF"), QStringLiteral("UF_1"), QStringLiteral("cbUF"));
     edtCIDADE = campo(QStringLiteral("Cidade"), QStringLiteral("CIDADE_1"), QStringLiteral("edtCIDADE"), true, p);
+    edtDDD = campo(QStringLiteral("DDD"), QStringLiteral("DDD"), QStringLiteral("edtDDD"), true, p);
+    edtTELEFONE = campo(QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false, p);
     setPrimeiroCampo(edtCNPJ);
     setColunas({{QStringLiteral("ID_TRANSPORTADORA")}, {QStringLiteral("CNPJ")}, {QStringLiteral("IE")},
                 {QStringLiteral("NOME_TRANSPORTADORA")}, {QStringLiteral("ENDERECO")}, {QStringLiteral("NUMERO")},
@@ -132,7 +134,8 @@ bool TfrmCadTransportadora::SaiCepTransportadora()
 
 bool TfrmCadTransportadora::SaiEstado()
 {
-    return SaiEstadoPara(BB_GRAVAR, QStringLiteral("UF_1"), QStringLiteral("CIDADE_1"), true);
+    // the municipality picked (with its area code), typing goes on in the phone
+    return SaiEstadoPara(edtTELEFONE, QStringLiteral("UF_1"), QStringLiteral("CIDADE_1"), true);
 }
 
 void TfrmCadTransportadora::ConsultaCNPJ()

@@ -589,11 +589,12 @@ bool TfrmCadastroBase::eventFilter(QObject *o, QEvent *e)
             m_aoEntrar.insert(w, textoDoCampo(w));
     } else if (w && e->type() == QEvent::FocusOut && m_checks.contains(w) && !m_ignoraSaida) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+        if (reason == Qt::TabFocusReason) {
             if (emEdicao(w))
                 SaiCampo(w);
         } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && emEdicao(w)) {
-            // Left by a click or moved away by the program: checked at the save.
+            // Left by a click, backwards (Shift+Tab: a check never traps the
+            // user in a box) or moved away by the program: checked at the save.
             if (!m_pendentes.contains(w))
                 m_pendentes.append(w);
         }

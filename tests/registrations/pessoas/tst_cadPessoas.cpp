@@ -62,6 +62,7 @@ private slots:
     void registroAbreOsQuatro();
     void saltosDeFoco_data();
     void saltosDeFoco();
+    void transportadoraNaOrdemDaLeitura();
     void cliqueNaoChecaNemSalta();
     void fornecedorSegueParaContatoAposMunicipio();
     void estadoECepSoQuandoMudam();
@@ -609,6 +610,52 @@ void TestCadPessoas::fornecedorSegueParaContatoAposMunicipio()
     QVERIFY(!f->cds()->fieldByName("CODIGO_MUNIC").asString().isEmpty());
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
                  QStringLiteral("edtCONTATO"));
+    f->Cancelar();
+}
+
+// The carrier's boxes in the order the eye reads them: the state, then the
+// area code its municipality fills, then the phone. An empty state is said
+// once; Shift+Tab always gets back out of it.
+void TestCadPessoas::transportadoraNaOrdemDaLeitura()
+{
+    ui::MessageScript script;
+    auto *f = static_cast<TfrmCadTransportadora *>(abre("Transportadora"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    f->Incluir();
+    QTest::qWait(50);
+    f->edtBAIRRO->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(f->edtBAIRRO->hasFocus());
+    QTest::keyClick(f->edtBAIRRO, Qt::Key_Tab);
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    // empty: said, and the focus stays
+    QTest::keyClick(f->cbUF, Qt::Key_Tab);
+    QTRY_VERIFY(!script.texts().isEmpty());
+    QVERIFY2(script.texts() == QStringList{QStringLiteral("Informe o Estado")}, qPrintable(script.texts().join(" | ")));
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    // going back is never refused
+    QTest::keyClick(f->cbUF, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(f->edtBAIRRO->hasFocus());
+    QCOMPARE(script.texts().size(), 1);
+    QTest::keyClick(f->edtBAIRRO, Qt::Key_Tab);
+    QTRY_VERIFY(f->cbUF->hasFocus());
+    int pesquisas = 0;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        ++pesquisas;
+        d->accept();
+    });
+    QTest::keyClicks(f->cbUF, "BA");
+    QTest::keyClick(f->cbUF, Qt::Key_Tab);
+    ui::FormRegistry::setExecHook({});
+    QCOMPARE(pesquisas, 1);
+    QVERIFY(!f->cds()->fieldByName("CODIGO_MUNIC").asString().trimmed().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                 QStringLiteral("edtTELEFONE"));
+    // on screen the state comes before the area code and the phone
+    const auto y = [f](QWidget *w) { return w->mapTo(f, QPoint(0, 0)).y(); };
+    QVERIFY(y(f->cbUF) < y(f->edtDDD));
+    QVERIFY(y(f->edtDDD) <= y(f->edtTELEFONE));
     f->Cancelar();
 }
 
