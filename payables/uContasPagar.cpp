@@ -1,5 +1,7 @@
 #include "payables/uContasPagar.h"
 
+#include <QApplication>
+
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -46,10 +48,10 @@ ConfigContasPagar configuracaoDe(Origem o)
     switch (o) {
     case Origem::Malharia:
         return {QStringLiteral("Contas a Pagar Malharia"), QStringLiteral("CONTAS A PAGAR MALHARIA"),
-                QStringLiteral("###,###0.000"), true};
+                QStringLiteral("###,###0.00"), true};
     case Origem::Tingimento:
         return {QStringLiteral("Contas a Pagar"), QStringLiteral("CONTAS A PAGAR - TINGIMENTO"),
-                QStringLiteral("###,###0.000"), false};
+                QStringLiteral("###,###0.00"), false};
     case Origem::Tecelagem:
         break;
     }
@@ -605,7 +607,11 @@ bool TfrmContasPagar::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (o == DBEdit3 && !editando())
+            // Leaving the count for "Sair" or "Cancelar" starts no instalment
+            // (it did, and the first click on "Sair" was lost to it).
+            QWidget *indo = QApplication::focusWidget();
+            const bool saindo = indo == BB_SAIR || indo == BB_CANCELAR;
+            if (o == DBEdit3 && !editando() && !saindo)
                 SaiQuantParcelas();
             else if (o == edtDtEmissao)
                 SaiDtEmissao();

@@ -68,6 +68,8 @@ private slots:
     void finalizedNoteRefusesChanges();
     void titlesOfNotesSharingAKeySurviveEachOther();
     void yarnNoteTypedWithKeysAndClicks();
+    void headerLeftWithTabStartsTheItem();
+    void instalmentWindowLeftWithOneClick();
 
 private:
     bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
@@ -441,7 +443,7 @@ void TestProducao::instalmentRunAndFinalizeLadder()
                  .toInt(),
              3);
     QCOMPARE(f->cdsContasPagar->recordCount(), 3);
-    QCOMPARE(f->L_SALDO->text(), QStringLiteral("Total R$ 100,000"));
+    QCOMPARE(f->L_SALDO->text(), QStringLiteral("Total R$ 100,00"));
 
     // One cent short is refused; covered, the note is finalized and leaves the list.
     QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET VL_PARCELA = 33.33 WHERE NR_PARCELA = '3/3'"));
@@ -590,6 +592,55 @@ void TestProducao::titlesOfNotesSharingAKeySurviveEachOther()
     QCOMPARE(pay::ExcluiParcelas(TDM::connectionName(), malharia), pay::Exclusao::Ok);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 1);
     QCOMPARE(valor("SELECT ORIGEM FROM TB_CONTAS_PAGAR").toString(), QStringLiteral("TECELAGEM"));
+}
+
+// The header typed with Tab only: leaving the shipment number saves it and
+// the item starts in its code box, with nothing said.
+void TestProducao::headerLeftWithTabStartsTheItem()
+{
+    using namespace tramel::test;
+    m_form = new TfrmProducao;
+    TfrmProducao *f = m_form;
+    QVERIFY(naTela(f, *m_msgs));
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+    QTest::mouseClick(f->BB_NOVO, Qt::LeftButton);
+    QVERIFY2(digita(f->edtCodFornecedor, "30", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtDtEmissao, "15032024", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtNrNotaFiscal, "1234", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtCodMalharia, "10", Qt::Key_Tab), erros());
+    QVERIFY2(digita(f->edtNrNfRemessa, "4521", Qt::Key_Tab), erros());
+    QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 1);
+    QTRY_VERIFY2(focoEm(f->edtCodMateria), erros());
+    QCOMPARE(f->Tp_operacao, QStringLiteral("Insert"));
+    QTest::qWait(20);
+    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QVERIFY2(focoEm(f->edtCodMateria), erros());
+}
+
+// "Sair" clicked while the instalment count has the focus closes the window
+// at the first click, and starts no instalment.
+void TestProducao::instalmentWindowLeftWithOneClick()
+{
+    using namespace tramel::test;
+    nota(1, 10, {{1, "60.00"}});
+    auto *f = abre();
+    QVERIFY(DM->cdsProducao->locate("ID_PRODUCAO", 1));
+    bool fechou = false;
+    ui::FormRegistry::setExecHook([&](QDialog *d) {
+        auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
+        QVERIFY(w);
+        QVERIFY(naTela(w, *m_msgs));
+        QVERIFY2(focoEm(w->DBEdit3), qPrintable(focado()));
+        QTest::mouseClick(w->BB_SAIR, Qt::LeftButton);
+        fechou = !w->isVisible();
+        QCOMPARE(w->cdsContasPagar->state(), ClientDataSet::State::Browse);
+        if (w->isVisible())
+            d->done(QDialog::Rejected);
+    });
+    f->AdicionarPagamentos();
+    QVERIFY(fechou);
+    QCOMPARE(valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR").toInt(), 0);
 }
 
 // A yarn note typed as a user does: buttons clicked, codes typed and left
@@ -815,7 +866,7 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QTest::mouseClick(f->BB_INC_PAG, Qt::LeftButton);
     QCOMPARE(caixas, QStringList{QStringLiteral("Contas a Pagar")});
     QCOMPARE(f->gridPagamentos->model()->rowCount(), 2);
-    QCOMPARE(f->L_SALDO->text(), QStringLiteral("Total R$ 210,000"));
+    QCOMPARE(f->L_SALDO->text(), QStringLiteral("Total R$ 210,00"));
     QVERIFY(!f->L_AVISO->isVisible());
     m_msgs->clear();
     QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
