@@ -208,7 +208,7 @@ void TfrmContasPagarComplementar::Recarrega()
 void TfrmContasPagarComplementar::SomaPagamentos()
 {
     SaldoPagamento = SaldoComplementar(m_membro, m_nota);
-    L_SALDO->setText(QStringLiteral("R$ ") + formatFloat(QStringLiteral("###,###0.000"), SaldoPagamento));
+    L_SALDO->setText(QStringLiteral("R$ ") + formatFloat(QStringLiteral("###,###0.00"), SaldoPagamento));
     GB_SALDO->setVisible(true);
 }
 

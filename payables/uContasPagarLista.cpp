@@ -171,11 +171,11 @@ TfrmContasPagarLista::TfrmContasPagarLista(QWidget *parent) : QDialog(parent)
     P_TOTAIS = new QGroupBox(QStringLiteral("TOTAIS"), this);
     P_TOTAIS->setObjectName(QStringLiteral("P_TOTAIS"));
     auto *ft = new QFormLayout(P_TOTAIS);
-    L_VLVENCER = new QLabel(QStringLiteral("R$ 0.00"), P_TOTAIS);
+    L_VLVENCER = new QLabel(QStringLiteral("R$ 0,00"), P_TOTAIS);
     L_VLVENCER->setObjectName(QStringLiteral("L_VLVENCER"));
-    L_VLVENCIDOS = new QLabel(QStringLiteral("R$ 0.00"), P_TOTAIS);
+    L_VLVENCIDOS = new QLabel(QStringLiteral("R$ 0,00"), P_TOTAIS);
     L_VLVENCIDOS->setObjectName(QStringLiteral("L_VLVENCIDOS"));
-    L_VLVENCEHOJE = new QLabel(QStringLiteral("R$ 0.00"), P_TOTAIS);
+    L_VLVENCEHOJE = new QLabel(QStringLiteral("R$ 0,00"), P_TOTAIS);
     L_VLVENCEHOJE->setObjectName(QStringLiteral("L_VLVENCEHOJE"));
     ft->addRow(QStringLiteral("À Vencer :"), L_VLVENCER);
     ft->addRow(QStringLiteral("Vencidos :"), L_VLVENCIDOS);

@@ -484,7 +484,7 @@ void TfrmProducao::Somapagamentos()
         SaldoPagamento = Decimal(0, 2);
         return;
     }
-    L_SALDO->setText(QStringLiteral("Total R$ ") + tramel::formatFloat(QStringLiteral("###,###0.000"), r.soma));
+    L_SALDO->setText(QStringLiteral("Total R$ ") + tramel::formatFloat(QStringLiteral("###,###0.00"), r.soma));
     SaldoPagamento = r.saldo;
     QString cor;
     if (SaldoPagamento < Decimal(0, 2))

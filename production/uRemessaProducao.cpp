@@ -894,7 +894,7 @@ void TfrmRemessaProducao::CarregaPagamentos()
         L_SALDO->setText(QStringLiteral("Total R$ 0,00"));
         SaldoPagamento = tramel::Decimal();
     } else {
-        L_SALDO->setText(QStringLiteral("Total R$ ") + tramel::formatFloat(QStringLiteral("###,###0.000"), soma));
+        L_SALDO->setText(QStringLiteral("Total R$ ") + tramel::formatFloat(QStringLiteral("###,###0.00"), soma));
         SaldoPagamento = vlNota - soma;
         if (SaldoPagamento.isNegative())
             L_SALDO->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));

@@ -184,7 +184,16 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         if (!c.title.isEmpty()) return c.title;
         ClientDataSet *ds = dataSet();
         const int fi = m_fieldIndex.value(section, -1);
-        return ds && fi >= 0 ? ds->field(fi).displayLabel() : c.fieldName;
+        if (ds && fi >= 0)
+            return ds->field(fi).displayLabel();
+        // Not open yet: the label the field is declared with, never the
+        // column's name.
+        if (ds) {
+            for (const auto &d : ds->fieldDefs())
+                if (d.name.compare(c.fieldName, Qt::CaseInsensitive) == 0 && !d.displayLabel.isEmpty())
+                    return d.displayLabel;
+        }
+        return c.fieldName;
     }
     if (section == m_sortColumn) {
         if (role == Qt::BackgroundRole) return QApplication::palette().color(QPalette::Highlight).lighter(170);

@@ -15,13 +15,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace tramel::dataset;
 using namespace tramel::widgets;
@@ -435,6 +439,20 @@ private slots:
         QCOMPARE(fx.c.cds->recNo(), recNo);
     }
 
+    // A grid over a dataset not yet opened (a report before its search)
+    // titles its columns with the declared labels, not the columns' names.
+    void gridTitlesBeforeOpening()
+    {
+        QObject owner;
+        Chain c = makeChain(&owner, kConn, "Pessoa", kPessoaSql, pessoaFields());
+        DBGrid grid;
+        grid.setDataSource(c.ds);
+        grid.setColumns({{QStringLiteral("ID")}, {QStringLiteral("NOME")}});
+        QVERIFY(!c.cds->active());
+        QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    }
+
     void navigator()
     {
         Fixture fx;
@@ -555,6 +573,54 @@ private slots:
         QVERIFY(!ativo->isChecked());
         QCOMPARE(nivel->itemIndex(), -1);
         QCOMPARE(grupo->currentIndex(), -1);
+    }
+
+    // A question asked from a box's exit while the focus is moving (as the
+    // note windows ask "Deseja Salvar este Registro?") has its default,
+    // "Sim", focused: Enter answers it.
+    void questionAskedWhileTheFocusMovesDefaultsToYes()
+    {
+        QDialog d;
+        auto *v = new QVBoxLayout(&d);
+        auto *a = new QLineEdit;
+        auto *b = new QLineEdit;
+        v->addWidget(a);
+        v->addWidget(b);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        a->setFocus();
+        QTRY_VERIFY(a->hasFocus());
+        QString focado;
+        tramel::ui::Answer resposta = tramel::ui::Answer::Cancel;
+        struct Saida : QObject {
+            std::function<void()> f;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::FocusOut && f) {
+                    auto g = std::move(f);
+                    f = nullptr;
+                    g();
+                }
+                return false;
+            }
+        } saida;
+        saida.f = [&] {
+            QTimer::singleShot(50, [&] {
+                QWidget *m = QApplication::activeModalWidget();
+                if (!m)
+                    return;
+                if (auto *bt = qobject_cast<QPushButton *>(m->focusWidget()))
+                    focado = bt->text();
+                QTest::keyClick(m, Qt::Key_Return);
+            });
+            resposta = tramel::ui::messageBox(QStringLiteral("Deseja Salvar este Registro?"), QStringLiteral("Confirmação"),
+                                      tramel::ui::Icon::Question, tramel::ui::Buttons::YesNo);
+        };
+        a->installEventFilter(&saida);
+        QTest::keyClick(a, Qt::Key_Tab);
+        QTRY_VERIFY(!focado.isEmpty());
+        QCOMPARE(focado, QStringLiteral("Sim"));
+        QCOMPARE(resposta, tramel::ui::Answer::Yes);
     }
 };
 

@@ -164,7 +164,7 @@ void TestJanelasTinturaria::programmingWindowWalk()
 void TestJanelasTinturaria::observationTakesNoMoreThanItsColumn()
 {
     TfrmProgramacao f;
-    QVERIFY(naTela(&f, *m_msgs));
+    QVERIFY(tramel::test::naTela(&f, *m_msgs));
     f.P_OBSERVACAO->show();
     auto *obs = f.findChild<QPlainTextEdit *>(QStringLiteral("OBS"));
     QVERIFY(obs);
@@ -459,7 +459,7 @@ void TestJanelasTinturaria::complementaryWindowRun()
     }
     QCOMPARE(m_msgs->lastText(), QStringLiteral("Lançamento(s) Concluido(s) com Sucesso."));
     QCOMPARE(m_c.valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR WHERE TP_MOV = 'F'").toInt(), 3);
-    QCOMPARE(f.L_SALDO->text(), QStringLiteral("R$ 0,000"));
+    QCOMPARE(f.L_SALDO->text(), QStringLiteral("R$ 0,00"));
     m_msgs->clear();
     f.Incluir();
     QCOMPARE(m_msgs->lastText(), QStringLiteral("Quantidade de Parcelas Informadas Já Lançadas."));
