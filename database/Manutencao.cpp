@@ -316,6 +316,29 @@ bool createOrResetUser(const QString &host, int port, const QString &adminUser, 
     return false;
 }
 
+bool grantCreateDatabase(const ConnectionParams &securityDatabase, const QString &user, bool grant,
+                         QString *error)
+{
+    // A user name cannot be a parameter of GRANT: it is quoted as an
+    // identifier, which keeps it one name whatever it holds.
+    QString ident = user;
+    ident.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    ident = QLatin1Char('"') + ident + QLatin1Char('"');
+    const QString sql = grant ? QStringLiteral("GRANT CREATE DATABASE TO USER %1").arg(ident)
+                              : QStringLiteral("REVOKE CREATE DATABASE FROM USER %1").arg(ident);
+    const QString name = QStringLiteral("tramel-sec-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = openConnectionAnyVersion(securityDatabase, name, error);
+        if (db.isValid()) {
+            ok = execStatement(db, sql, error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 QString randomPassword(int length)
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";

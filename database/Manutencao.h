@@ -52,6 +52,11 @@ QString serverVersion(const QString &host, int port, const QString &adminUser, c
 bool createOrResetUser(const QString &host, int port, const QString &adminUser, const QString &adminPassword,
                        const QString &user, const QString &password, QString *error);
 
+// Gives (or takes back) a user's right to create databases, through an
+// administrator's connection to the server's security database.
+bool grantCreateDatabase(const ConnectionParams &securityDatabase, const QString &user, bool grant,
+                         QString *error);
+
 // A random password from the system's cryptographic source.
 QString randomPassword(int length = 20);
 

@@ -170,6 +170,12 @@ static int serverSetup(const QStringList &pos, const QHash<QString, QString> &op
         err << "erro: o arquivo " << iniFile << " já existe\n";
         return 1;
     }
+    // Checked before anything changes: a second set-up would otherwise give
+    // the program's user a new password under the seats already set up.
+    if (QFileInfo::exists(path)) {
+        err << "erro: o banco " << path << " já existe neste servidor; nada foi alterado\n";
+        return 1;
+    }
     const QString adminUser = config::defaultDatabaseUser();
     const QString adminPassword = config::defaultDatabasePassword();
 
@@ -197,14 +203,31 @@ static int serverSetup(const QStringList &pos, const QHash<QString, QString> &op
     out << "usuário " << usuario << " criado no servidor\n";
 
     // 3. The database, owned by that user, with the schema and store 1.
+    // Creating databases is a right of the security database, given for
+    // this creation only.
+    db::ConnectionParams sec;
+    sec.database = db::serverConnectionString(QStringLiteral("localhost"), porta, QStringLiteral("security.db"));
+    sec.user = adminUser;
+    sec.password = adminPassword;
+    if (!db::grantCreateDatabase(sec, usuario, true, &error)) {
+        err << "erro: não foi possível dar ao usuário " << usuario << " o direito de criar o banco: "
+            << motivo(error) << '\n';
+        return 1;
+    }
     db::ConnectionParams p;
     p.database = db::serverConnectionString(QStringLiteral("localhost"), porta, path);
     p.user = usuario;
     p.password = senha;
-    if (!db::createDatabase(p, loja, &error)) {
+    const bool created = db::createDatabase(p, loja, &error);
+    QString revokeError;
+    const bool revoked = db::grantCreateDatabase(sec, usuario, false, &revokeError);
+    if (!created) {
         err << "erro: não foi possível criar o banco " << path << ": " << motivo(error) << '\n';
         return 1;
     }
+    if (!revoked)
+        err << "atenção: o usuário " << usuario << " manteve o direito de criar bancos: " << motivo(revokeError)
+            << '\n';
     out << "banco " << path << " criado, versão " << db::latestSchemaVersion() << " do esquema\n";
     if (serverListensOnLoopbackOnly())
         out << "atenção: /etc/firebird/3.0/firebird.conf limita o servidor a este computador "
