@@ -3,6 +3,7 @@
 #   ./setup.sh run     starts the program (on its embedded database, created on first start)
 #   ./setup.sh test    runs the whole test suite
 #   ./setup.sh build   only installs and builds
+#   ./setup.sh package builds the seat's Debian package (build/tramel_*_amd64.deb)
 # Installs only Debian packages; run as root (or with sudo) when packages are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -40,10 +41,14 @@ case "${1:-build}" in
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600
     ;;
+  package)
+    (cd "$BUILD_DIR" && cpack -G DEB)
+    ls "$BUILD_DIR"/tramel_*.deb
+    ;;
   build)
     ;;
   *)
-    echo "usage: $0 [run|test|build]" >&2
+    echo "usage: $0 [run|test|build|package]" >&2
     exit 2
     ;;
 esac

@@ -18,6 +18,7 @@
 #include "app/uLogin.h"
 #include "app/uSenha.h"
 #include "app/uConfigParametros.h"
+#include "app/Versao.h"
 #include "data/uDM.h"
 #include "platform/dataset/Chain.h"
 #include "platform/ui/FormRegistry.h"
@@ -166,6 +167,14 @@ void TfrmMenu::buildMenu()
         else
             connect(a, &QAction::triggered, this, [this, target] { openForm(target); });
     }
+    QAction *sobre = menuBar()->addAction(QStringLiteral("Sobre"));
+    sobre->setObjectName(QStringLiteral("mnuSobre"));
+    m_items.insert(QStringLiteral("Sobre"), sobre);
+    connect(sobre, &QAction::triggered, this, [this] {
+        const QSqlDatabase db = DM ? DM->conexao() : QSqlDatabase();
+        tramel::ui::messageBox(tramel::app::versionLines(db).join(QLatin1Char('\n')), QStringLiteral("Sobre"),
+                               tramel::ui::Icon::Information);
+    });
     QAction *sair = menuBar()->addAction(QStringLiteral("&Sair"));
     m_items.insert(QStringLiteral("&Sair"), sair);
     connect(sair, &QAction::triggered, this, &QWidget::close);

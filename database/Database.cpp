@@ -35,8 +35,8 @@ bool isRemote(const QString &database)
     return first != QLatin1Char('/') && first != QLatin1Char('\\') && first != QLatin1Char('.');
 }
 
-QSqlDatabase openConnection(const ConnectionParams &params, const QString &connectionName,
-                            QString *error)
+QSqlDatabase openConnectionAnyVersion(const ConnectionParams &params, const QString &connectionName,
+                                      QString *error)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
@@ -51,6 +51,48 @@ QSqlDatabase openConnection(const ConnectionParams &params, const QString &conne
     }
     QSqlDatabase::removeDatabase(connectionName);
     return QSqlDatabase();
+}
+
+QString newerSchemaMessage(int databaseVersion)
+{
+    return QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a deste programa (%2).\n"
+                          "Atualize o Tramel nesta estação antes de usar este banco; nada foi gravado nele.")
+        .arg(databaseVersion)
+        .arg(latestSchemaVersion());
+}
+
+QSqlDatabase openConnection(const ConnectionParams &params, const QString &connectionName,
+                            QString *error)
+{
+    int version = 0;
+    {
+        QSqlDatabase db = openConnectionAnyVersion(params, connectionName, error);
+        if (!db.isValid())
+            return db;
+        version = schemaVersion(db);
+        if (version <= latestSchemaVersion())
+            return db;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (error)
+        *error = newerSchemaMessage(version);
+    return QSqlDatabase();
+}
+
+QString clientVersion()
+{
+    char buf[128] = {0};
+    isc_get_client_version(buf);
+    return QString::fromLatin1(buf).trimmed();
+}
+
+QString engineVersion(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE")) && q.next())
+        return q.value(0).toString().trimmed();
+    return QString();
 }
 
 static QString quoteSqlText(const QString &s)
@@ -95,16 +137,10 @@ bool createEmptyDatabase(const ConnectionParams &params, QString *error)
     return true;
 }
 
-struct Script {
-    int number;
-    QString name;
-    QString path;
-};
-
-static QList<Script> scripts()
+QList<SchemaScript> schemaScripts()
 {
     initDatabaseResources();
-    QList<Script> out;
+    QList<SchemaScript> out;
     const QDir dir(QStringLiteral(":/tramel/schema"));
     const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     static const QRegularExpression re(QStringLiteral("^(\\d+)_"));
@@ -113,13 +149,13 @@ static QList<Script> scripts()
         if (m.hasMatch())
             out.append({m.captured(1).toInt(), f, dir.filePath(f)});
     }
-    std::sort(out.begin(), out.end(), [](const Script &a, const Script &b) { return a.number < b.number; });
+    std::sort(out.begin(), out.end(), [](const SchemaScript &a, const SchemaScript &b) { return a.number < b.number; });
     return out;
 }
 
 int latestSchemaVersion()
 {
-    const auto list = scripts();
+    const auto list = schemaScripts();
     return list.isEmpty() ? 0 : list.last().number;
 }
 
@@ -215,6 +251,13 @@ QStringList splitSqlScript(const QString &script)
 
 bool upgradeSchema(QSqlDatabase db, QString *error, int *applied, int upTo)
 {
+    return upgradeSchemaWith(db, schemaScripts(), error, applied, upTo);
+}
+
+bool upgradeSchemaWith(QSqlDatabase db, const QList<SchemaScript> &scripts, QString *error, int *applied,
+                       int upTo)
+{
+    const int latest = scripts.isEmpty() ? 0 : scripts.last().number;
     if (applied)
         *applied = 0;
     if (!hasVersionTable(db)) {
@@ -225,7 +268,12 @@ bool upgradeSchema(QSqlDatabase db, QString *error, int *applied, int upTo)
             return false;
     }
     const int current = schemaVersion(db);
-    for (const Script &s : scripts()) {
+    if (current > latest) {
+        if (error)
+            *error = newerSchemaMessage(current);
+        return false;
+    }
+    for (const SchemaScript &s : scripts) {
         if (s.number <= current)
             continue;
         if (upTo > 0 && s.number > upTo)

@@ -31,7 +31,16 @@ QString configDir()
     const QByteArray env = qgetenv("TRAMEL_CONFIG_DIR");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QCoreApplication::applicationDirPath();
+    // Installed by the package, the executable's folder is the system's:
+    // each user keeps the files in their own configuration folder, which
+    // removing the package leaves in place.
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (exeDir == QLatin1String("/usr/bin") || exeDir == QLatin1String("/usr/local/bin")) {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        return QDir(base.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : base)
+            .filePath(QStringLiteral("Tramel"));
+    }
+    return exeDir;
 }
 
 void setConfigDir(const QString &dir) { g_configDir = dir; }

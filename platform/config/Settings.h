@@ -16,7 +16,8 @@ QString defaultDatabasePassword();
 QString defaultDatabaseUser();
 
 // Folder of PAF_ECF.INI and EXPORTACAO.INI: the executable's folder, unless
-// TRAMEL_CONFIG_DIR names another (tests, several seats on one machine).
+// TRAMEL_CONFIG_DIR names another (tests, several seats on one machine);
+// for the installed program (/usr/bin) the user's ~/.config/Tramel.
 QString configDir();
 void setConfigDir(const QString &dir);   // for tests; empty restores the default
 
