@@ -23,6 +23,7 @@
 #include "platform/dataset/Chain.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowPlacement.h"
 
 TfrmMenu *frmMenu = nullptr;
 
@@ -245,6 +246,7 @@ void TfrmMenu::buildPanels()
     h->addStretch();
 
     auto *right = new QWidget(fundo);
+    right->setObjectName(QStringLiteral("pnlOperador"));
     auto *rv = new QVBoxLayout(right);
     rv->addWidget(new QLabel(QStringLiteral("Operador"), right));
     auto orange = [&](const QString &name) {
@@ -473,6 +475,7 @@ void TfrmMenu::NovoAcesso()
     }
     frmSenha->Prepara();
     bSenha = false;
+    posicionaLogin(frmSenha);
     tramel::ui::execModal(frmSenha);
     if (frmSenha->encerrou() || !frmSenha->senhaAceita())
         return;
@@ -511,4 +514,28 @@ void TfrmMenu::AplicaOperador()
     // Always rebuilt from the title, so a switch replaces store and date.
     setWindowTitle(QString::fromUtf8(tramel::config::kAppTitle) + QString(15, QLatin1Char(' ')) + fantasia
                    + QString(16, QLatin1Char(' ')) + DataExtenso(QDate::currentDate()));
+}
+
+void TfrmMenu::posicionaLogin(QWidget *login) const
+{
+    if (!login || !isVisible())
+        return;
+    auto *esquerda = findChild<QWidget *>(QStringLiteral("pnlAtalhos"));
+    auto *direita = findChild<QWidget *>(QStringLiteral("pnlOperador"));
+    QWidget *fundo = centralWidget();
+    if (!esquerda || !direita || !fundo)
+        return;
+    login->adjustSize();
+    const QMargins m = tramel::ui::frameMargins(login);
+    const QSize quadro = login->size().grownBy(m);
+    // the free band between the tiles and the operator panels, in screen terms
+    const QPoint de = esquerda->mapToGlobal(QPoint(esquerda->width(), 0));
+    const QPoint ate = direita->mapToGlobal(QPoint(0, 0));
+    const QRect fundoTela(fundo->mapToGlobal(QPoint(0, 0)), fundo->size());
+    QRect livre(QPoint(de.x(), fundoTela.top()), QPoint(qMax(de.x(), ate.x() - 1), fundoTela.bottom()));
+    int x = livre.center().x() - quadro.width() / 2;
+    x = qMax(x, livre.left()); // never over the tiles
+    const int y = livre.center().y() - quadro.height() / 2;
+    login->move(x, y); // move() places the frame
+    tramel::ui::fitFrameInWorkArea(login);
 }

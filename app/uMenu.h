@@ -33,6 +33,9 @@ public:
 
     // Brings the window to the front, restoring it when hidden or minimised.
     void bringToFront();
+    // Places the login window in the free middle of the main window, between
+    // the shortcut tiles and the operator panels, never over the tiles.
+    void posicionaLogin(QWidget *login) const;
 
     // A top-level menu by its title ("&Cadastros"), nullptr when none.
     QMenu *menu(const QString &title) const;

@@ -113,6 +113,8 @@ std::optional<QString> inputBox(const QString &caption, const QString &prompt, c
     dlg.setTextValue(initial);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    // Wide enough for its whole caption, as the message boxes are.
+    dlg.setMinimumWidth(dlg.fontMetrics().horizontalAdvance(caption) + 160);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QApplication>
 #include <QScreen>
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -48,6 +49,22 @@ public:
     {
         const QSize w = widget() ? widget()->sizeHint() : QSize();
         return w + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+    // It scrolls only up and down: never narrower than what it holds, so
+    // the window cannot cut its boxes and buttons off on the right.
+    QSize minimumSizeHint() const override
+    {
+        const int w = widget() ? widget()->minimumSizeHint().width() : 0;
+        return QSize(w + verticalScrollBar()->sizeHint().width(), QScrollArea::minimumSizeHint().height());
+    }
+
+protected:
+    // A panel shown in the body widens it: the window learns of it.
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == widget() && e->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(o, e);
     }
 };
 } // namespace

@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "app/Startup.h"
+#include "app/uMenu.h"
+#include "app/uSenha.h"
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/config/Settings.h"
@@ -50,6 +52,7 @@ private slots:
     void cleanupTestCase();
     void everyWindowFitsTheScreen();
     void aPanelThatAppearsScrollsInsteadOfGrowingPastTheScreen();
+    void loginLeavesTheTilesFree();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cfg, m_db;
@@ -105,6 +108,17 @@ void TestJanelas::everyWindowFitsTheScreen()
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY2(kTela.contains(d->frameGeometry()), qPrintable(c + QStringLiteral(" with its panels: ") + descreve(d)));
+        // nothing cut off on the right of a body that scrolls only up and down
+        for (QScrollArea *r : d->findChildren<QScrollArea *>()) {
+            if (r->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || !r->widget() || !r->isVisible())
+                continue;
+            QVERIFY2(r->viewport()->width() >= r->widget()->minimumSizeHint().width(),
+                     qPrintable(QStringLiteral("%1 (%4): body %2 wide, needs %3")
+                                    .arg(c)
+                                    .arg(r->viewport()->width())
+                                    .arg(r->widget()->minimumSizeHint().width())
+                                    .arg(QString::fromLatin1(r->metaObject()->className()) + QLatin1Char(' ') + r->objectName())));
+        }
         if (d) {
             d->hide();
             delete d.data();
@@ -151,6 +165,33 @@ void TestJanelas::aPanelThatAppearsScrollsInsteadOfGrowingPastTheScreen()
     QCoreApplication::processEvents();
     const QPoint emCima = fim->mapTo(rolagem->viewport(), QPoint(0, 0));
     QVERIFY(rolagem->viewport()->rect().contains(QRect(emCima, fim->size())));
+}
+
+void TestJanelas::loginLeavesTheTilesFree()
+{
+    // The main window as the program shows it, and the login over it: the
+    // shortcut tiles stay in sight.
+    // an operator exists, so the menu's own login only asks (and is closed)
+    QSqlDatabase db = QSqlDatabase::database(TDM::connectionName());
+    test::exec(db, "INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'ANA')");
+    ui::FormRegistry::setExecHook([](QDialog *d) { d->reject(); });
+    TfrmMenu menu;
+    menu.showMaximized();
+    QCoreApplication::processEvents();
+    auto *tiles = menu.findChild<QWidget *>(QStringLiteral("pnlAtalhos"));
+    QVERIFY(tiles);
+    TfrmSenha login(&menu);
+    menu.posicionaLogin(&login);
+    login.show();
+    QCoreApplication::processEvents();
+    const QRect areaTiles(tiles->mapToGlobal(QPoint(0, 0)), tiles->size());
+    QVERIFY2(!login.frameGeometry().intersects(areaTiles),
+             qPrintable(descreve(&login) + QStringLiteral(" tiles up to x=%1").arg(areaTiles.right())));
+    QVERIFY(kTela.contains(login.frameGeometry()));
+    login.hide();
+    ui::FormRegistry::setExecHook({});
+    delete frmSenha;
+    frmSenha = nullptr;
 }
 
 int main(int argc, char **argv)
