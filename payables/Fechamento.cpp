@@ -52,7 +52,7 @@ bool calcula(Instrucoes &t, const FiltroFechamento &f, Fechamento *r)
                     " JOIN TB_MATERIA_PRIMA MP ON (MP.ID_MATERIA = IR.ID_MATERIA_PRIMA)"
                     " WHERE C.ID_GRUPO_EMPRESA = ? AND RP.DT_EMISSAO BETWEEN ? AND ?"
                     " ORDER BY RP.DT_EMISSAO, IR.ID_ITEM_PRODUCAO"),
-                gp, &rs))
+                  gp, &rs))
         return false;
     for (const Linha &l : rs) {
         ItemFio i;
@@ -93,11 +93,11 @@ bool calcula(Instrucoes &t, const FiltroFechamento &f, Fechamento *r)
 
     // The dye house's services for the group.
     if (!t.linhas(QStringLiteral("SELECT ST.VALOR, S.DESCRICAO FROM TB_SERVICO_TINTURARIA ST"
-                               " JOIN TB_SERVICO S ON (S.ID_SERVICO = ST.ID_SERVICO)"
-                               " JOIN TB_PRECO_TINTURARIA P ON (P.ID_PRECO_TINTURARIA = ST.ID_PRECO_TINTURARIA)"
-                               " WHERE P.ID_GRUPO_EMPRESA = ? AND P.ID_FORNECEDOR = ?"
-                               " ORDER BY ST.ID_SERVICO_TINTURARIA"),
-                {f.grupo, f.tinturaria}, &rs))
+                                 " JOIN TB_SERVICO S ON (S.ID_SERVICO = ST.ID_SERVICO)"
+                                 " JOIN TB_PRECO_TINTURARIA P ON (P.ID_PRECO_TINTURARIA = ST.ID_PRECO_TINTURARIA)"
+                                 " WHERE P.ID_GRUPO_EMPRESA = ? AND P.ID_FORNECEDOR = ?"
+                                 " ORDER BY ST.ID_SERVICO_TINTURARIA"),
+                  {f.grupo, f.tinturaria}, &rs))
         return false;
     for (const Linha &l : rs) {
         Servico s;
@@ -111,10 +111,10 @@ bool calcula(Instrucoes &t, const FiltroFechamento &f, Fechamento *r)
     }
     // One freight line per carrier of the group.
     if (!t.linhas(QStringLiteral("SELECT F.VL_FRENTE, T.NOME_TRANSPORTADORA FROM TB_FRETE F"
-                               " JOIN TB_GRUPO_EMPRESA GE ON (GE.ID_GRUPO_EMPRESA = F.ID_GRUPO)"
-                               " JOIN TB_TRANSPORTADORA T ON (T.ID_TRANSPORTADORA = F.ID_TRANSPORTADORA)"
-                               " WHERE F.ID_GRUPO = ? ORDER BY F.ID_FRETE"),
-                {f.grupo}, &rs))
+                                 " JOIN TB_GRUPO_EMPRESA GE ON (GE.ID_GRUPO_EMPRESA = F.ID_GRUPO)"
+                                 " JOIN TB_TRANSPORTADORA T ON (T.ID_TRANSPORTADORA = F.ID_TRANSPORTADORA)"
+                                 " WHERE F.ID_GRUPO = ? ORDER BY F.ID_FRETE"),
+                  {f.grupo}, &rs))
         return false;
     for (const Linha &l : rs) {
         Servico s;
@@ -128,10 +128,10 @@ bool calcula(Instrucoes &t, const FiltroFechamento &f, Fechamento *r)
     }
     // The dye programming: the weighted average price of the period.
     if (!t.linhas(QStringLiteral("SELECT SUM(IP.PESO * IP.VL_UNIT), SUM(IP.PESO), COUNT(*) FROM TB_ITEM_PRG IP"
-                               " JOIN TB_PRG_TINTURARIA PR ON (PR.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
-                               " WHERE IP.ID_GRUPO_EMPRESA = ? AND PR.ID_FOR_TINTURARIA = ?"
-                               " AND PR.DT_EMISSAO BETWEEN ? AND ?"),
-                gtp, &rs))
+                                 " JOIN TB_PRG_TINTURARIA PR ON (PR.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
+                                 " WHERE IP.ID_GRUPO_EMPRESA = ? AND PR.ID_FOR_TINTURARIA = ?"
+                                 " AND PR.DT_EMISSAO BETWEEN ? AND ?"),
+                  gtp, &rs))
         return false;
     if (!rs.isEmpty() && rs.first().value(2).toLongLong() > 0) {
         const Decimal valorPeso = decimalDe(rs.first()[0], 6);
@@ -154,22 +154,22 @@ bool calcula(Instrucoes &t, const FiltroFechamento &f, Fechamento *r)
 
     // Cloth returned by the dye house (by its key).
     if (!t.linhas(QStringLiteral("SELECT SUM(NR.QUANT) FROM TB_NOTA_RETORNO NR"
-                               " JOIN TB_TINGIMENTO T ON (T.ID_TINGIMENTO = NR.ID_TINGIMENTO)"
-                               " JOIN TB_CLIENTE C ON (C.ID_CLIENTE = NR.ID_CLIENTE)"
-                               " WHERE C.ID_GRUPO_EMPRESA = ? AND T.DT_EMISSAO BETWEEN ? AND ?"
-                               " AND NR.ID_FOR_TINGIMENTO = ?"),
-                {f.grupo, f.inicio, f.fim, f.tinturaria}, &rs))
+                                 " JOIN TB_TINGIMENTO T ON (T.ID_TINGIMENTO = NR.ID_TINGIMENTO)"
+                                 " JOIN TB_CLIENTE C ON (C.ID_CLIENTE = NR.ID_CLIENTE)"
+                                 " WHERE C.ID_GRUPO_EMPRESA = ? AND T.DT_EMISSAO BETWEEN ? AND ?"
+                                 " AND NR.ID_FOR_TINGIMENTO = ?"),
+                  {f.grupo, f.inicio, f.fim, f.tinturaria}, &rs))
         return false;
     r->retornado = decimalDe(rs.value(0).value(0), 3);
 
     // Knitting break lines (an item of exactly 52 kg is left out).
     if (!t.linhas(QStringLiteral("SELECT NQ.ID_REMESSA, NQ.QUANT_NF, NQ.VL_NOTA, NQ.NR_NOTA_FISCAL, IR.QUANT_FATURADO"
-                               " FROM TB_REMESSA_PRODUCAO NQ JOIN TB_ITEM_REMESSA_PRODUCAO IR ON (IR.ID_REMESSA = NQ.ID_REMESSA)"
-                               " JOIN TB_CLIENTE C ON (C.ID_CLIENTE = NQ.ID_CLIENTE)"
-                               " WHERE C.ID_GRUPO_EMPRESA = ? AND NQ.ID_FORN_TINT = ? AND IR.QUANT_FATURADO <> 52"
-                               " AND NQ.DT_EMISSAO BETWEEN ? AND ? AND NQ.NF_QUEBRA = 'S'"
-                               " GROUP BY NQ.ID_REMESSA, NQ.QUANT_NF, NQ.VL_NOTA, NQ.NR_NOTA_FISCAL, IR.QUANT_FATURADO"),
-                gtp, &rs))
+                                 " FROM TB_REMESSA_PRODUCAO NQ JOIN TB_ITEM_REMESSA_PRODUCAO IR ON (IR.ID_REMESSA = NQ.ID_REMESSA)"
+                                 " JOIN TB_CLIENTE C ON (C.ID_CLIENTE = NQ.ID_CLIENTE)"
+                                 " WHERE C.ID_GRUPO_EMPRESA = ? AND NQ.ID_FORN_TINT = ? AND IR.QUANT_FATURADO <> 52"
+                                 " AND NQ.DT_EMISSAO BETWEEN ? AND ? AND NQ.NF_QUEBRA = 'S'"
+                                 " GROUP BY NQ.ID_REMESSA, NQ.QUANT_NF, NQ.VL_NOTA, NQ.NR_NOTA_FISCAL, IR.QUANT_FATURADO"),
+                  gtp, &rs))
         return false;
     for (const Linha &l : rs)
         r->quebrasMalharia << QuebraMalharia{l[0].toLongLong(), l[3].toLongLong(), decimalDe(l[1], 3),
@@ -202,7 +202,7 @@ bool calcula(Instrucoes &t, const FiltroFechamento &f, Fechamento *r)
                         " FROM TB_PRG_TINTURARIA T JOIN TB_CLIENTE C ON (C.ID_CLIENTE = T.ID_CLIENTE)"
                         " JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = T.ID_FOR_TINTURARIA)"
                         " WHERE C.ID_GRUPO_EMPRESA = ? AND T.DT_EMISSAO BETWEEN ? AND ? AND T.ID_FOR_TINTURARIA = ?"),
-                v, &rs))
+                  v, &rs))
         return false;
     for (const Linha &l : rs)
         r->faturamento << NotaLista{texto(l[0]), texto(l[4]), l[1].toLongLong(), l[2].toDate(), decimalDe(l[3], 2)};
@@ -220,7 +220,7 @@ bool calcula(Instrucoes &t, const FiltroFechamento &f, Fechamento *r)
                     " JOIN TB_CLIENTE C ON (C.ID_CLIENTE = NR.ID_CLIENTE)"
                     " WHERE C.ID_GRUPO_EMPRESA = ? AND T.DT_EMISSAO BETWEEN ? AND ? AND NR.ID_FOR_TINT = ?"
                     " GROUP BY F.NOME, NR.NR_NOTA_RETORNO, T.DT_EMISSAO"),
-                {f.grupo, f.inicio, f.fim, f.tinturaria, f.grupo, f.inicio, f.fim, f.tinturaria}, &rs))
+                  {f.grupo, f.inicio, f.fim, f.tinturaria, f.grupo, f.inicio, f.fim, f.tinturaria}, &rs))
         return false;
     for (const Linha &l : rs)
         r->notasQuebra << NotaLista{texto(l[0]), texto(l[1]), l[2].toLongLong(), l[3].toDate(), decimalDe(l[4], 2)};
