@@ -164,7 +164,7 @@ void TestJanelasTinturaria::programmingWindowWalk()
 void TestJanelasTinturaria::observationTakesNoMoreThanItsColumn()
 {
     TfrmProgramacao f;
-    QVERIFY(naTela(&f, *m_msgs));
+    QVERIFY(tramel::test::naTela(&f, *m_msgs));
     f.P_OBSERVACAO->show();
     auto *obs = f.findChild<QPlainTextEdit *>(QStringLiteral("OBS"));
     QVERIFY(obs);
