@@ -2,11 +2,12 @@
 
 #include "platform/core/Format.h"
 
-#include "payables/Sql.h"
-#include "platform/dataset/Chaves.h"
-#include "platform/dataset/Transacao.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::payables {
+
+using tramel::dataset::Instrucoes;
+using tramel::dataset::Linha;
 
 namespace {
 
@@ -17,30 +18,30 @@ struct Lido {
 };
 
 // The title as stored now, inside the transaction.
-bool le(const QString &cx, qint64 id, Lido *l)
+bool le(Instrucoes &t, qint64 id, Lido *l)
 {
     QList<Linha> rs;
-    if (!linhas(cx, QStringLiteral("SELECT CP.STATUS, CP.VL_PARCELA, CP.NR_DOC FROM TB_CONTAS_PAGAR CP"
-                                   " WHERE CP.ID_CONTAS_PAGAR = ?"),
-                {id}, &rs)
+    if (!t.linhas(QStringLiteral("SELECT CP.STATUS, CP.VL_PARCELA, CP.NR_DOC FROM TB_CONTAS_PAGAR CP"
+                                 " WHERE CP.ID_CONTAS_PAGAR = ?"),
+                  {id}, &rs)
         || rs.isEmpty())
         return false;
     l->status = rs.first().value(0).toString().trimmed();
-    l->vlParcela = decimalDe(rs.first().value(1));
+    l->vlParcela = t.decimal(rs.first().value(1), 2);
     l->nrDoc = rs.first().value(2).toString();
     return true;
 }
 
 // The open remainder of `id`, a copy of it with the rest as its value.
-bool insereRestante(const QString &cx, qint64 id, const QString &nrDoc, const QString &obsDoc, const Decimal &resto,
+bool insereRestante(Instrucoes &t, qint64 id, const QString &nrDoc, const QString &obsDoc, const Decimal &resto,
                     qint64 *novoId, QString *novoDoc)
 {
-    *novoId = tramel::dataset::novaChave(cx, QStringLiteral("TB_CONTAS_PAGAR"), QStringLiteral("ID_CONTAS_PAGAR"));
+    *novoId = t.proximaChave(QStringLiteral("TB_CONTAS_PAGAR"), QStringLiteral("ID_CONTAS_PAGAR"));
     if (*novoId <= 0)
         return false;
     *novoDoc = nrDocRestante(nrDoc);
     qint64 n = 0;
-    const bool ok = executa(cx, 
+    const bool ok = t.exec(
         QStringLiteral(
             "INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO, ID_USUARIO,"
             " ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, DT_VENCIMENTO, QT_DIAS, QT_DIAS_ATRAZO, QT_PARCELA,"
@@ -65,9 +66,9 @@ ResultadoBaixa baixaTitulo(const QString &conexao, const TituloBaixa &titulo, co
         r.erro = textos::kValorInvalido;
         return r;
     }
-    tramel::dataset::Transacao tr(conexao);
+    Instrucoes t(conexao);
     Lido l;
-    if (!tr.iniciada() || !le(conexao, titulo.id, &l)) {
+    if (!t.ok() || !le(t, titulo.id, &l)) {
         r.erro = textos::kFalhaGravar;
         return r;
     }
@@ -83,7 +84,7 @@ ResultadoBaixa baixaTitulo(const QString &conexao, const TituloBaixa &titulo, co
     r.parcial = valor < l.vlParcela;
     if (r.parcial) {
         r.vlRestante = l.vlParcela - valor;
-        if (!insereRestante(conexao, titulo.id, l.nrDoc, l.nrDoc, r.vlRestante, &r.idRestante, &r.nrDocRestante)) {
+        if (!insereRestante(t, titulo.id, l.nrDoc, l.nrDoc, r.vlRestante, &r.idRestante, &r.nrDocRestante)) {
             r.erro = textos::kFalhaGravar;
             return r;
         }
@@ -95,8 +96,8 @@ ResultadoBaixa baixaTitulo(const QString &conexao, const TituloBaixa &titulo, co
         : QStringLiteral("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B', VL_PAGO = ?, DT_PAGAMENTO = ?,"
                          " QT_DIAS_ATRAZO = (current_date - DT_VENCIMENTO)"
                          " WHERE ID_CONTAS_PAGAR = ? AND STATUS = 'A' AND VL_PARCELA = ?");
-    if (!executa(conexao, sql, {QVariant::fromValue(valor), dtPagamento, titulo.id, QVariant::fromValue(l.vlParcela)}, &n)
-        || n != 1 || !tr.commit()) {
+    if (!t.exec(sql, {QVariant::fromValue(valor), dtPagamento, titulo.id, QVariant::fromValue(l.vlParcela)}, &n)
+        || n != 1 || !t.commit()) {
         r = ResultadoBaixa{};
         r.erro = textos::kFalhaGravar;
         return r;
@@ -122,15 +123,15 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
         r.erro = longo;
         return r;
     }
-    tramel::dataset::Transacao tr(conexao);
-    if (!tr.iniciada()) {
+    Instrucoes tr(conexao);
+    if (!tr.ok()) {
         r.erro = textos::kFalhaGravar;
         return r;
     }
     QList<Lido> lidos;
     for (const TituloBaixa &t : titulos) {
         Lido l;
-        if (!le(conexao, t.id, &l)) {
+        if (!le(tr, t.id, &l)) {
             r.erro = textos::kFalhaGravar;
             return r;
         }
@@ -159,8 +160,8 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
         it.parcial = l.vlParcela > resta;
         it.vlPago = it.parcial ? resta : l.vlParcela;
         qint64 n = 0;
-        if (!executa(conexao, QStringLiteral("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B', OBS = ?, DT_PAGAMENTO = ?,"
-                                       " VL_PAGO = ? WHERE ID_CONTAS_PAGAR = ? AND STATUS = 'A' AND VL_PARCELA = ?"),
+        if (!tr.exec(QStringLiteral("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B', OBS = ?, DT_PAGAMENTO = ?,"
+                                    " VL_PAGO = ? WHERE ID_CONTAS_PAGAR = ? AND STATUS = 'A' AND VL_PARCELA = ?"),
                         {obs, hoje, QVariant::fromValue(it.vlPago), it.id, QVariant::fromValue(l.vlParcela)}, &n)
             || n != 1) {
             r = ResultadoLote{};
@@ -169,7 +170,7 @@ ResultadoLote baixaLote(const QString &conexao, const QList<TituloBaixa> &titulo
         }
         if (it.parcial) {
             it.vlRestante = l.vlParcela - resta;
-            if (!insereRestante(conexao, it.id, l.nrDoc, l.nrDoc, it.vlRestante, &it.idRestante, &it.nrDocRestante)) {
+            if (!insereRestante(tr, it.id, l.nrDoc, l.nrDoc, it.vlRestante, &it.idRestante, &it.nrDocRestante)) {
                 r = ResultadoLote{};
                 r.erro = textos::kFalhaGravar;
                 return r;

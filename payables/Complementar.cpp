@@ -7,15 +7,9 @@ namespace tramel::payables {
 
 using tramel::Decimal;
 using tramel::dataset::Instrucoes;
+using tramel::dataset::decimalDe;
+using tramel::dataset::emTransacao;
 namespace tx = textosCompl;
-
-namespace {
-Resultado EmTransacao(const std::function<Resultado(Instrucoes &)> &corpo)
-{
-    return tramel::dataset::emInstrucoes(TDM::connectionName(), corpo, tx::kFalhaGravar);
-}
-Decimal dec(const QVariant &v) { return tramel::dataset::decimalDe(v); }
-} // namespace
 
 const ConfigComplementar &configComplementar(MembroComplementar m)
 {
@@ -62,9 +56,9 @@ TotaisNota leTotais(Instrucoes &t, MembroComplementar m, qint64 idNota)
     n.dtEmissao = l[1].toDate();
     n.nrNotaFiscal = l[2].toLongLong();
     n.nrRemessa = l[3].toLongLong();
-    n.vlNota = dec(l[4]);
-    n.vlPorFora = dec(l[5]);
-    n.totalGeral = dec(l[6]);
+    n.vlNota = decimalDe(l[4]);
+    n.vlPorFora = decimalDe(l[5]);
+    n.totalGeral = decimalDe(l[6]);
     return n;
 }
 
@@ -77,12 +71,12 @@ void somaTotal(Instrucoes &t, MembroComplementar m, qint64 idNota)
                             {idNota});
     if (r.isEmpty())
         return;
-    const Decimal real = dec(r.first()[0]);
-    const Decimal faturado = dec(r.first()[1]);
+    const Decimal real = decimalDe(r.first()[0]);
+    const Decimal faturado = decimalDe(r.first()[1]);
     switch (m) {
     case MembroComplementar::Producao: {
         // yarn: the real values are full prices; the complement is the difference
-        const Decimal vlNota = dec(t.valor(QStringLiteral("SELECT VL_NOTA FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?"), {idNota}));
+        const Decimal vlNota = decimalDe(t.valor(QStringLiteral("SELECT VL_NOTA FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?"), {idNota}));
         const Decimal porFora = (real - faturado).rescaled(3);
         t.exec(QStringLiteral("UPDATE TB_PRODUCAO SET VL_POR_FORA = ?, VL_TOTAL = ? WHERE ID_PRODUCAO = ?"),
                {QVariant::fromValue(porFora), QVariant::fromValue((vlNota + porFora).rescaled(3)), idNota});
@@ -96,7 +90,7 @@ void somaTotal(Instrucoes &t, MembroComplementar m, qint64 idNota)
         break;
     case MembroComplementar::Tingimento: {
         // the typed face value stays; see production/TotaisTingimento.h
-        const Decimal vlNota = dec(t.valor(QStringLiteral("SELECT VL_NOTA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?"), {idNota}));
+        const Decimal vlNota = decimalDe(t.valor(QStringLiteral("SELECT VL_NOTA FROM TB_TINGIMENTO WHERE ID_TINGIMENTO = ?"), {idNota}));
         const auto tot = CalculaTotaisTingimento(vlNota, faturado, real);
         t.exec(QStringLiteral("UPDATE TB_TINGIMENTO SET VL_POR_FORA = ?, VL_TOTAL_NF = ? WHERE ID_TINGIMENTO = ?"),
                {QVariant::fromValue(tot.vlPorFora), QVariant::fromValue(tot.vlTotalNf), idNota});
@@ -110,7 +104,7 @@ const QString kFiltroF = QStringLiteral(" FROM TB_CONTAS_PAGAR CP WHERE CP.ID_PR
 
 Decimal somaF(Instrucoes &t, MembroComplementar m, qint64 idNota, qint64 idCliente)
 {
-    return dec(t.valor(QStringLiteral("SELECT COALESCE(SUM(CP.VL_PARCELA), 0)") + kFiltroF,
+    return decimalDe(t.valor(QStringLiteral("SELECT COALESCE(SUM(CP.VL_PARCELA), 0)") + kFiltroF,
                        {idNota, idCliente, configComplementar(m).origem}));
 }
 
@@ -138,7 +132,7 @@ QString RecusaAbrirComplementar(MembroComplementar m, qint64 idNota, qint64 idIt
         return {};
     case MembroComplementar::Malharia: {
         const Decimal real = leitura([&](Instrucoes &t) {
-            return dec(t.valor(QStringLiteral("SELECT COALESCE(I.VL_UNIT_REAL, 0) FROM TB_ITEM_REMESSA_PRODUCAO I"
+            return decimalDe(t.valor(QStringLiteral("SELECT COALESCE(I.VL_UNIT_REAL, 0) FROM TB_ITEM_REMESSA_PRODUCAO I"
                                               " WHERE I.ID_ITEM_REMESSA = ? AND I.ID_REMESSA = ?"),
                                {idItemAtual, idNota}));
         });
@@ -148,7 +142,7 @@ QString RecusaAbrirComplementar(MembroComplementar m, qint64 idNota, qint64 idIt
         break;
     }
     const Decimal porFora = leitura([&](Instrucoes &t) {
-        return dec(t.valor(QStringLiteral("SELECT COALESCE(T.VL_POR_FORA, 0) FROM TB_TINGIMENTO T WHERE T.ID_TINGIMENTO = ?"),
+        return decimalDe(t.valor(QStringLiteral("SELECT COALESCE(T.VL_POR_FORA, 0) FROM TB_TINGIMENTO T WHERE T.ID_TINGIMENTO = ?"),
                            {idNota}));
     });
     return (porFora.isZero() || porFora.isNegative()) ? tx::kSemComplementar : QString();
@@ -159,7 +153,7 @@ int EscalaValorReal(MembroComplementar m) { return m == MembroComplementar::Prod
 Resultado GravaValorReal(MembroComplementar m, qint64 idItem, const Decimal &vlUnitReal)
 {
     const ConfigComplementar &c = configComplementar(m);
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         if (vlUnitReal.isNegative())
             return Resultado::falha(tx::kValorInvalido);
         const auto r = t.linhas(QStringLiteral("SELECT I.QUANT_FATURADO, I.%1 FROM %2 I WHERE I.%3 = ?")
@@ -168,7 +162,7 @@ Resultado GravaValorReal(MembroComplementar m, qint64 idItem, const Decimal &vlU
         if (r.isEmpty())
             return Resultado::falha(tx::kSemNota);
         const int escala = EscalaValorReal(m);
-        const Decimal total = dec(r.first()[0]).multiplied(vlUnitReal, escala);
+        const Decimal total = decimalDe(r.first()[0]).multiplied(vlUnitReal, escala);
         t.exec(QStringLiteral("UPDATE %1 SET VL_UNIT_REAL = ?, VL_TOTAL_REAL = ? WHERE %2 = ?").arg(c.tabelaItens, c.chaveItem),
                {QVariant::fromValue(vlUnitReal.rescaled(escala)), QVariant::fromValue(total), idItem});
         somaTotal(t, m, r.first()[1].toLongLong());
@@ -178,7 +172,7 @@ Resultado GravaValorReal(MembroComplementar m, qint64 idItem, const Decimal &vlU
 
 Resultado SomaTotalComplementar(MembroComplementar m, qint64 idNota)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         somaTotal(t, m, idNota);
         return t.ok() ? Resultado::sucesso(idNota) : Resultado::falha(tx::kFalhaGravar);
     });
@@ -242,7 +236,7 @@ QString PodeIncluir(MembroComplementar m, qint64 idNota, qint64 idContasPagarD)
 Resultado GravaParcelaComplementar(MembroComplementar m, qint64 idNota, const ParcelaComplementar &p)
 {
     const ConfigComplementar &c = configComplementar(m);
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const TotaisNota n = leTotais(t, m, idNota);
         if (!n.existe)
             return Resultado::falha(tx::kSemNota);
@@ -303,7 +297,7 @@ bool TotaisConferem(MembroComplementar m, qint64 idNota)
 
 Resultado ExcluiComplementares(MembroComplementar m, qint64 idNota)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const TotaisNota n = leTotais(t, m, idNota);
         t.exec(QStringLiteral("DELETE FROM TB_CONTAS_PAGAR WHERE ID_PRODUCAO = ? AND ID_CLIENTE = ? AND TP_MOV = 'F'"
                               " AND ORIGEM = ?"),
@@ -314,7 +308,7 @@ Resultado ExcluiComplementares(MembroComplementar m, qint64 idNota)
 
 Resultado ExcluiParcelaComplementar(MembroComplementar m, qint64 idNota, qint64 idContasPagar)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         t.exec(QStringLiteral("DELETE FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = ? AND ID_PRODUCAO = ? AND TP_MOV = 'F'"
                               " AND ORIGEM = ?"),
                {idContasPagar, idNota, configComplementar(m).origem});

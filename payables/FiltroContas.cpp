@@ -1,8 +1,12 @@
 #include "payables/FiltroContas.h"
 
-#include "payables/Sql.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::payables {
+
+using tramel::dataset::decimalDe;
+using tramel::dataset::Instrucoes;
+using tramel::dataset::Linha;
 
 Combinacao combinacao(const FiltroContas &f)
 {
@@ -83,13 +87,18 @@ bool somasAbertas(const QString &conexao, const QDate &hoje, SomasContas *somas,
         " SUM(CASE WHEN DT_VENCIMENTO = ? THEN VL_ABERTO ELSE 0 END),"
         " COUNT(*), COUNT(DISTINCT DT_VENCIMENTO)"
         " FROM TB_CONTAS_PAGAR_ABERTO");
+    Instrucoes t(conexao, Instrucoes::Avulsas);
+    t.setLeituraConsistente(true);
     QList<Linha> rs;
-    if (!linhas(conexao, sql, {hoje, hoje, hoje}, &rs, erro, true))
+    if (!t.linhas(sql, {hoje, hoje, hoje}, &rs)) {
+        if (erro)
+            *erro = t.erro();
         return false;
+    }
     const Linha l = rs.value(0);
-    somas->aVencer = decimalDe(l.value(0));
-    somas->vencidos = decimalDe(l.value(1));
-    somas->venceHoje = decimalDe(l.value(2));
+    somas->aVencer = decimalDe(l.value(0), 2);
+    somas->vencidos = decimalDe(l.value(1), 2);
+    somas->venceHoje = decimalDe(l.value(2), 2);
     if (l.value(3).toLongLong() > 2 * l.value(4).toLongLong() + kFolgaAbertos)
         dobraContasAbertas(conexao);
     return true;
@@ -99,7 +108,12 @@ bool somasAbertas(const QString &conexao, const QDate &hoje, SomasContas *somas,
 
 bool dobraContasAbertas(const QString &conexao, QString *erro)
 {
-    return executa(conexao, QStringLiteral("EXECUTE PROCEDURE FOLD_CONTAS_PAGAR_ABERTO"), {}, nullptr, erro);
+    Instrucoes t(conexao, Instrucoes::Avulsas);
+    if (t.exec(QStringLiteral("EXECUTE PROCEDURE FOLD_CONTAS_PAGAR_ABERTO")))
+        return true;
+    if (erro)
+        *erro = t.erro();
+    return false;
 }
 
 bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, const QDate &hoje, SomasContas *somas,
@@ -116,10 +130,15 @@ bool somasContas(const QString &conexao, Combinacao c, const FiltroContas &f, co
         " SUM(CASE WHEN CP.DT_VENCIMENTO < ? THEN CP.VL_PARCELA ELSE 0 END),"
         " SUM(CASE WHEN CP.DT_VENCIMENTO = ? THEN CP.VL_PARCELA ELSE 0 END)"
         " FROM TB_CONTAS_PAGAR CP") + condicaoContas(c, f, &valores) + QStringLiteral(" AND CP.STATUS = 'A'");
+    Instrucoes t(conexao, Instrucoes::Avulsas);
+    t.setLeituraConsistente(true);
     QList<Linha> rs;
-    if (!linhas(conexao, sql, valores, &rs, erro, true))
+    if (!t.linhas(sql, valores, &rs)) {
+        if (erro)
+            *erro = t.erro();
         return false;
-    auto valor = [&](int i) { return decimalDe(rs.isEmpty() ? QVariant() : rs.first().value(i)); };
+    }
+    auto valor = [&](int i) { return decimalDe(rs.isEmpty() ? QVariant() : rs.first().value(i), 2); };
     somas->aVencer = valor(0);
     somas->vencidos = valor(1);
     somas->venceHoje = valor(2);

@@ -1,6 +1,6 @@
 #include "payables/JanelaContas.h"
 
-#include "payables/Sql.h"
+#include "platform/dataset/Instrucoes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -61,7 +61,7 @@ tramel::dataset::FieldDefs camposContas()
 bool abreComValores(ClientDataSet *cds, const QString &sql, const QVariantList &valores)
 {
     cds->close();
-    cds->setCommandText(nomeados(sql));
+    cds->setCommandText(tramel::dataset::parametrosNomeados(sql));
     for (int i = 0; i < valores.size() && i < cds->params().count(); ++i)
         cds->params().at(i).setValue(valores.at(i));
     return cds->open();

@@ -1,11 +1,12 @@
 #include "payables/PlanoParcelas.h"
 
-#include "platform/dataset/Consulta.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::payables {
 
 using tramel::Decimal;
-using tramel::dataset::Consulta;
+using tramel::dataset::decimalDe;
+using tramel::dataset::Instrucoes;
 
 namespace {
 const QString kDaNota = QStringLiteral(" WHERE CP.ID_PRODUCAO = :ID_PRODUCAO AND CP.ID_CLIENTE = :ID_CLIENTE"
@@ -40,17 +41,19 @@ QVariantList chave(const NotaPagavel &n)
 
 bool Resumo(const QString &conexao, const NotaPagavel &nota, ResumoParcelas *r, QString *erro)
 {
-    Consulta c(conexao);
-    if (!c.abre(QStringLiteral("SELECT COUNT(*), SUM(CP.VL_PARCELA),"
-                               " SUM(CASE WHEN CP.STATUS = 'B' THEN 1 ELSE 0 END) FROM TB_CONTAS_PAGAR CP")
-                    + kDaNota,
-                chave(nota))) {
-        if (erro) *erro = c.erro();
+    Instrucoes t(conexao, Instrucoes::Avulsas);
+    const auto rs = t.linhas(QStringLiteral("SELECT COUNT(*), SUM(CP.VL_PARCELA),"
+                                            " SUM(CASE WHEN CP.STATUS = 'B' THEN 1 ELSE 0 END) FROM TB_CONTAS_PAGAR CP")
+                                 + kDaNota,
+                             chave(nota));
+    const auto l = rs.value(0);
+    r->quantidade = int(l.value(0).toLongLong());
+    r->soma = t.decimal(l.value(1), 2);
+    r->baixadas = int(l.value(2).toLongLong());
+    if (!t.ok()) {
+        if (erro) *erro = t.erro();
         return false;
     }
-    r->quantidade = int(c.inteiro(0));
-    r->soma = c.decimal(1).rescaled(2);
-    r->baixadas = int(c.inteiro(2));
     r->saldo = nota.vlNota - r->soma;
     return true;
 }
@@ -87,39 +90,35 @@ int QtDias(const QDate &emissao, const QDate &vencimento)
 Cobertura VerificaCobertura(const QString &conexao, const NotaPagavel &nota, qint64 idIgnorar,
                             const Decimal &valor, QString *erro)
 {
-    Consulta c(conexao);
+    Instrucoes t(conexao, Instrucoes::Avulsas);
     // Taking the note's row for update makes a second seat saving titles of
     // the same note wait here (or fail on the conflict) until this one ends.
-    if (!c.abre(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ID WITH LOCK").arg(tabelaNota(nota.origem), chaveNota(nota.origem)),
-                {nota.idNota})) {
-        if (erro) *erro = c.erro();
+    t.linhas(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :ID WITH LOCK").arg(tabelaNota(nota.origem), chaveNota(nota.origem)),
+             {nota.idNota});
+    const Decimal soma = t.decimal(t.valor(QStringLiteral("SELECT SUM(CP.VL_PARCELA) FROM TB_CONTAS_PAGAR CP") + kDaNota
+                                               + QStringLiteral(" AND CP.ID_CONTAS_PAGAR <> :IGNORAR"),
+                                           {nota.idNota, nota.idCliente, textoOrigem(nota.origem), idIgnorar}));
+    if (!t.ok()) {
+        if (erro) *erro = t.erro();
         return Cobertura::Erro;
     }
-    if (!c.abre(QStringLiteral("SELECT SUM(CP.VL_PARCELA) FROM TB_CONTAS_PAGAR CP") + kDaNota
-                    + QStringLiteral(" AND CP.ID_CONTAS_PAGAR <> :IGNORAR"),
-                {nota.idNota, nota.idCliente, textoOrigem(nota.origem), idIgnorar})) {
-        if (erro) *erro = c.erro();
-        return Cobertura::Erro;
-    }
-    return c.decimal(0) + valor > nota.vlNota ? Cobertura::Excede : Cobertura::Ok;
+    return soma + valor > nota.vlNota ? Cobertura::Excede : Cobertura::Ok;
 }
 
 Exclusao ExcluiParcelas(const QString &conexao, const NotaPagavel &nota, QString *erro)
 {
-    Consulta c(conexao);
-    if (!c.abre(QStringLiteral("SELECT COUNT(*) FROM TB_CONTAS_PAGAR CP") + kDaNota
-                    + QStringLiteral(" AND CP.STATUS = 'B'"),
-                chave(nota))) {
-        if (erro) *erro = c.erro();
-        return Exclusao::Erro;
-    }
-    if (c.inteiro(0) > 0)
+    Instrucoes t(conexao, Instrucoes::Avulsas);
+    const qint64 baixadas =
+        t.valor(QStringLiteral("SELECT COUNT(*) FROM TB_CONTAS_PAGAR CP") + kDaNota + QStringLiteral(" AND CP.STATUS = 'B'"),
+                chave(nota))
+            .toLongLong();
+    if (t.ok() && baixadas > 0)
         return Exclusao::Baixada;
     // The settled check is repeated by the delete itself.
-    if (!c.executa(QStringLiteral("DELETE FROM TB_CONTAS_PAGAR CP") + kDaNota
-                       + QStringLiteral(" AND (CP.STATUS IS NULL OR CP.STATUS <> 'B')"),
-                   chave(nota))) {
-        if (erro) *erro = c.erro();
+    if (!t.exec(QStringLiteral("DELETE FROM TB_CONTAS_PAGAR CP") + kDaNota
+                    + QStringLiteral(" AND (CP.STATUS IS NULL OR CP.STATUS <> 'B')"),
+                chave(nota))) {
+        if (erro) *erro = t.erro();
         return Exclusao::Erro;
     }
     return Exclusao::Ok;
@@ -127,10 +126,12 @@ Exclusao ExcluiParcelas(const QString &conexao, const NotaPagavel &nota, QString
 
 bool TituloBaixado(const QString &conexao, qint64 idContasPagar)
 {
-    Consulta c(conexao);
-    return c.abre(QStringLiteral("SELECT CP.STATUS FROM TB_CONTAS_PAGAR CP WHERE CP.ID_CONTAS_PAGAR = :ID"),
-                  {idContasPagar})
-           && c.valor(0).toString().trimmed() == QLatin1String("B");
+    Instrucoes t(conexao, Instrucoes::Avulsas);
+    return t.valor(QStringLiteral("SELECT CP.STATUS FROM TB_CONTAS_PAGAR CP WHERE CP.ID_CONTAS_PAGAR = :ID"),
+                   {idContasPagar})
+               .toString()
+               .trimmed()
+           == QLatin1String("B");
 }
 
 } // namespace tramel::payables

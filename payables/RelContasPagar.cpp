@@ -1,8 +1,8 @@
 #include "payables/RelContasPagar.h"
 
 #include "payables/FiltroContas.h"
-#include "payables/Sql.h"
 #include "platform/core/Format.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::payables {
 
@@ -84,10 +84,11 @@ Decimal abertoFornecedor(const QString &conexao, qint64 fornecedor, qint64 grupo
         valores << mov;
     }
     sql += QStringLiteral(" AND CP.status ='A'");
-    QList<Linha> rs;
-    if (!linhas(conexao, sql, valores, &rs) || rs.isEmpty())
+    tramel::dataset::Instrucoes t(conexao, tramel::dataset::Instrucoes::Avulsas);
+    const auto rs = t.linhas(sql, valores);
+    if (rs.isEmpty())
         return Decimal(0, 2);
-    return decimalDe(rs.first().value(0));
+    return tramel::dataset::decimalDe(rs.first().value(0), 2);
 }
 
 RelContasPagar::RelContasPagar(ReportData *rows, bool agrupado, const QString &cabecalho, const QString &total,

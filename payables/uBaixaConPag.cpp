@@ -13,7 +13,6 @@
 
 #include "payables/Baixa.h"
 #include "payables/JanelaContas.h"
-#include "payables/Sql.h"
 #include "data/uDM.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -18,7 +18,7 @@
 #include "data/uDM.h"
 #include "payables/Baixa.h"
 #include "payables/JanelaContas.h"
-#include "payables/Sql.h"
+#include "platform/dataset/Instrucoes.h"
 #include "payables/uBaixaConPag.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -498,7 +498,7 @@ void TfrmContasPagarLista::ConfirmarLote()
     const int fVl = cds->fieldByName(QStringLiteral("VL_PARCELA")).index();
     QList<TituloBaixa> titulos;
     for (int r : linhas)
-        titulos << TituloBaixa{cds->rowValue(r, fId).toLongLong(), tramel::payables::decimalDe(cds->rowValue(r, fVl))};
+        titulos << TituloBaixa{cds->rowValue(r, fId).toLongLong(), tramel::dataset::decimalDe(cds->rowValue(r, fVl), 2)};
     const ResultadoLote res =
         baixaLote(TDM::connectionName(), titulos, *valor, Memo1->toPlainText().toUpper(), hoje());
     if (!res.ok) {

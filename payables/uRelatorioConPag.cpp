@@ -14,7 +14,7 @@
 #include "data/uDM.h"
 #include "payables/FiltroContas.h"
 #include "payables/JanelaContas.h"
-#include "payables/Sql.h"
+#include "platform/dataset/Instrucoes.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/DataSetRows.h"
@@ -28,6 +28,7 @@ TfrmRelatorioConPag *frmRelatorioConPag = nullptr;
 
 using namespace tramel::payables;
 using tramel::dataset::ClientDataSet;
+using tramel::dataset::decimalDe;
 using tramel::Decimal;
 namespace ui = tramel::ui;
 namespace w = tramel::widgets;

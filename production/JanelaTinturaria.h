@@ -6,7 +6,8 @@
 #include "platform/core/Decimal.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/NumberBox.h"
-#include "production/Transacoes.h"
+#include "data/uDM.h"
+#include "platform/dataset/Instrucoes.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -181,7 +182,8 @@ inline bool numerosValidos(std::initializer_list<QLineEdit *> decimais, std::ini
 // The rows of one bound read in its own read-only transaction.
 inline QList<QVector<QVariant>> le(const QString &sql, const QVariantList &v)
 {
-    return EmLeitura([&](tramel::dataset::Instrucoes &t) { return t.linhas(sql, v); });
+    return tramel::dataset::emLeitura(TDM::connectionName(),
+                                      [&](tramel::dataset::Instrucoes &t) { return t.linhas(sql, v); });
 }
 
 } // namespace tramel::production::janela

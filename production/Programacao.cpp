@@ -1,12 +1,16 @@
 #include "production/Programacao.h"
 
 #include "platform/core/Format.h"
-#include "production/Transacoes.h"
+#include "data/uDM.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::production {
 
 using tramel::Decimal;
 using tramel::dataset::Instrucoes;
+using tramel::dataset::decimalDe;
+using tramel::dataset::emLeitura;
+using tramel::dataset::emTransacao;
 namespace tx = textosPrg;
 
 namespace {
@@ -15,7 +19,7 @@ namespace {
 QList<QVector<QVariant>> le(const QString &sql, const QVariantList &valores)
 {
     QList<QVector<QVariant>> linhas;
-    EmLeitura([&](Instrucoes &t) {
+    emLeitura(TDM::connectionName(), [&](Instrucoes &t) {
         linhas = t.linhas(sql, valores);
         return 0; // read only: never commit
     });
@@ -89,12 +93,12 @@ QList<ArtigoNota> artigos(Instrucoes &t, qint64 idRemessa, qint64 exceptoItem)
         a.idArtigo = l[0].toLongLong();
         a.nomeArtigo = l[1].toString();
         a.composicao = l[2].toString();
-        a.largura = dec(l[3]);
-        a.gramatura = dec(l[4]);
-        a.peso = dec(l[5]);
-        a.rolos = dec(l[6]);
-        a.rolosProgramados = dec(l[7]);
-        a.pesoProgramado = dec(l[8]);
+        a.largura = decimalDe(l[3]);
+        a.gramatura = decimalDe(l[4]);
+        a.peso = decimalDe(l[5]);
+        a.rolos = decimalDe(l[6]);
+        a.rolosProgramados = decimalDe(l[7]);
+        a.pesoProgramado = decimalDe(l[8]);
         lista << a;
     }
     return lista;
@@ -136,7 +140,7 @@ QList<NotaParaProgramar> NotasParaProgramar(qint64 idCliente, qint64 idTinturari
         n.nrNotaFiscal = l[2].toLongLong();
         n.nrNfRemessa = l[3].toLongLong();
         n.dtEmissao = l[4].toDate();
-        n.vlNota = dec(l[5]);
+        n.vlNota = decimalDe(l[5]);
         n.totalRolos = l[6].toInt();
         n.qtProgramado = l[7].toInt();
         n.qtSaldoProgramar = l[8].toInt();
@@ -151,7 +155,7 @@ QList<NotaParaProgramar> NotasParaProgramar(qint64 idCliente, qint64 idTinturari
 QList<ArtigoNota> ArtigosDaNota(qint64 idRemessa, qint64 exceptoItem)
 {
     QList<ArtigoNota> lista;
-    EmLeitura([&](Instrucoes &t) {
+    emLeitura(TDM::connectionName(), [&](Instrucoes &t) {
         lista = artigos(t, idRemessa, exceptoItem);
         return 0;
     });
@@ -184,7 +188,7 @@ const PrecoCor *CorParaArtigo(const QList<PrecoCor> &precos, qint64 codigo, qint
 
 Resultado NovoLote()
 {
-    return EmTransacao([](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [](Instrucoes &t) {
         const qint64 id = t.proximaChave(QStringLiteral("TB_LOTE"), QStringLiteral("ID_LOTE"));
         t.exec(QStringLiteral("INSERT INTO TB_LOTE (ID_LOTE) VALUES (?)"), {id});
         return t.ok() ? Resultado::sucesso(id) : Resultado::falha(tx::kFalhaGravar);
@@ -248,7 +252,7 @@ QString valida(Instrucoes &t, const CabecalhoPrg &c)
 QString ValidaCabecalhoPrg(const CabecalhoPrg &c)
 {
     QString msg;
-    EmLeitura([&](Instrucoes &t) {
+    emLeitura(TDM::connectionName(), [&](Instrucoes &t) {
         msg = valida(t, c);
         return 0;
     });
@@ -257,7 +261,7 @@ QString ValidaCabecalhoPrg(const CabecalhoPrg &c)
 
 Resultado GravaCabecalhoPrg(const CabecalhoPrg &c)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const QString msg = valida(t, c);
         if (!msg.isEmpty())
             return Resultado::falha(msg);
@@ -300,7 +304,7 @@ Resultado GravaCabecalhoPrg(const CabecalhoPrg &c)
 
 Resultado GravaItemPrg(const ItemPrg &item)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const Programacao p = lePrg(t, item.idPrg);
         if (!p.existe)
             return Resultado::falha(tx::kSemNota);
@@ -379,7 +383,7 @@ Resultado GravaItemPrg(const ItemPrg &item)
 
 Resultado ExcluiItemPrg(qint64 idItemPrg)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const QVariant prg = t.valor(QStringLiteral("SELECT I.ID_PRG_TINTURARIA FROM TB_ITEM_PRG I WHERE I.ID_ITEM_PRG = ?"),
                                      {idItemPrg});
         if (!prg.isValid())
@@ -401,7 +405,7 @@ Resultado ExcluiItemPrg(qint64 idItemPrg)
 
 Resultado FinalizaPrg(qint64 idPrg)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const Programacao p = lePrg(t, idPrg);
         if (!p.existe)
             return Resultado::falha(tx::kSemNota);
@@ -418,7 +422,7 @@ Resultado FinalizaPrg(qint64 idPrg)
 
 Resultado ExcluiPrg(qint64 idPrg)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const Programacao p = lePrg(t, idPrg);
         if (!p.existe)
             return Resultado::falha(tx::kSemNota);
@@ -438,7 +442,7 @@ Decimal PesoDoLote(qint64 idLote)
                                      " JOIN TB_PRG_TINTURARIA PR ON (PR.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
                                      " WHERE PR.ID_LOTE = ?"),
                       {idLote});
-    return r.isEmpty() ? Decimal(0, 3) : dec(r.first()[0]).rescaled(3);
+    return r.isEmpty() ? Decimal(0, 3) : decimalDe(r.first()[0]).rescaled(3);
 }
 
 Decimal PesoRestante(qint64 idPrg)
@@ -451,7 +455,7 @@ Decimal PesoRestante(qint64 idPrg)
                       {idPrg});
     if (r.isEmpty())
         return Decimal(0, 3);
-    return (dec(r.first()[0]) - dec(r.first()[1])).rescaled(3);
+    return (decimalDe(r.first()[0]) - decimalDe(r.first()[1])).rescaled(3);
 }
 
 QString TextoNumero(const Decimal &d) { return texto(d); }

@@ -1,10 +1,14 @@
 #include "production/Reativacao.h"
 
-#include "production/Transacoes.h"
+#include "data/uDM.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::production {
 
 using tramel::dataset::Instrucoes;
+using tramel::dataset::decimalDe;
+using tramel::dataset::emLeitura;
+using tramel::dataset::emTransacao;
 
 const ConfigReativacao &configReativacao(TipoReativacao tipo)
 {
@@ -79,7 +83,7 @@ QList<DocumentoReativar> DocumentosFinalizados(TipoReativacao tipo, const QStrin
         valores << n;
     }
     sql += QStringLiteral(" ORDER BY 2, 1");
-    EmLeitura([&](Instrucoes &t) {
+    emLeitura(TDM::connectionName(), [&](Instrucoes &t) {
         for (const auto &l : t.linhas(sql, valores))
             lista << DocumentoReativar{l[0].toLongLong(), l[1].toLongLong(), l[2].toString()};
         return 0;
@@ -90,7 +94,7 @@ QList<DocumentoReativar> DocumentosFinalizados(TipoReativacao tipo, const QStrin
 Resultado Reativa(TipoReativacao tipo, qint64 id)
 {
     const ConfigReativacao &c = configReativacao(tipo);
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         qint64 linhas = 0;
         t.exec(QStringLiteral("UPDATE %1 SET STATUS = 'A' WHERE %2 = ? AND STATUS = 'F'").arg(c.tabela, c.chave), {id},
                &linhas);

@@ -1,15 +1,17 @@
 #include "production/RelProdMalharia.h"
 
 #include "payables/RelContasPagar.h"
-#include "payables/Sql.h"
 #include "platform/core/Format.h"
+#include "platform/dataset/Instrucoes.h"
 
 #include <memory>
 
 namespace tramel::production {
 
 using namespace tramel::report;
-using tramel::payables::Linha;
+using tramel::dataset::decimalDe;
+using tramel::dataset::Instrucoes;
+using tramel::dataset::Linha;
 
 namespace {
 const QString kKg = QStringLiteral("###,###0.000");
@@ -50,7 +52,12 @@ QString sqlEstoqueMalharia(const FiltroEstoque &f, QVariantList *valores)
 
 bool atualizaEstoqueMalharia(const QString &conexao, QString *erro)
 {
-    return tramel::payables::executa(conexao, QStringLiteral("EXECUTE PROCEDURE REL_PROD_MALHARIA"), {}, nullptr, erro);
+    Instrucoes t(conexao, Instrucoes::Avulsas);
+    if (t.exec(QStringLiteral("EXECUTE PROCEDURE REL_PROD_MALHARIA")))
+        return true;
+    if (erro)
+        *erro = t.erro();
+    return false;
 }
 
 SaldoEstoque saldoEstoque(const QString &conexao, const CondicaoSaldo &c)
@@ -75,10 +82,11 @@ SaldoEstoque saldoEstoque(const QString &conexao, const CondicaoSaldo &c)
         " SELECT SUM(IIF(RP.ELASTANO = 'N', RP.SALDO, 0)), SUM(IIF(RP.ELASTANO = 'S', RP.SALDO, 0))"
         " FROM TB_REL_PROD_MALHARIA RP WHERE RP.ELASTANO IN ('N', 'S')") + cond;
     SaldoEstoque s;
+    Instrucoes t(conexao, Instrucoes::Avulsas);
     QList<Linha> rs;
-    if (tramel::payables::linhas(conexao, sql, valores, &rs) && !rs.isEmpty()) {
-        s.fios = tramel::payables::decimalDe(rs.first().value(0), 3);
-        s.elastano = tramel::payables::decimalDe(rs.first().value(1), 3);
+    if (t.linhas(sql, valores, &rs) && !rs.isEmpty()) {
+        s.fios = decimalDe(rs.first().value(0), 3);
+        s.elastano = decimalDe(rs.first().value(1), 3);
     }
     return s;
 }
@@ -118,13 +126,12 @@ std::function<SaldoEstoque(const CondicaoSaldo &)> saldosEstoque(const QString &
     return [conexao, estado](const CondicaoSaldo &c) {
         if (!estado->lido) {
             estado->lido = true;
+            Instrucoes t(conexao, Instrucoes::Avulsas);
             QList<Linha> rs;
-            if (tramel::payables::linhas(
-                    conexao,
-                    QStringLiteral("SELECT RP.IMPORTADORA, RP.ID_FORN_REM, RP.ID_GRUPO_EMPRESA, RP.ELASTANO,"
-                                   " IIF(RP.SALDO > 0, 1, 0), SUM(RP.SALDO) FROM TB_REL_PROD_MALHARIA RP"
-                                   " WHERE RP.ELASTANO IN ('N', 'S') GROUP BY 1, 2, 3, 4, 5"),
-                    {}, &rs)) {
+            if (t.linhas(QStringLiteral("SELECT RP.IMPORTADORA, RP.ID_FORN_REM, RP.ID_GRUPO_EMPRESA, RP.ELASTANO,"
+                                        " IIF(RP.SALDO > 0, 1, 0), SUM(RP.SALDO) FROM TB_REL_PROD_MALHARIA RP"
+                                        " WHERE RP.ELASTANO IN ('N', 'S') GROUP BY 1, 2, 3, 4, 5"),
+                         {}, &rs)) {
                 for (const Linha &l : rs) {
                     ParcialSaldo p;
                     p.importadoraNula = !l.value(0).isValid() || l.value(0).isNull();
@@ -134,7 +141,7 @@ std::function<SaldoEstoque(const CondicaoSaldo &)> saldosEstoque(const QString &
                     p.grupo = l.value(2).toLongLong();
                     p.elastano = l.value(3).toString() == QLatin1String("S");
                     p.positivo = l.value(4).toInt() == 1;
-                    p.saldo = tramel::payables::decimalDe(l.value(5), 4);
+                    p.saldo = decimalDe(l.value(5), 4);
                     estado->partes << p;
                 }
             }

@@ -1,14 +1,15 @@
 #include "production/RelProgramar.h"
 
 #include "payables/RelContasPagar.h"
-#include "payables/Sql.h"
 #include "platform/core/Format.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::production {
 
 using namespace tramel::report;
-using tramel::payables::Linha;
-using tramel::payables::decimalDe;
+using tramel::dataset::decimalDe;
+using tramel::dataset::Instrucoes;
+using tramel::dataset::Linha;
 
 namespace {
 
@@ -85,9 +86,13 @@ bool totaisProgramar(const QString &cx, const FiltroProgramar &f, TotaisPrograma
                               " WHERE PX.NR_NOTA_REMESSA = RP.NR_NF_REMESSA AND PX.ID_FOR_TINTURARIA = ?)");
         v << f.tinturaria;
     }
+    Instrucoes leitura(cx, Instrucoes::Avulsas);
     QList<Linha> rs;
-    if (!tramel::payables::linhas(cx, sql, v, &rs, erro))
+    if (!leitura.linhas(sql, v, &rs)) {
+        if (erro)
+            *erro = leitura.erro();
         return false;
+    }
     t->quantNf = decimalDe(rs.value(0).value(0), 3);
 
     // The programmings of the group (by their client) and / or the dye house.
@@ -103,8 +108,11 @@ bool totaisProgramar(const QString &cx, const FiltroProgramar &f, TotaisPrograma
         sql += QStringLiteral(" AND PR.ID_FOR_TINTURARIA = ?");
         v << f.tinturaria;
     }
-    if (!tramel::payables::linhas(cx, sql, v, &rs, erro))
+    if (!leitura.linhas(sql, v, &rs)) {
+        if (erro)
+            *erro = leitura.erro();
         return false;
+    }
     t->programado = decimalDe(rs.value(0).value(0), 3);
     return true;
 }
@@ -123,8 +131,9 @@ Decimal pesoProgramado(const QString &cx, const CondicaoPeso &c)
         sql += QStringLiteral(" AND PR.ID_FOR_TINTURARIA = ?");
         v << c.tinturaria;
     }
+    Instrucoes leitura(cx, Instrucoes::Avulsas);
     QList<Linha> rs;
-    if (!tramel::payables::linhas(cx, sql, v, &rs))
+    if (!leitura.linhas(sql, v, &rs))
         return Decimal(0, 3);
     return decimalDe(rs.value(0).value(0), 3);
 }

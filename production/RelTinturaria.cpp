@@ -3,12 +3,16 @@
 #include "platform/core/Format.h"
 #include "production/Programacao.h"
 #include "production/RelPrecos.h"
-#include "production/Transacoes.h"
+#include "data/uDM.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::production {
 
 using tramel::Decimal;
 using tramel::dataset::Instrucoes;
+using tramel::dataset::decimalDe;
+using tramel::dataset::emLeitura;
+using tramel::dataset::emTransacao;
 using namespace tramel::report;
 
 namespace {
@@ -16,7 +20,7 @@ namespace {
 QList<QVector<QVariant>> le(const QString &sql, const QVariantList &valores)
 {
     QList<QVector<QVariant>> linhas;
-    EmLeitura([&](Instrucoes &t) {
+    emLeitura(TDM::connectionName(), [&](Instrucoes &t) {
         linhas = t.linhas(sql, valores);
         return 0;
     });

@@ -2,12 +2,16 @@
 
 #include "payables/TotaisTingimento.h"
 #include "platform/core/Format.h"
-#include "production/Transacoes.h"
+#include "data/uDM.h"
+#include "platform/dataset/Instrucoes.h"
 
 namespace tramel::production {
 
 using tramel::Decimal;
 using tramel::dataset::Instrucoes;
+using tramel::dataset::decimalDe;
+using tramel::dataset::emLeitura;
+using tramel::dataset::emTransacao;
 namespace tx = textosTing;
 
 namespace {
@@ -56,15 +60,15 @@ void somaTotal(Instrucoes &t, qint64 id)
     if (r.isEmpty())
         return;
     const auto &l = r.first();
-    const Decimal vlNota = dec(t.valor(QStringLiteral("SELECT T.VL_NOTA FROM TB_TINGIMENTO T WHERE T.ID_TINGIMENTO = ?"), {id}));
-    const auto tot = tramel::payables::CalculaTotaisTingimento(vlNota, dec(l[0]), dec(l[2]));
+    const Decimal vlNota = decimalDe(t.valor(QStringLiteral("SELECT T.VL_NOTA FROM TB_TINGIMENTO T WHERE T.ID_TINGIMENTO = ?"), {id}));
+    const auto tot = tramel::payables::CalculaTotaisTingimento(vlNota, decimalDe(l[0]), decimalDe(l[2]));
     const Decimal porFora = tot.vlPorFora;
     const Decimal totalNf = tot.vlTotalNf;
     t.exec(QStringLiteral("UPDATE TB_TINGIMENTO SET TOTAL_ROLOS = ?, VL_POR_FORA = ?, VL_TOTAL_NF = ?, QUANT_NF = ?,"
                           " QT_PROGRAMADO = ?, QUANT_FATURADO = ? WHERE ID_TINGIMENTO = ?"),
            {l[1].toLongLong(), QVariant::fromValue(porFora), QVariant::fromValue(totalNf),
-            QVariant::fromValue(dec(l[4]).rescaled(3)), l[5].toLongLong(),
-            QVariant::fromValue(dec(l[3]).rescaled(3)), id});
+            QVariant::fromValue(decimalDe(l[4]).rescaled(3)), l[5].toLongLong(),
+            QVariant::fromValue(decimalDe(l[3]).rescaled(3)), id});
 }
 
 } // namespace
@@ -72,7 +76,7 @@ void somaTotal(Instrucoes &t, qint64 id)
 QList<ItemProgramado> ItensProgramados(qint64 idTinturaria, qint64 idCliente, qint64 nrNotaRemessa)
 {
     QList<ItemProgramado> lista;
-    EmLeitura([&](Instrucoes &t) {
+    emLeitura(TDM::connectionName(), [&](Instrucoes &t) {
         const auto r = t.linhas(kSqlProgramados + QStringLiteral(" ORDER BY IP.ID_ITEM_PRG"),
                                 {idTinturaria, idCliente, nrNotaRemessa});
         for (const auto &l : r) {
@@ -85,13 +89,13 @@ QList<ItemProgramado> ItensProgramados(qint64 idTinturaria, qint64 idCliente, qi
             i.cor = l[5].toString();
             i.codEstampa = l[6].toString();
             i.codVariante = l[7].toString();
-            i.vlUnit = dec(l[8]);
+            i.vlUnit = decimalDe(l[8]);
             i.nrNota = l[9].toLongLong();
             i.nrNotaRemessa = l[10].toLongLong();
-            i.quant = dec(l[11]);
-            i.qtPrg = dec(l[12]);
-            i.saldoPrg = dec(l[13]);
-            i.peso = dec(l[14]);
+            i.quant = decimalDe(l[11]);
+            i.qtPrg = decimalDe(l[12]);
+            i.saldoPrg = decimalDe(l[13]);
+            i.peso = decimalDe(l[14]);
             lista << i;
         }
         return 0;
@@ -102,7 +106,7 @@ QList<ItemProgramado> ItensProgramados(qint64 idTinturaria, qint64 idCliente, qi
 QList<qint64> RemessasComSaldo(qint64 idTinturaria, qint64 idCliente)
 {
     QList<qint64> lista;
-    EmLeitura([&](Instrucoes &t) {
+    emLeitura(TDM::connectionName(), [&](Instrucoes &t) {
         const auto r = t.linhas(QStringLiteral("SELECT P.NR_NOTA_REMESSA FROM TB_ITEM_PRG IP"
                                                " JOIN TB_PRG_TINTURARIA P ON (P.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
                                                " WHERE IP.SALDO_PRG > 0 AND P.ID_FOR_TINTURARIA = ? AND P.ID_CLIENTE = ?"
@@ -117,7 +121,7 @@ QList<qint64> RemessasComSaldo(qint64 idTinturaria, qint64 idCliente)
 
 Resultado GravaCabecalhoTingimento(const CabecalhoTingimento &c)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         Nota atual;
         if (c.idTingimento != 0) {
             atual = leNota(t, c.idTingimento);
@@ -193,7 +197,7 @@ ResultadoRecebimento GravaItemTingimento(const RecebimentoItem &item)
         static_cast<Resultado &>(res) = Resultado::falha(recusa);
         return res;
     }
-    const Resultado r = EmTransacao([&](Instrucoes &t) {
+    const Resultado r = emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         res.excedeSaldo = false;
         const Nota n = leNota(t, item.idTingimento);
         if (!n.existe)
@@ -214,7 +218,7 @@ ResultadoRecebimento GravaItemTingimento(const RecebimentoItem &item)
             if (atual.isEmpty())
                 return Resultado::falha(tx::kItemNaoProgramado);
             idItemPrg = atual.first()[0].toLongLong();
-            anterior = dec(atual.first()[1]);
+            anterior = decimalDe(atual.first()[1]);
         }
         // The programmed item must belong to this invoice's dye house, client
         // and shipment number, in a finalized programming.
@@ -229,7 +233,7 @@ ResultadoRecebimento GravaItemTingimento(const RecebimentoItem &item)
         if (prg.isEmpty())
             return Resultado::falha(tx::kItemNaoProgramado);
         const auto &p = prg.first();
-        res.saldo = dec(p[5]) + anterior;
+        res.saldo = decimalDe(p[5]) + anterior;
         res.excedeSaldo = item.quantFaturado > res.saldo;
 
         const Decimal qtd = item.quantFaturado;
@@ -245,7 +249,7 @@ ResultadoRecebimento GravaItemTingimento(const RecebimentoItem &item)
                     QVariant::fromValue(total), n.idCliente, n.idTinturaria, n.nrNotaFiscal, n.nrNfTingimento,
                     item.idTingimento, idItemPrg, p[1],
                     item.corAlterada.isEmpty() ? QVariant() : QVariant(item.corAlterada.left(100)),
-                    dec(p[2]).toInt64(), p[3], p[4]});
+                    decimalDe(p[2]).toInt64(), p[3], p[4]});
         } else {
             t.exec(QStringLiteral("UPDATE TB_ITEM_TINGIMENTO SET QUANT_FATURADO = ?, VL_UNIT = ?, VL_TOTAL = ?,"
                                   " VL_TOTAL_REAL = ? * COALESCE(VL_UNIT_REAL, 0) WHERE ID_ITEM_TINGIMENTO = ?"),
@@ -265,7 +269,7 @@ ResultadoRecebimento GravaItemTingimento(const RecebimentoItem &item)
 
 Resultado ExcluiItemTingimento(qint64 idItem)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const auto r = t.linhas(QStringLiteral("SELECT I.ID_TINGIMENTO, I.ID_ITEM_PRG, I.QUANT_FATURADO"
                                                " FROM TB_ITEM_TINGIMENTO I WHERE I.ID_ITEM_TINGIMENTO = ?"),
                                 {idItem});
@@ -278,7 +282,7 @@ Resultado ExcluiItemTingimento(qint64 idItem)
         t.exec(QStringLiteral("DELETE FROM TB_ITEM_TINGIMENTO WHERE ID_ITEM_TINGIMENTO = ?"), {idItem});
         // the kilograms go back to the programmed item
         t.exec(QStringLiteral("UPDATE TB_ITEM_PRG SET QT_PRG = COALESCE(QT_PRG, 0) - ? WHERE ID_ITEM_PRG = ?"),
-               {QVariant::fromValue(dec(r.first()[2]).rescaled(3)), r.first()[1]});
+               {QVariant::fromValue(decimalDe(r.first()[2]).rescaled(3)), r.first()[1]});
         somaTotal(t, idTing);
         return t.ok() ? Resultado::sucesso(idItem) : Resultado::falha(tx::kFalhaGravar);
     });
@@ -286,7 +290,7 @@ Resultado ExcluiItemTingimento(qint64 idItem)
 
 Resultado ExcluiTingimento(qint64 idTingimento)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const Nota n = leNota(t, idTingimento);
         if (!n.existe)
             return Resultado::falha(tx::kSemNota);
@@ -306,7 +310,7 @@ Resultado ExcluiTingimento(qint64 idTingimento)
 
 Resultado SomaTotalTingimento(qint64 idTingimento)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         somaTotal(t, idTingimento);
         return t.ok() ? Resultado::sucesso(idTingimento) : Resultado::falha(tx::kFalhaGravar);
     });
@@ -314,7 +318,7 @@ Resultado SomaTotalTingimento(qint64 idTingimento)
 
 Resultado FinalizaTingimento(qint64 idTingimento)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const Nota n = leNota(t, idTingimento);
         if (!n.existe)
             return Resultado::falha(tx::kSemNota);
@@ -337,7 +341,7 @@ Resultado FinalizaTingimento(qint64 idTingimento)
 
 Resultado AlteraCorItemPrg(qint64 idItemPrg, qint64 idCores)
 {
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         // the new colour must be one of the programming's dye house
         const QVariant n = t.valor(QStringLiteral("SELECT COUNT(*) FROM TB_ITEM_PRG I"
                                                   " JOIN TB_PRG_TINTURARIA P ON (P.ID_PRG_TINTURARIA = I.ID_PRG_TINTURARIA)"
@@ -361,7 +365,7 @@ Resultado GravaNotaTingimento(const NotaTingimento &nota)
     const QString tabela = retorno ? QStringLiteral("TB_NOTA_RETORNO") : QStringLiteral("TB_NOTA_QUEBRA");
     const QString chave = retorno ? QStringLiteral("ID_NOTA_RETORNO") : QStringLiteral("ID_NOTA_QUEBRA");
     const QString numero = retorno ? QStringLiteral("NR_NOTA_RETORNO") : QStringLiteral("NR_NOTA_QUEBRA");
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         const Nota n = leNota(t, nota.idTingimento);
         if (!n.existe)
             return Resultado::falha(tx::kSemNota);
@@ -392,7 +396,7 @@ Resultado GravaNotaTingimento(const NotaTingimento &nota)
 Resultado ExcluiNotaTingimento(TipoNotaTingimento tipo, qint64 idNota)
 {
     const bool retorno = tipo == TipoNotaTingimento::Retorno;
-    return EmTransacao([&](Instrucoes &t) {
+    return emTransacao(TDM::connectionName(), [&](Instrucoes &t) {
         t.exec(retorno ? QStringLiteral("DELETE FROM TB_NOTA_RETORNO WHERE ID_NOTA_RETORNO = ?")
                        : QStringLiteral("DELETE FROM TB_NOTA_QUEBRA WHERE ID_NOTA_QUEBRA = ?"),
                {idNota});

@@ -26,7 +26,7 @@
 #include "production/Escolha.h"
 #include "production/RelTinturaria.h"
 #include "production/JanelaTinturaria.h"
-#include "production/Transacoes.h"
+#include "platform/dataset/Instrucoes.h"
 #include "registrations/pattern/TfrmCadastroBase.h"
 
 using namespace tramel;

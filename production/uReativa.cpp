@@ -9,10 +9,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "data/uDM.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Messages.h"
 #include "production/Escolha.h"
-#include "production/Transacoes.h"
+#include "platform/dataset/Instrucoes.h"
 
 using namespace tramel;
 using namespace tramel::production;
@@ -48,7 +49,7 @@ QPair<QStringList, QList<QVector<QVariant>>> itens(TipoReativacao tipo, qint64 i
               " WHERE IP.ID_PRG_TINTURARIA = ? ORDER BY IP.ID_ITEM_PRG";
         break;
     }
-    const auto linhas = EmLeitura([&](tramel::dataset::Instrucoes &t) { return t.linhas(sql, {id}); });
+    const auto linhas = tramel::dataset::emLeitura(TDM::connectionName(), [&](tramel::dataset::Instrucoes &t) { return t.linhas(sql, {id}); });
     return {titulos, linhas};
 }
 

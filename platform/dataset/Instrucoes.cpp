@@ -1,43 +1,76 @@
 #include "platform/dataset/Instrucoes.h"
 
+#include <QObject>
+
+#include <limits>
+
+#include "platform/dataset/Chain.h"
 #include "platform/dataset/Chaves.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Connection.h"
-#include "platform/dataset/Consulta.h"
 #include "platform/dataset/Transacao.h"
 
 namespace tramel::dataset {
 
-namespace {
-// '?' placeholders become :P1, :P2 ... (the statements of the services hold
-// no '?' inside quotes).
-QString nomeados(const QString &sql)
+QString parametrosNomeados(const QString &sql)
 {
     QString out;
     out.reserve(sql.size() + 16);
     int n = 0;
+    bool aspas = false;
     for (const QChar ch : sql) {
-        if (ch == u'?')
+        if (ch == u'\'')
+            aspas = !aspas;
+        if (ch == u'?' && !aspas)
             out += QStringLiteral(":P%1").arg(++n);
         else
             out += ch;
     }
     return out;
 }
+
+namespace {
+
+// One statement on a dataset of its own (the shared ad-hoc dataset is left
+// alone), errors kept instead of shown.
+class Comando
+{
+public:
+    Comando(const QString &conexao, const QString &sql, const QVariantList &valores)
+    {
+        m_cds = makeChain(&m_dono, conexao, QStringLiteral("Instrucoes"), QString()).cds;
+        m_cds->setShowErrors(false);
+        m_cds->setCommandText(parametrosNomeados(sql));
+        Params &ps = m_cds->params();
+        for (int i = 0; i < ps.count(); ++i)
+            ps.at(i).setValue(i < valores.size() ? valores.at(i) : QVariant());
+    }
+    ClientDataSet *operator->() const { return m_cds; }
+    Linha linhaAtual() const
+    {
+        Linha l(m_cds->fieldCount());
+        for (int f = 0; f < l.size(); ++f)
+            l[f] = m_cds->rowValue(m_cds->recNo() - 1, f);
+        return l;
+    }
+
+private:
+    QObject m_dono;
+    ClientDataSet *m_cds = nullptr;
+};
+
+// Rows read at a time by cadaLinha.
+constexpr int kPacote = 200;
+
 } // namespace
 
-Instrucoes::Instrucoes(const QString &connectionName)
-    : m_conexao(connectionName), m_tr(std::make_unique<Transacao>(connectionName))
+Instrucoes::Instrucoes(const QString &connectionName, Modo modo) : m_conexao(connectionName)
 {
+    if (modo == Avulsas)
+        return;
+    m_tr = std::make_unique<Transacao>(connectionName);
     if (!m_tr->iniciada())
         falha(m_tr->erro());
-}
-
-Instrucoes::Instrucoes(const QString &connectionName, SemGuarda) : m_conexao(connectionName) {}
-
-std::unique_ptr<Instrucoes> Instrucoes::leitura(const QString &connectionName)
-{
-    return std::unique_ptr<Instrucoes>(new Instrucoes(connectionName, SemGuarda{}));
 }
 
 Instrucoes::~Instrucoes() = default;
@@ -58,39 +91,73 @@ bool Instrucoes::exec(const QString &sql, const QVariantList &valores, qint64 *l
 {
     if (!ok())
         return false;
-    Consulta c(m_conexao);
-    if (!c.executa(nomeados(sql), valores))
-        return falha(c.erro());
+    Comando c(m_conexao, sql, valores);
+    if (!c->execute())
+        return falha(c->lastError());
     if (linhas)
-        *linhas = c.linhasAfetadas();
+        *linhas = c->rowsAffected();
     return true;
 }
 
-QList<QVector<QVariant>> Instrucoes::linhas(const QString &sql, const QVariantList &valores)
+QList<Linha> Instrucoes::linhas(const QString &sql, const QVariantList &valores)
 {
-    QList<QVector<QVariant>> out;
+    QList<Linha> out;
     if (!ok())
         return out;
-    Consulta c(m_conexao);
-    if (!c.abre(nomeados(sql), valores)) {
-        falha(c.erro());
+    Comando c(m_conexao, sql, valores);
+    c->setConsistentRead(m_consistente);
+    if (!c->open()) {
+        falha(c->lastError());
         return out;
     }
-    ClientDataSet *cds = c.dataSet();
-    const int campos = cds->fieldCount();
-    for (int r = 0; r < cds->recordCount(); ++r) {
-        QVector<QVariant> linha(campos);
+    const int campos = c->fieldCount();
+    for (int r = 0; r < c->recordCount(); ++r) {
+        Linha linha(campos);
         for (int f = 0; f < campos; ++f)
-            linha[f] = cds->rowValue(r, f);
+            linha[f] = c->rowValue(r, f);
         out << linha;
     }
     return out;
+}
+
+bool Instrucoes::linhas(const QString &sql, const QVariantList &valores, QList<Linha> *saida)
+{
+    *saida = linhas(sql, valores);
+    return ok();
+}
+
+bool Instrucoes::cadaLinha(const QString &sql, const QVariantList &valores,
+                           const std::function<bool(const Linha &)> &cada)
+{
+    if (!ok())
+        return false;
+    Comando c(m_conexao, sql, valores);
+    c->setConsistentRead(m_consistente);
+    c->setPacketRecords(kPacote);
+    if (!c->open())
+        return falha(c->lastError());
+    for (; !c->eof() && !c->isEmpty(); c->next()) {
+        if (!cada(c.linhaAtual()))
+            return true;
+    }
+    if (!c->lastError().isEmpty())
+        return falha(c->lastError());
+    return true;
 }
 
 QVariant Instrucoes::valor(const QString &sql, const QVariantList &valores)
 {
     const auto r = linhas(sql, valores);
     return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
+}
+
+Decimal Instrucoes::decimal(const QVariant &v, int escala)
+{
+    bool cabe = false;
+    const Decimal d = decimalDe(v, escala, &cabe);
+    if (!cabe)
+        falha(QStringLiteral("valor fora do limite: %1").arg(v.toString()));
+    return d;
 }
 
 qint64 Instrucoes::proximaChave(const QString &tabela, const QString &coluna)
@@ -119,8 +186,8 @@ void Instrucoes::rollback()
         m_tr->rollback();
 }
 
-Resultado emInstrucoes(const QString &connectionName, const std::function<Resultado(Instrucoes &)> &corpo,
-                       const QString &mensagemFalha)
+Resultado emTransacao(const QString &connectionName, const std::function<Resultado(Instrucoes &)> &corpo,
+                      const QString &mensagemFalha)
 {
     for (int tentativa = 0; tentativa < 4; ++tentativa) {
         Instrucoes t(connectionName);
@@ -136,17 +203,57 @@ Resultado emInstrucoes(const QString &connectionName, const std::function<Result
     return Resultado::falha(mensagemFalha);
 }
 
-tramel::Decimal decimalDe(const QVariant &v)
+tramel::Decimal decimalDe(const QVariant &v, int escala, bool *ok)
 {
-    if (v.isNull() || !v.isValid())
-        return tramel::Decimal();
-    if (v.metaType() == QMetaType::fromType<tramel::Decimal>())
-        return v.value<tramel::Decimal>();
-    bool ok = false;
-    const qint64 i = v.toLongLong(&ok);
+    const int alvo = escala < 0 ? -1 : qMin(escala, int(tramel::Decimal::MaxScale));
+    bool lido = true;
+    tramel::Decimal d;
+    try {
+        if (!v.isValid() || v.isNull()) {
+            d = tramel::Decimal(0, qMax(alvo, 0));
+        } else if (v.metaType() == QMetaType::fromType<tramel::Decimal>()) {
+            d = v.value<tramel::Decimal>();
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Float:
+                d = alvo < 0 ? tramel::Decimal::fromDoubleExact(v.toDouble(), &lido)
+                             : tramel::Decimal::fromDouble(v.toDouble(), alvo, &lido);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                d = tramel::Decimal::fromInt(v.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                d = tramel::Decimal::fromInt(v.toLongLong(&lido));
+                lido = lido && v.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+                break;
+            case QMetaType::QString:
+            case QMetaType::QByteArray:
+                d = tramel::Decimal::fromString(v.toString(), &lido);
+                break;
+            default:
+                lido = false;
+            }
+        }
+        if (lido && alvo >= 0)
+            d = d.rescaled(alvo);
+    } catch (const tramel::DecimalOverflow &) {
+        lido = false;
+    }
+    if (!lido) {
+        if (!ok)
+            throw tramel::DecimalOverflow();
+        d = tramel::Decimal(0, qMax(alvo, 0));
+    }
     if (ok)
-        return tramel::Decimal::fromInt(i);
-    return tramel::Decimal::fromString(v.toString());
+        *ok = lido;
+    return d;
 }
 
 } // namespace tramel::dataset

@@ -29,7 +29,7 @@
 #include "platform/core/Format.h"
 #include "payables/RelContasPagar.h"
 #include "payables/RegistroContas.h"
-#include "payables/Sql.h"
+#include "platform/dataset/Instrucoes.h"
 #include "payables/uBaixaConPag.h"
 #include "payables/uContasPagarLista.h"
 #include "payables/uManutencaoContasPagar.h"
@@ -107,10 +107,11 @@ private:
     QString somasDosTitulos()
     {
         auto soma = [&](const char *cond) {
-            return tramel::payables::decimalDe(
+            return tramel::dataset::decimalDe(
                        valor(QStringLiteral("SELECT SUM(VL_PARCELA) FROM TB_CONTAS_PAGAR WHERE STATUS = 'A'"
                                             " AND DT_VENCIMENTO %1 ?").arg(QLatin1String(cond)),
-                             {kHoje}))
+                             {kHoje}),
+                       2)
                 .toString();
         };
         return QStringLiteral("%1/%2/%3").arg(soma(">"), soma("<"), soma("="));

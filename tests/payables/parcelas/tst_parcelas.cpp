@@ -8,7 +8,7 @@
 
 #include "database/Database.h"
 #include "payables/PlanoParcelas.h"
-#include "platform/dataset/Consulta.h"
+#include "platform/dataset/Instrucoes.h"
 #include "platform/dataset/FbClient.h"
 #include "platform/dataset/Transacao.h"
 #include "tests/production/FixtureFios.h"
@@ -17,7 +17,7 @@
 
 using namespace tramel;
 using namespace tramel::payables;
-using tramel::dataset::Consulta;
+using tramel::dataset::Instrucoes;
 using tramel::dataset::Transacao;
 
 namespace {
@@ -55,8 +55,8 @@ Cobertura salvaTitulo(const QString &conexao, qint64 id, const Decimal &valor)
             continue;
         if (c != Cobertura::Ok)
             return c;
-        Consulta q(conexao);
-        if (!q.executa(QString::fromLatin1(kTitulo), {id, QVariant::fromValue(valor)}) || !t.commit())
+        Instrucoes q(conexao, Instrucoes::Avulsas);
+        if (!q.exec(QString::fromLatin1(kTitulo), {id, QVariant::fromValue(valor)}) || !t.commit())
             return Cobertura::Erro;
         return Cobertura::Ok;
     }

@@ -3,7 +3,6 @@
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/Chaves.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/dataset/Consulta.h"
 #include "platform/dataset/Instrucoes.h"
 #include "platform/dataset/Transacao.h"
 #include "platform/ui/Messages.h"
@@ -104,6 +103,10 @@ private slots:
     void maxOfEmptyTableGivesOne();
     void newKeysOfTwoSeatsNeverCollide();
     void newKeyAboveRowsWrittenWithoutGenerator();
+    void decimalReadRefusesWhatDoesNotFit_data();
+    void decimalReadRefusesWhatDoesNotFit();
+    void statementsRowsAffectedAndRowsOneAtATime();
+    void emTransacaoAllOrNothing();
     void lostConnectionSaidAndReopened();
     void refreshKeepsCursorAndSaveRestore();
     void displayFormats();
@@ -1063,6 +1066,115 @@ void TestDataSet::newKeyAboveRowsWrittenWithoutGenerator()
     QCOMPARE(readOne(db.seatA, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 3);
 }
 
+void TestDataSet::decimalReadRefusesWhatDoesNotFit_data()
+{
+    QTest::addColumn<QVariant>("lido");
+    QTest::addColumn<int>("escala");
+    QTest::addColumn<bool>("cabe");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("NULL at scale") << QVariant() << 2 << true << "0.00";
+    QTest::newRow("own scale") << QVariant::fromValue(Decimal(123456, 3)) << -1 << true << "123.456";
+    QTest::newRow("shortened, rounded") << QVariant::fromValue(Decimal(123455, 3)) << 2 << true << "123.46";
+    QTest::newRow("integer") << QVariant(qlonglong(7)) << 2 << true << "7.00";
+    QTest::newRow("text number") << QVariant(QStringLiteral("12.5")) << -1 << true << "12.5";
+    QTest::newRow("text not a number") << QVariant(QStringLiteral("12,5x")) << 2 << false << "0.00";
+    QTest::newRow("beyond the count at scale")
+        << QVariant(std::numeric_limits<qlonglong>::max()) << 2 << false << "0.00";
+    QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << 2 << false << "0.00";
+    QTest::newRow("a date") << QVariant(QDate(2024, 1, 2)) << -1 << false << "0";
+}
+
+// A value read from a row becomes a Decimal or is refused, never a wrong
+// figure: refused with ok=false and zero, an exception without ok, and a
+// failure of the whole sequence when read through Instrucoes.
+void TestDataSet::decimalReadRefusesWhatDoesNotFit()
+{
+    QFETCH(QVariant, lido);
+    QFETCH(int, escala);
+    QFETCH(bool, cabe);
+    QFETCH(QString, texto);
+    bool ok = !cabe;
+    QCOMPARE(decimalDe(lido, escala, &ok).toString(), texto);
+    QCOMPARE(ok, cabe);
+    if (!cabe) {
+        QVERIFY_THROWS_EXCEPTION(tramel::DecimalOverflow, decimalDe(lido, escala));
+        Instrucoes t(QStringLiteral("sem conexao"), Instrucoes::Avulsas);
+        QVERIFY(t.decimal(lido, escala).isZero());
+        QVERIFY(!t.ok());
+        QVERIFY(!t.exec("DELETE FROM TB_ITEM"));
+    }
+}
+
+// Statements report the rows they changed; a select is read as a list or a
+// row at a time past the first packet, and the reader may stop early.
+void TestDataSet::statementsRowsAffectedAndRowsOneAtATime()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    Instrucoes t(db.seatA);
+    for (int i = 1; i <= 250; ++i)
+        t.exec("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE, VALOR) VALUES (?, ?, ?)",
+               {i, i % 2, QVariant::fromValue(Decimal(i, 2))});
+    qint64 afetadas = -1;
+    QVERIFY(t.exec("UPDATE TB_ITEM SET DESCRICAO = 'par' WHERE ID_CLIENTE = ? AND DESCRICAO IS NULL", {0}, &afetadas));
+    QCOMPARE(afetadas, 125);
+    QVERIFY(t.exec("UPDATE TB_ITEM SET DESCRICAO = '?' WHERE ID_ITEM = ?", {-1}, &afetadas));
+    QCOMPARE(afetadas, 0);
+    QVERIFY2(t.commit(), qPrintable(t.erro()));
+
+    Instrucoes l(db.seatB, Instrucoes::Avulsas);
+    const auto lista = l.linhas("SELECT ID_ITEM, VALOR FROM TB_ITEM WHERE ID_ITEM <= ? ORDER BY ID_ITEM", {2});
+    QCOMPARE(lista.size(), 2);
+    QCOMPARE(lista.at(1).value(0).toInt(), 2);
+    QCOMPARE(decimalDe(lista.at(1).value(1)), Decimal(2, 2));
+    int lidas = 0;
+    Decimal soma(0, 2);
+    QVERIFY(l.cadaLinha("SELECT VALOR FROM TB_ITEM ORDER BY ID_ITEM", {}, [&](const Linha &r) {
+        ++lidas;
+        soma += l.decimal(r.value(0), 2);
+        return true;
+    }));
+    QCOMPARE(lidas, 250);
+    QCOMPARE(soma, Decimal(250 * 251 / 2, 2));
+    lidas = 0;
+    QVERIFY(l.cadaLinha("SELECT ID_ITEM FROM TB_ITEM ORDER BY ID_ITEM", {}, [&](const Linha &) { return ++lidas < 3; }));
+    QCOMPARE(lidas, 3);
+    QVERIFY(!l.cadaLinha("SELECT NADA FROM TB_ITEM", {}, [](const Linha &) { return true; }));
+    QVERIFY(!l.erro().isEmpty());
+}
+
+// A body commits only when it returns ok and every statement worked: a
+// refusal or a failed statement leaves nothing written, the refusal's own
+// message or the save-failure message returned.
+void TestDataSet::emTransacaoAllOrNothing()
+{
+    TestDb db(kSchema);
+    QVERIFY(db.ok);
+    const QString insere = QStringLiteral("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (?, ?)");
+    Resultado r = emTransacao(db.seatA, [&](Instrucoes &t) {
+        t.exec(insere, {1, 1});
+        return Resultado::falha(QStringLiteral("recusado"));
+    });
+    QVERIFY(!r.ok);
+    QCOMPARE(r.mensagem, QStringLiteral("recusado"));
+    r = emTransacao(db.seatA, [&](Instrucoes &t) {
+        t.exec(insere, {2, 1});
+        t.exec(insere, {3, QVariant()}); // ID_CLIENTE is NOT NULL
+        return Resultado::sucesso(2);
+    });
+    QVERIFY(!r.ok);
+    QCOMPARE(r.mensagem, kFalhaGravar);
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 0);
+    r = emTransacao(db.seatA, [&](Instrucoes &t) {
+        t.exec(insere, {4, 1});
+        return Resultado::sucesso(4);
+    });
+    QVERIFY(r.ok);
+    QCOMPARE(r.id, 4);
+    QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_ITEM").toInt(), 1);
+    QVERIFY(!Transacao::ativa(db.seatA));
+}
+
 // The server goes down mid-session: a read, an apply and a service's save
 // all say so in Portuguese (never the client library's English), and once
 // the server is back the next operation works on a reopened connection.
@@ -1090,7 +1202,7 @@ void TestDataSet::lostConnectionSaidAndReopened()
         QVERIFY(!g.cds->open());
         QCOMPARE(caixas.texts(), QStringList{perdida});
         QVERIFY(!caixas.lastText().contains("connection"));
-        const Resultado r = emInstrucoes(
+        const Resultado r = emTransacao(
             nome,
             [](Instrucoes &t) {
                 t.exec("INSERT INTO TB_GRUPO (ID_GRUPO, NOME_DO_GRUPO) VALUES (?, ?)", {1, "UM"});
@@ -1237,13 +1349,15 @@ void TestDataSet::transacaoAllOrNothing()
         QVERIFY(t.iniciada());
         QVERIFY(addCliente(a.cds, 1, "UM"));
         QCOMPARE(a.cds->applyUpdates(0), 0);
-        Consulta c(db.seatA);
-        QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE, VALOR) VALUES (:ID, :CLI, :V)",
-                          {7, 1, QVariant::fromValue(Decimal(1050, 2))}));
-        QCOMPARE(c.linhasAfetadas(), 1);
+        Instrucoes c(db.seatA, Instrucoes::Avulsas);
+        qint64 afetadas = 0;
+        QVERIFY(c.exec("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE, VALOR) VALUES (:ID, :CLI, :V)",
+                       {7, 1, QVariant::fromValue(Decimal(1050, 2))}, &afetadas));
+        QCOMPARE(afetadas, 1);
         // The seat's own reads see the uncommitted rows, the other seat does not.
-        QVERIFY(c.abre("SELECT SUM(VALOR) FROM TB_ITEM WHERE ID_CLIENTE = :C", {1}));
-        QCOMPARE(c.decimal(0), Decimal(1050, 2));
+        const QVariant soma = c.valor("SELECT SUM(VALOR) FROM TB_ITEM WHERE ID_CLIENTE = :C", {1});
+        QVERIFY(c.ok());
+        QCOMPARE(decimalDe(soma), Decimal(1050, 2));
         QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 0);
         // A joined guard that leaves without committing dooms the whole.
         {
@@ -1262,8 +1376,8 @@ void TestDataSet::transacaoAllOrNothing()
         Transacao t(db.seatA);
         QVERIFY(addCliente(a.cds, 2, "DOIS"));
         QCOMPARE(a.cds->applyUpdates(0), 0);
-        Consulta c(db.seatA);
-        QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (:ID, :CLI)", {8, 2}));
+        Instrucoes c(db.seatA, Instrucoes::Avulsas);
+        QVERIFY(c.exec("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (:ID, :CLI)", {8, 2}));
         QVERIFY(t.commit());
     }
     QVERIFY(!Transacao::ativa(db.seatA));
@@ -1282,12 +1396,12 @@ void TestDataSet::transacaoFailedApplyUndoesOnlyItself()
     Chain a = clienteChain(&owner, db.seatA);
     QVERIFY(a.cds->open());
     Transacao t(db.seatA);
-    Consulta c(db.seatA);
-    QVERIFY(c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
+    Instrucoes c(db.seatA, Instrucoes::Avulsas);
+    QVERIFY(c.exec("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
     QVERIFY(addCliente(a.cds, 6, "SEIS"));
     QVERIFY(addCliente(a.cds, 5, "REPETIDO")); // key taken: the apply fails
     QVERIFY(a.cds->applyUpdates(0) > 0);
-    QVERIFY(!c.executa("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
+    QVERIFY(!c.exec("INSERT INTO TB_ITEM (ID_ITEM, ID_CLIENTE) VALUES (1, 5)"));
     QVERIFY(!c.erro().isEmpty());
     QVERIFY(t.commit());
     QCOMPARE(readOne(db.seatB, "SELECT COUNT(*) FROM TB_CLIENTE").toInt(), 1);
