@@ -11,6 +11,8 @@
 
 #include <ibase.h>
 
+#include "database/FbStatus.h"
+
 #ifdef TRAMEL_HAVE_REFDATA
 #include "database/ref/RefData.h"
 #endif
@@ -100,19 +102,6 @@ static QString quoteSqlText(const QString &s)
     QString q = s;
     q.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
-static QString statusText(const ISC_STATUS *status)
-{
-    QString out;
-    char buf[512];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buf, sizeof buf, &p)) {
-        if (!out.isEmpty())
-            out += QLatin1Char('\n');
-        out += QString::fromLocal8Bit(buf);
-    }
-    return out;
 }
 
 bool createEmptyDatabase(const ConnectionParams &params, QString *error)

@@ -11,6 +11,8 @@
 
 #include <ibase.h>
 
+#include "database/FbStatus.h"
+
 namespace tramel::db {
 
 static QString gbakPath()
@@ -180,19 +182,6 @@ bool upgradeWithBackup(const ConnectionParams &params, const QString &backupFile
 }
 
 // ---- service manager ----
-
-static QString statusText(const ISC_STATUS *status)
-{
-    QString out;
-    char buf[512];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buf, sizeof buf, &p)) {
-        if (!out.isEmpty())
-            out += QLatin1Char('\n');
-        out += QString::fromLocal8Bit(buf);
-    }
-    return out;
-}
 
 static void addShortItem(QByteArray &b, char tag, const QByteArray &value)
 {

@@ -91,6 +91,11 @@ private:
     QVariant valor(const QString &s, const QVariantList &b = {}) { return tramel::test::scalar(m_sql, s, b); }
     void titulo(int id, int cliente, int forn, int rem, int dias, const char *vl, const char *status = "A",
                 const char *pago = nullptr, const char *mov = "D");
+    // The payables list shown and searched as a user does: client 100 typed
+    // and left with Tab, supplier "FIACAO TRES" chosen, "Localizar" clicked.
+    void listaBuscada(TfrmContasPagarLista *lista);
+    // The grid row of title `id` clicked (Ctrl for a multi-selection).
+    static void clicaTitulo(TfrmContasPagarLista *lista, qint64 id, Qt::KeyboardModifiers mod = {});
     QString status(int id)
     {
         return valor("SELECT STATUS FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = ?", {id}).toString().trimmed();
@@ -184,6 +189,29 @@ void TestContas::titulo(int id, int cliente, int forn, int rem, int dias, const 
                 {id, cliente, forn, rem, kHoje.addDays(-30), kHoje.addDays(dias), QStringLiteral("4521/%1-3").arg(id),
                  QString::fromLatin1(vl), QString::fromLatin1(st), QString::fromLatin1(mov),
                  pago ? QVariant(QString::fromLatin1(pago)) : QVariant()}));
+}
+
+void TestContas::listaBuscada(TfrmContasPagarLista *lista)
+{
+    lista->show();
+    QVERIFY(QTest::qWaitForWindowExposed(lista));
+    QApplication::setActiveWindow(lista);
+    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
+    QTest::keyClicks(lista->edtCli, "100");
+    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
+    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
+    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
+    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
+}
+
+void TestContas::clicaTitulo(TfrmContasPagarLista *lista, qint64 id, Qt::KeyboardModifiers mod)
+{
+    int linha = 0;
+    while (linha < lista->contas.cds->recordCount() && lista->contas.cds->rowValue(linha, 0).toLongLong() != id)
+        ++linha;
+    const QModelIndex i = lista->DBGrid1->model()->index(linha, 1);
+    lista->DBGrid1->scrollTo(i);
+    QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
 }
 
 void TestContas::cleanup()
@@ -636,26 +664,11 @@ void TestContas::settlementWalkedWithClicksAndKeys()
     auto *lista = new TfrmContasPagarLista;
     m_form = lista;
     lista->resize(1000, 700);
-    lista->show();
-    QVERIFY(QTest::qWaitForWindowExposed(lista));
-    QApplication::setActiveWindow(lista);
-    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
-    QTest::keyClicks(lista->edtCli, "100");
-    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
-    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
-    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
-    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
+    listaBuscada(lista);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(lista->contas.cds->recordCount(), 4);
-    auto linhaDe = [&](qint64 id) {
-        for (int r = 0; r < lista->contas.cds->recordCount(); ++r)
-            if (lista->contas.cds->rowValue(r, 0).toLongLong() == id) return r;
-        return -1;
-    };
-    auto clica = [&](qint64 id, Qt::KeyboardModifiers mod = {}) {
-        const QModelIndex i = lista->DBGrid1->model()->index(linhaDe(id), 1);
-        lista->DBGrid1->scrollTo(i);
-        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
-    };
+    auto clica = [lista](qint64 id, Qt::KeyboardModifiers mod = {}) { clicaTitulo(lista, id, mod); };
 
     // Title 1 clicked, settled in part through the dialog, typed.
     clica(1);
@@ -740,23 +753,10 @@ void TestContas::batchAmountNotInPtBrIsRefused()
     QFETCH(QString, mensagem);
     auto *lista = new TfrmContasPagarLista;
     m_form = lista;
-    lista->show();
-    QVERIFY(QTest::qWaitForWindowExposed(lista));
-    QApplication::setActiveWindow(lista);
-    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
-    QTest::keyClicks(lista->edtCli, "100");
-    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
-    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
-    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
-    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
-    auto clica = [&](qint64 id, Qt::KeyboardModifiers mod = {}) {
-        int linha = 0;
-        while (lista->contas.cds->rowValue(linha, 0).toLongLong() != id)
-            ++linha;
-        const QModelIndex i = lista->DBGrid1->model()->index(linha, 1);
-        lista->DBGrid1->scrollTo(i);
-        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
-    };
+    listaBuscada(lista);
+    if (QTest::currentTestFailed())
+        return;
+    auto clica = [lista](qint64 id, Qt::KeyboardModifiers mod = {}) { clicaTitulo(lista, id, mod); };
     clica(1);
     clica(3, Qt::ControlModifier);
     QCOMPARE(lista->EdtValorParcial->text(), QStringLiteral("R$ 400,00"));
@@ -786,23 +786,10 @@ void TestContas::batchObservationTakesNoMoreThanItsColumn()
     auto *lista = new TfrmContasPagarLista;
     m_form = lista;
     lista->resize(1000, 700);
-    lista->show();
-    QVERIFY(QTest::qWaitForWindowExposed(lista));
-    QApplication::setActiveWindow(lista);
-    QTest::mouseClick(lista->edtCli, Qt::LeftButton);
-    QTest::keyClicks(lista->edtCli, "100");
-    QTest::keyClick(lista->edtCli, Qt::Key_Tab);
-    QTRY_COMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE A"));
-    lista->cbFornecedor->setCurrentIndex(lista->cbFornecedor->findText("FIACAO TRES"));
-    QTest::mouseClick(lista->BB_LOCALIZAR, Qt::LeftButton);
-    auto clica = [&](int id, Qt::KeyboardModifiers mod = {}) {
-        int row = 0;
-        while (row < lista->contas.cds->recordCount() && lista->contas.cds->rowValue(row, 0).toInt() != id)
-            ++row;
-        const QModelIndex i = lista->DBGrid1->model()->index(row, 1);
-        lista->DBGrid1->scrollTo(i);
-        QTest::mouseClick(lista->DBGrid1->viewport(), Qt::LeftButton, mod, lista->DBGrid1->visualRect(i).center());
-    };
+    listaBuscada(lista);
+    if (QTest::currentTestFailed())
+        return;
+    auto clica = [lista](qint64 id, Qt::KeyboardModifiers mod = {}) { clicaTitulo(lista, id, mod); };
     clica(1);
     clica(3, Qt::ControlModifier);
     QCOMPARE(lista->edtQtdSelecionados->text(), QStringLiteral("2"));
