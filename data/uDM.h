@@ -126,8 +126,9 @@ public:
     bool AbreDinamica(const QString &sql, const QVariantList &params = {});
     // The same for a statement that returns no rows.
     bool ExecutaDinamica(const QString &sql, const QVariantList &params = {});
-    // Running numbers: the first column of `maxSql` (a SELECT MAX(...))
-    // plus one; an empty table gives 1. 0 when the select failed.
+    // The first column of `maxSql` (a SELECT MAX(...)) plus one; an empty
+    // table gives 1, 0 when the select failed. Never for a key: two seats
+    // would take the same one (keys come from NovaChave).
     qint64 ProximaChave(const QString &maxSql, const QVariantList &params = {});
     // A new key of `tabela` (its column `coluna`) from the table's generator:
     // two seats never get the same one (platform/dataset/Chaves.h). 0 when

@@ -135,12 +135,11 @@ std::optional<Decimal> TfrmBaixaConPag::valorDigitado()
         edtVlPago->selectAll();
         return std::nullopt;
     };
-    const QString texto = edtVlPago->text().trimmed();
-    if (texto.isEmpty())
+    if (edtVlPago->text().trimmed().isEmpty())
         return recusa(QStringLiteral("Favor Informar um Valor."));
-    const std::optional<Decimal> valor = w::parseBrNumber(texto, 2);
+    const std::optional<Decimal> valor = w::readNumberBox(edtVlPago, 2);
     if (!valor)
-        return recusa(w::brNumberRefusal(texto, 2));
+        return std::nullopt;
     if (*valor <= Decimal(0, 2))
         return recusa(textos::kValorInvalido);
     return valor;

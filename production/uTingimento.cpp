@@ -209,20 +209,12 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
         gridRetorno->setColumns({{"NR_NOTA_RETORNO"}, {"QUANT"}, {"VALOR"}, {"ID_CLIENTE"}, {"ID_FOR_TINGIMENTO"}});
         gridQuebra->setDataSource(DM->dsNotaQuebra);
         gridQuebra->setColumns({{"NR_NOTA_QUEBRA"}, {"QUANT"}, {"VALOR"}, {"ID_CLIENTE"}, {"ID_FOR_TINGIMENTO"}});
-        namespace fd = tramel::dataset::fd;
-        const auto pag = tramel::dataset::makeChain(
-            this, TDM::connectionName(), QStringLiteral("ContasPagar"), kSqlPagamentos,
-            {fd::integer("ID_CONTAS_PAGAR").key().label("Código"),
-             fd::date("DT_EMISSAO").mask("##/##/####").label("Data Emissão"),
-             fd::date("DT_VENCIMENTO").mask("##/##/####").label("Data Vencimento"),
-             fd::integer("QT_DIAS").label("Qt Dias"), fd::integer("QT_PARCELA").label("Qt Parc"),
-             fd::string("NR_DOC", 15).label("Nº Doc"),
-             fd::numeric("VL_PARCELA", 18, 2).format(QStringLiteral("R$ ###,###0.00")).label("Vl Parcela"),
-             fd::string("NR_PARCELA", 10).label("Nº Parcela"), fd::fixedChar("STATUS", 1).label("Status")});
+        const auto pag = tramel::dataset::makeChain(this, TDM::connectionName(), QStringLiteral("ContasPagar"),
+                                                    kSqlPagamentos, TDM::camposContasPagar());
         m_pagamentos = pag.cds;
         gridPagamentos->setDataSource(pag.ds);
         gridPagamentos->setColumns({{"NR_DOC"}, {"NR_PARCELA"}, {"DT_EMISSAO"}, {"DT_VENCIMENTO"}, {"QT_DIAS"},
-                                    {"VL_PARCELA"}, {"STATUS"}});
+                                    {"VL_PARCELA"}, {"STATUS", "Status"}});
         connect(DM->dsTingimento, &tramel::dataset::DataSource::scrolled, this, [this] {
             if (Tipo.isEmpty())
                 carregaAtual();

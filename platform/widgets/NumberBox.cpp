@@ -30,6 +30,7 @@ std::optional<Decimal> readNumberBox(QLineEdit *box, int maxScale, std::optional
         return d;
     tramel::ui::showMessage(brNumberRefusal(text, maxScale));
     box->setFocus();
+    box->selectAll(); // what is typed next replaces the refused text
     return std::nullopt;
 }
 

@@ -22,8 +22,8 @@ QString brNumberRefusal(const QString &text, int maxScale);
 
 // The box's number. A blank box gives `blank` (nullopt unless given). A
 // text that is not a number of the box is refused: its message goes through
-// the message seam, the focus returns to the box, the text stays as typed,
-// and nullopt is returned.
+// the message seam, the focus returns to the box, the text stays as typed
+// (selected, so that what is typed next replaces it), and nullopt is returned.
 std::optional<Decimal> readNumberBox(QLineEdit *box, int maxScale, std::optional<Decimal> blank = std::nullopt);
 
 } // namespace tramel::widgets
