@@ -88,6 +88,8 @@ const MenuItem kMenu[] = {
     {"&Relatorios/Sa&ldo e Estoque", "QR_SaldoEstoque", true},
     {"&Relatorios/Inventário", "QR_INVENTARIO", true},
     {"&Relatorios/&Fechamento", "TfrmFechamento", false},
+    {"&Relatorios/Rastreio do &Fio", "TfrmRastreio", false},
+    {"&Relatorios/Re&ndimento Malharia e Tinturaria", "TfrmRendimento", false},
     {"Configurações/&Arquivo Inicialização", "TfrmConfigParametros", false},
     {"Configurações/Arquivo NF-e", "TfrmConfiguraArquivoNFe", false},
 };

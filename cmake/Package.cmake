@@ -17,7 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), \
-libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-ibase (>= 6.4), qt6-qpa-plugins, \
+libqt6printsupport6 (>= 6.4), libqt6charts6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-ibase (>= 6.4), qt6-qpa-plugins, \
 qt6-translations-l10n, libfbclient2 (>= 3.0), firebird3.0-server-core, firebird3.0-utils, \
 fonts-liberation2, libxml2, libxmlsec1, libxmlsec1-openssl, libssl3, libzint2.11, \
 libc6, libstdc++6")

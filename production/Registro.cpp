@@ -12,6 +12,8 @@
 #include "production/uTingimento.h"
 #include "production/uRelatorioProdMalharia.h"
 #include "production/uRelProgramar.h"
+#include "production/janelas/uRastreio.h"
+#include "production/janelas/uRendimento.h"
 
 namespace tramel::production {
 
@@ -39,6 +41,8 @@ void registerForms()
     tramel::payables::registraComplementares();
     registra<TfrmRelatorioProdMalharia>("TfrmRelatorioProdMalharia");
     registra<TfrmRelProgramar>("TfrmRelProgramar");
+    registra<TfrmRastreio>("TfrmRastreio");
+    registra<TfrmRendimento>("TfrmRendimento");
 }
 
 } // namespace tramel::production
