@@ -26,6 +26,14 @@ Decimal kg(Instrucoes &t, const QVariant &v) { return t.decimal(v, kEscala); }
 QString data(const QVariant &v) { return v.toDate().isValid() ? tramel::formatDate(v.toDate()) : QString(); }
 QString nome(const QVariant &v) { return v.toString().trimmed(); }
 
+// "NF Fio 501 - FIACAO - " without the parts that came out empty.
+QString limpa(const QString &texto)
+{
+    QStringList partes = texto.split(QStringLiteral(" - "));
+    partes.removeIf([](const QString &p) { return p.trimmed().isEmpty(); });
+    return partes.join(QStringLiteral(" - "));
+}
+
 // x * parte / todo at four places; zero when todo is zero.
 Decimal proporcao(const Decimal &x, const Decimal &parte, const Decimal &todo)
 {
@@ -576,7 +584,7 @@ private:
         n.id = id;
         n.pai = pai;
         n.nivel = pai < 0 ? 0 : nos[pai].nivel + 1;
-        n.texto = texto;
+        n.texto = limpa(texto);
         nos << n;
         return int(nos.size()) - 1;
     }
@@ -677,7 +685,7 @@ QList<DocumentoRastreio> DocumentosRastreio(const QString &conexao, qint64 idCli
     QList<DocumentoRastreio> lista;
     Instrucoes t(conexao, Instrucoes::Avulsas);
     const QVariantList cliente = {QVariant(qlonglong(idCliente))};
-    auto adiciona = [&](qint64 id, const QString &texto) { lista << DocumentoRastreio{tipo, id, texto}; };
+    auto adiciona = [&](qint64 id, const QString &texto) { lista << DocumentoRastreio{tipo, id, limpa(texto)}; };
     switch (tipo) {
     case OrigemRastreio::NotaFio:
         t.cadaLinha(QStringLiteral("SELECT P.ID_PRODUCAO, P.NR_NOTA_FISCAL, F.NOME, P.DT_EMISSAO FROM TB_PRODUCAO P"

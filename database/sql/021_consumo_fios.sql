@@ -31,7 +31,9 @@ SET TERM ^ ;
 
 -- Rewrites the record of one pair from its yarn items and the items that
 -- draw on it, in the order described above. Amounts are the items' own
--- kilograms (four decimals), never rounded.
+-- kilograms (four decimals), never rounded. The orderings are by
+-- expression so that the pair's own indexes choose the rows (ordering by
+-- the key would walk the whole key index).
 CREATE PROCEDURE ATU_CONSUMO_FIOS (
   PE_ID_PRODUCAO INTEGER,
   PE_ID_MATERIA  INTEGER)
@@ -49,7 +51,7 @@ DECLARE C_MALHA CURSOR FOR (
   SELECT IR.ID_ITEM_REMESSA, IR.QUANT_FATURADO FROM TB_ITEM_REMESSA_PRODUCAO IR
    WHERE IR.ID_PRODUCAO = :PE_ID_PRODUCAO AND IR.ID_MATERIA = :PE_ID_MATERIA
      AND IR.QUANT_FATURADO > 0
-   ORDER BY IR.ID_ITEM_REMESSA);
+   ORDER BY IR.ID_ITEM_REMESSA + 0);
 BEGIN
   IF (PE_ID_PRODUCAO IS NULL OR PE_ID_MATERIA IS NULL) THEN
     EXIT;
@@ -67,7 +69,7 @@ BEGIN
   I = 0;
   FOR SELECT IP.ID_ITEM_PRODUCAO, COALESCE(IP.QUANT_FATURADO, 0) FROM TB_ITEM_PRODUCAO IP
        WHERE IP.ID_PRODUCAO = :PE_ID_PRODUCAO AND IP.ID_MATERIA_PRIMA = :PE_ID_MATERIA
-       ORDER BY IP.ID_ITEM_PRODUCAO
+       ORDER BY IP.ID_ITEM_PRODUCAO + 0
         INTO :ITEM, :FAT
   DO BEGIN
     I = I + 1;
@@ -96,7 +98,8 @@ BEGIN
 END^
 
 -- As before (the yarn items of the pair filled in key order, the last one
--- taking whatever is left), and the record of what consumed what with it.
+-- taking whatever is left, ordered by expression as above), and the record
+-- of what consumed what with it.
 ALTER PROCEDURE ATU_SALDO_FIOS (
   PE_NR_NOTA_FISCAL INTEGER,
   PE_ID_MATERIA     INTEGER,
@@ -124,7 +127,7 @@ BEGIN
   I = 0;
   FOR SELECT IP.ID_ITEM_PRODUCAO, COALESCE(IP.QUANT_FATURADO, 0) FROM TB_ITEM_PRODUCAO IP
        WHERE IP.ID_PRODUCAO = :PE_ID_PRODUCAO AND IP.ID_MATERIA_PRIMA = :PE_ID_MATERIA
-       ORDER BY IP.ID_ITEM_PRODUCAO
+       ORDER BY IP.ID_ITEM_PRODUCAO + 0
         INTO :ITEM, :FAT
   DO BEGIN
     I = I + 1;

@@ -345,7 +345,7 @@ void TestRastreio::yarnNoteTracedBothWays()
     cadeia();
     const Rastreio r = Rastreia(con(), OrigemRastreio::NotaFio, 1);
     QVERIFY2(r.ok, qPrintable(r.erro));
-    QCOMPARE(r.titulo, QString("NF Fio 501 - FIACAO - "));
+    QCOMPARE(r.titulo, QString("NF Fio 501 - FIACAO"));
 
     const BalancoRastreio &b = r.balanco;
     QCOMPARE(b.fioFaturado, kg("120"));
