@@ -88,10 +88,10 @@ Document RelatorioRastreio(const Rastreio &rastreio, const QString &cliente)
     s.title.height = 30;
     s.title.text({0, 0, w, 8}, QStringLiteral("RASTREIO DO FIO")).bold().size(14).align(Align::Center);
     s.title.printDateTime({w - 50, 0, 50, 5}, QStringLiteral("dd/MM/yyyy hh:mm")).size(8).align(Align::Right);
-    s.title.text({0, 10, 20, 5}, QStringLiteral("Cliente :")).bold();
-    s.title.text({20, 10, w - 20, 5}, cliente);
-    s.title.text({0, 16, 20, 5}, QStringLiteral("Documento :")).bold();
-    s.title.text({20, 16, w - 20, 5}, rastreio.titulo);
+    s.title.text({0, 10, 25, 5}, QStringLiteral("Cliente :")).bold();
+    s.title.text({25, 10, w - 25, 5}, cliente);
+    s.title.text({0, 16, 25, 5}, QStringLiteral("Documento :")).bold();
+    s.title.text({25, 16, w - 25, 5}, rastreio.titulo);
     s.title.text({0, 23, w, 6}, QStringLiteral("PARA ONDE FOI")).bold().size(11);
     s.columnHeaderMode = ColumnHeaderMode::EveryPage;
     cabecalho(s,

@@ -133,11 +133,13 @@ TfrmRastreio::TfrmRastreio(QWidget *parent) : QDialog(parent)
     tbBalanco->setHorizontalHeaderLabels({QStringLiteral("Balanço do Fio"), QStringLiteral("Kg")});
     tbBalanco->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbBalanco->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tbBalanco->verticalHeader()->setVisible(false);
     tbEtapas = new QTableWidget(0, 5, this);
     tbEtapas->setObjectName(QStringLiteral("tbEtapas"));
     tbEtapas->setHorizontalHeaderLabels({QStringLiteral("Etapa"), QStringLiteral("Entrada Kg"), QStringLiteral("Saída Kg"),
                                          QStringLiteral("Perda Kg"), QStringLiteral("Perda %")});
     tbEtapas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tbEtapas->verticalHeader()->setVisible(false);
     baixo->addWidget(tbBalanco, 1);
     baixo->addWidget(tbEtapas, 1);
     v->addLayout(baixo);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -115,6 +116,7 @@ TfrmRendimento::TfrmRendimento(QWidget *parent) : QDialog(parent)
                                              QStringLiteral("Retornado Kg"), QStringLiteral("Rend. Tinturaria %")});
     tbRendimento->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbRendimento->verticalHeader()->setVisible(false);
+    tbRendimento->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     meio->addWidget(tbRendimento, 1);
 
     auto *grafico = new QChart;
@@ -136,6 +138,7 @@ TfrmRendimento::TfrmRendimento(QWidget *parent) : QDialog(parent)
     grafico->addSeries(srTinturaria);
     grafico->addSeries(srForaUsual);
     auto *eixoX = new QBarCategoryAxis(grafico);
+    eixoX->setLabelsAngle(-90);
     auto *eixoY = new QValueAxis(grafico);
     eixoY->setLabelFormat(QStringLiteral("%.0f"));
     grafico->addAxis(eixoX, Qt::AlignBottom);
@@ -284,6 +287,7 @@ void TfrmRendimento::mostra()
             for (const QPointF &p : s->points())
                 minimo = std::min(minimo, p.y());
         y->setRange(std::max(0.0, std::floor(minimo / 10) * 10 - 10), std::ceil(maximo / 10) * 10 + 5);
+        y->applyNiceNumbers();
     }
 }
 
@@ -294,14 +298,12 @@ tramel::report::Document TfrmRendimento::Documento() const
                                cbMalharia->currentIndex() >= 0 ? cbMalharia->currentText() : QStringLiteral("-"),
                                cbTinturaria->currentIndex() >= 0 ? cbTinturaria->currentText() : QStringLiteral("-"),
                                edtMes->text());
-    // The chart as drawn, at a fixed size whatever the window's.
-    QImage imagem(1600, 560, QImage::Format_ARGB32);
-    imagem.fill(Qt::white);
-    {
-        QPainter p(&imagem);
-        p.setRenderHint(QPainter::Antialiasing);
-        chRendimento->render(&p, QRectF(imagem.rect()), chRendimento->viewport()->rect());
-    }
+    // The chart as drawn, at the proportions of the page's band whatever the
+    // window's.
+    const QSize antes = chRendimento->size();
+    chRendimento->resize(1400, 480);
+    const QImage imagem = chRendimento->grab().toImage();
+    chRendimento->resize(antes);
     return RelatorioRendimento(m_rend, filtros, imagem);
 }
 
