@@ -28,6 +28,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declareProducaoChains();
     declaraCadeiasRemessa(this);
     declareTinturariaChains();
+    declareProdutoChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;

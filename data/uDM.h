@@ -81,6 +81,9 @@ public:
     TRAMEL_CHAIN(Servico)
     TRAMEL_CHAIN(Mesa)
     TRAMEL_CHAIN(GrupoProduto)
+    // Products and their alternative bar codes.
+    TRAMEL_CHAIN(Produto)
+    TRAMEL_CHAIN(Barras)
     // Clients, suppliers, carriers, sales representatives.
     TRAMEL_CHAIN(Cliente)
     TRAMEL_CHAIN(Fornecedor)
@@ -149,6 +152,7 @@ private:
     void declarePrecoChains();      // Precos.cpp
     void declareProducaoChains();   // Producao.cpp
     void declareTinturariaChains(); // Tinturaria.cpp
+    void declareProdutoChains();    // Produtos.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;
