@@ -29,6 +29,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declaraCadeiasRemessa(this);
     declareTinturariaChains();
     declareProdutoChains();
+    declareEstoqueChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;

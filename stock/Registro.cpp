@@ -1,0 +1,22 @@
+#include "stock/Registro.h"
+
+#include "platform/ui/FormRegistry.h"
+#include "stock/janelas/uEntradaProduto.h"
+
+namespace tramel::stock {
+
+namespace {
+template <class T> void registra(const char *className)
+{
+    tramel::ui::FormRegistry::add(QString::fromLatin1(className), [](QWidget *parent) -> QDialog * {
+        return new T(parent);
+    });
+}
+} // namespace
+
+void registerForms()
+{
+    registra<TfrmEntradaProduto>("TfrmEntradaProduto");
+}
+
+} // namespace tramel::stock
