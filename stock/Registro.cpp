@@ -1,7 +1,9 @@
 #include "stock/Registro.h"
 
 #include "platform/ui/FormRegistry.h"
+#include "stock/janelas/uConsultaEstoque.h"
 #include "stock/janelas/uEntradaProduto.h"
+#include "stock/janelas/uRelEstoque.h"
 
 namespace tramel::stock {
 
@@ -17,6 +19,9 @@ template <class T> void registra(const char *className)
 void registerForms()
 {
     registra<TfrmEntradaProduto>("TfrmEntradaProduto");
+    registra<TfrmConsultaEstoque>("TfrmConsultaEstoque");
+    tramel::ui::FormRegistry::add(QStringLiteral("QR_SaldoEstoque"), &previewSaldoEstoque);
+    tramel::ui::FormRegistry::add(QStringLiteral("QR_INVENTARIO"), &previewInventario);
 }
 
 } // namespace tramel::stock
