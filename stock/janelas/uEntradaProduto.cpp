@@ -495,6 +495,12 @@ void TfrmEntradaProduto::AbreDados()
 
 void TfrmEntradaProduto::AoFechar()
 {
+    // Closing is never refused: what was being typed is dropped.
+    for (ClientDataSet *c : {itens(), cds()}) {
+        c->cancel();
+        if (c->changeCount() > 0)
+            c->cancelUpdates();
+    }
     DM->cdsEmpresa->close();
 }
 

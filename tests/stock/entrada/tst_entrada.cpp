@@ -35,6 +35,7 @@ private slots:
     void invoiceTypedWithKeysAndFinalized();
     void finalizedInvoiceRefusesChanges();
     void duplicateInvoiceRefused();
+    void valuesPanelKeepsTypedValuesOnly();
 
 private:
     QString conexao() const { return TDM::connectionName(); }
@@ -380,6 +381,36 @@ void TestEntrada::duplicateInvoiceRefused()
     cadtest::digita(f->DBE_DATA_REC, "05/03/2024");
     QVERIFY2(f->Salvar(), qPrintable(ms.texts().join("|")));
     QCOMPARE(v("SELECT COUNT(*) FROM TB_ENTRADA_NF WHERE NUM_NOTA = '4512'").toInt(), 2);
+}
+
+// Exempt value and other charges stay as typed; total and discounts come
+// from the items again.
+void TestEntrada::valuesPanelKeepsTypedValuesOnly()
+{
+    nota(1, 1, 5, "300");
+    item(1, 1, 1, "2", "10.00");
+    item(2, 1, 2, "1", "5.00", "0", "0", "1.00");
+    m_form = new TfrmEntradaProduto;
+    auto *f = m_form;
+    ui::MessageScript ms;
+    QVERIFY(test::naTela(f, ms));
+    QTest::mouseClick(f->BB_VALORES, Qt::LeftButton);
+    QVERIFY(f->P_VALORES->isVisible());
+    QVERIFY(!f->BB_NOVO->isEnabled() && !f->BB_INCLUIR->isEnabled());
+    QVERIFY2(test::digita(f->DBE_ISENTO, "3", Qt::Key_Tab), qPrintable(test::focado()));
+    QVERIFY2(test::digita(f->DBE_OUTROS, "2", Qt::Key_Tab), qPrintable(test::focado()));
+    QVERIFY2(test::digita(f->DBE_DESCONTOS, "9", Qt::Key_Tab), qPrintable(test::focado()));
+    // Entering the total computes it from what the panel holds.
+    QVERIFY2(test::focoEm(f->DBE_TOTAL_VALORES), qPrintable(test::focado()));
+    QCOMPARE(DM->cdsEntradaNF->fieldByName("VALOR_TOTAL").asDecimal(), Decimal(-4000, 3));
+    QTest::mouseClick(f->BB_CONFIRMA_VALORES, Qt::LeftButton);
+    QVERIFY2(ms.records().isEmpty(), qPrintable(ms.texts().join("|")));
+    QVERIFY(!f->P_VALORES->isVisible());
+    QVERIFY(f->BB_NOVO->isEnabled());
+    QCOMPARE(v("SELECT CAST(VALOR_ISENT_N_TRIBUTADO AS VARCHAR(20)) || '/' || CAST(OUTROS_VALORES AS VARCHAR(20)) || '/' "
+               "|| CAST(VALOR_DESCONTO AS VARCHAR(20)) || '/' || CAST(VALOR_TOTAL AS VARCHAR(20)) FROM TB_ENTRADA_NF")
+                 .toString(),
+             QStringLiteral("3.000/2.000/1.000/26.000"));
 }
 
 QTEST_MAIN(TestEntrada)
