@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     bool ok = sql(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
                           " INSERT INTO TB_PRODUTO (ID_PRODUTO, ID_GRUPO_PRODUTO, DESCRICAO, CODIGO, REFERENCIA, CD_BARRA,"
                           " UNIDADE, ESTOQUE, ESTOQUE_1, VL_CUSTO) VALUES (:I, MOD(:I, 50) + 1,"
-                          " (CASE MOD(:I, 10) %2 END) || ' ' || LPAD(:I, 6, '0') || ' MODELO ' || MOD(:I, 97),"
+                          " TRIM(CASE MOD(:I, 10) %2 END) || ' ' || LPAD(:I, 6, '0') || ' MODELO ' || MOD(:I, 97),"
                           " SUBSTRING(:I || '-' || (MOD(:I, 50) + 1) FROM 1 FOR 7), 'R' || :I, '2' || LPAD(:I, 12, '0'),"
                           " 'UN', MOD(:I, 40), 0, 1 + MOD(:I, 300) / 10.0); I = I + 1; END END")
                       .arg(kProdutos)
