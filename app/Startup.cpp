@@ -21,6 +21,9 @@
 #ifdef HAVE_TRAMEL_PAYABLES
 #include "payables/RegistroContas.h"
 #endif
+#ifdef HAVE_TRAMEL_STOCK
+#include "stock/Registro.h"
+#endif
 
 namespace tramel::app {
 
@@ -54,6 +57,9 @@ void registerWindows()
 #endif
 #ifdef HAVE_TRAMEL_PAYABLES
     tramel::payables::registerContasForms();
+#endif
+#ifdef HAVE_TRAMEL_STOCK
+    tramel::stock::registerForms();
 #endif
 }
 

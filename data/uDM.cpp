@@ -28,6 +28,8 @@ TDM::TDM(QObject *parent) : QObject(parent)
     declareProducaoChains();
     declaraCadeiasRemessa(this);
     declareTinturariaChains();
+    declareProdutoChains();
+    declareEstoqueChains();
     const Chain d = declare(QStringLiteral("Dinamica"), QString());
     qDinamica = d.q;
     dspDinamica = d.dsp;

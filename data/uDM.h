@@ -81,6 +81,12 @@ public:
     TRAMEL_CHAIN(Servico)
     TRAMEL_CHAIN(Mesa)
     TRAMEL_CHAIN(GrupoProduto)
+    // Products and their alternative bar codes.
+    TRAMEL_CHAIN(Produto)
+    TRAMEL_CHAIN(Barras)
+    // Purchase invoices and their items.
+    TRAMEL_CHAIN(EntradaNF)
+    TRAMEL_CHAIN(ItemEntrada)
     // Clients, suppliers, carriers, sales representatives.
     TRAMEL_CHAIN(Cliente)
     TRAMEL_CHAIN(Fornecedor)
@@ -149,6 +155,8 @@ private:
     void declarePrecoChains();      // Precos.cpp
     void declareProducaoChains();   // Producao.cpp
     void declareTinturariaChains(); // Tinturaria.cpp
+    void declareProdutoChains();    // Produtos.cpp
+    void declareEstoqueChains();    // Estoque.cpp
     bool prepareDinamica(const QString &sql, const QVariantList &params);
     QHash<QString, tramel::dataset::Chain> m_chains;
     tramel::db::ConnectionParams m_params;

@@ -1,5 +1,6 @@
 #include "fiscal/Registro.h"
 
+#include "fiscal/janelas/uVendaFiscal.h"
 #include "fiscal/uConfiguraArquivoNFe.h"
 #include "fiscal/uNotaFiscalEletronica.h"
 #include "platform/ui/FormRegistry.h"
@@ -19,6 +20,7 @@ void registerForms()
 {
     registra<TfrmConfiguraArquivoNFe>("TfrmConfiguraArquivoNFe");
     registra<TfrmNotaFiscalEletronica>("TfrmNotaFiscalEletronica");
+    registra<TfrmVendaFiscal>("TfrmVendaFiscal");
 }
 
 } // namespace tramel::fiscal

@@ -1,5 +1,6 @@
 #include "payables/RegistroContas.h"
 
+#include "payables/janelas/uCaixaDiarioAnalitico.h"
 #include "payables/uContasPagarLista.h"
 #include "payables/uFechamento.h"
 #include "payables/uManutencaoContasPagar.h"
@@ -23,6 +24,7 @@ void registerContasForms()
     registra<TfrmManutencaoContasPagar>("TfrmManutencaoContasPagar");
     registra<TfrmRelatorioConPag>("TfrmRelatorioConPag");
     registra<TfrmFechamento>("TfrmFechamento");
+    registra<TfrmCaixaDiarioAnalitico>("TfrmCaixaDiarioAnalitico");
 }
 
 } // namespace tramel::payables

@@ -6,7 +6,8 @@ namespace tramel::registrations {
 
 void registerForms();          // all of the below
 void registerCadastros();      // categories, finishes, raw materials, colours, articles,
-                               // company, groups, freight, payments, services, tables, product groups
+                               // company, groups, freight, payments, services, tables, product groups,
+                               // products
 void registerPessoas();        // clients, suppliers, carriers, sales representatives
 
 } // namespace tramel::registrations

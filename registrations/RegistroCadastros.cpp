@@ -14,6 +14,7 @@
 #include "registrations/uCadFormaPagto.h"
 #include "registrations/uCadServicos.h"
 #include "registrations/uTabelaFretes.h"
+#include "registrations/janelas/uCadPro.h"
 
 namespace tramel::registrations {
 
@@ -41,6 +42,7 @@ void registerCadastros()
     registra<TfrmCadServicos>("TfrmCadServicos");
     registra<TfrmCadGrupo>("TfrmCadGrupo");
     registra<TfrmCadMesa>("TfrmCadMesa");
+    registra<TfrmCadPro>("TfrmCadPro");
     // The operator registration (TfrmLogin) is registered by the main window, in app/.
 }
 
