@@ -5,6 +5,7 @@
 
 #include "platform/core/Decimal.h"
 #include "platform/ui/Messages.h"
+#include "platform/widgets/DBEdit.h"
 #include "platform/widgets/NumberBox.h"
 #include "data/uDM.h"
 #include "platform/dataset/Instrucoes.h"
@@ -38,8 +39,9 @@ enum class Saida {
 //   message or question box coming up, another window clicked), a popup,
 //   the focus passing through while a check moves it elsewhere.
 // - When the program puts the focus in it (a check moving on, a refused
-//   value) its text is selected as Tab leaves it, so what is typed replaces it.
-class Caixa : public QLineEdit
+//   value) its text is selected as Tab leaves it, so what is typed replaces
+//   it: the program's box (DBEdit, unbound) does that.
+class Caixa : public tramel::widgets::DBEdit
 {
 public:
     Caixa()
@@ -68,15 +70,13 @@ public:
 protected:
     void focusInEvent(QFocusEvent *e) override
     {
-        QLineEdit::focusInEvent(e);
+        DBEdit::focusInEvent(e);
         m_dentro = true;
-        if (e->reason() == Qt::OtherFocusReason)
-            selectAll();
     }
 
     void focusOutEvent(QFocusEvent *e) override
     {
-        QLineEdit::focusOutEvent(e);
+        DBEdit::focusOutEvent(e);
         const Qt::FocusReason r = e->reason();
         if (!m_sai || !m_dentro || m_rodando || r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
             return;

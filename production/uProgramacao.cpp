@@ -35,43 +35,48 @@ namespace tx = tramel::production::textosPrg;
 
 TfrmProgramacao *frmProgramacao = nullptr;
 
+namespace {
+const QString kSqlTinturaria =
+    QStringLiteral("SELECT F.NOME FROM TB_FORNECEDOR F WHERE F.ID_CATEGORIA = 2 AND F.ID_FORNECEDOR = ?");
+}
+
 using namespace tramel::production::janela;
+using tramel::dataset::Resultado;
 
-TfrmProgramacao::TfrmProgramacao(QWidget *parent) : QDialog(parent)
+namespace {
+
+ConfigNotaServico configProgramacao()
 {
-    setObjectName(QStringLiteral("frmProgramacao"));
-    setWindowTitle(QStringLiteral("PROGRAMAÇÃO TINTURARIA"));
-    auto *raiz = new QVBoxLayout(this);
+    ConfigNotaServico c;
+    c.objectName = QStringLiteral("frmProgramacao");
+    c.titulo = QStringLiteral("PROGRAMAÇÃO TINTURARIA");
+    c.botoesExtras = {{QStringLiteral("+ Notas"), QStringLiteral("BB_NOTAS")}};
+    if (DM) {
+        c.cds = DM->cdsPrgProgramacao;
+        c.ds = DM->dsPrgProgramacao;
+        c.detalhes = {DM->cdsItemprg};
+    }
+    c.campoChave = QStringLiteral("ID_PRG_TINTURARIA");
+    c.campoChaveItem = QStringLiteral("ID_ITEM_PRG");
+    c.excluirItem = QStringLiteral("Deseja Realmente excluir este registro ? ");
+    c.itemNaoExcluido = QStringLiteral("Exclusão não Confirmada");
+    c.pesquisa = {QStringLiteral("Programacao Tinturaria"), QStringLiteral("TB_PRG_TINTURARIA RP "),
+                  QStringLiteral("C.R_SOCIAL"), QStringLiteral("F.NOME "), QStringLiteral("RP.NR_NOTA"),
+                  QStringLiteral("F.NOME"), QStringLiteral("Consulta Nota Fiscal Tinturaria"),
+                  {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), 220},
+                   {QStringLiteral("Tinturaria"), QStringLiteral("TITURARIA"), 200},
+                   {QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA"), 100}}};
+    return c;
+}
 
-    auto *titulo = new QHBoxLayout;
-    auto *band = new QLabel(QStringLiteral("PROGRAMAÇÃO TINTURARIA"));
-    band->setObjectName(QStringLiteral("lblTitulo"));
-    titulo->addWidget(band);
-    titulo->addStretch();
-    titulo->addWidget(new QLabel(QStringLiteral("Nº Nota Fiscal")));
-    lblNota = new QLabel;
-    lblNota->setObjectName(QStringLiteral("lblNrNota"));
-    titulo->addWidget(lblNota);
-    raiz->addLayout(titulo);
+} // namespace
 
-    auto *barra = new QHBoxLayout;
-    BB_NOVO = botao(barra, QStringLiteral("&Incluir"), QStringLiteral("BB_NOVO"));
-    BB_EDITAR = botao(barra, QStringLiteral("&Alterar"), QStringLiteral("BB_EDITAR"));
-    BB_GRAVAR = botao(barra, QStringLiteral("&Salvar"), QStringLiteral("BB_GRAVAR"));
-    BB_CANCELAR = botao(barra, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANCELAR"));
-    BB_EXCLUIR = botao(barra, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR"));
-    BB_PESQUISAR = botao(barra, QStringLiteral("&Pesquisar"), QStringLiteral("BB_PESQUISAR"));
-    BB_IMPRIMIR = botao(barra, QStringLiteral("&Imprimir"), QStringLiteral("BB_IMPRIMIR"));
-    BB_FINALIZAR = botao(barra, QStringLiteral("&Finalizar"), QStringLiteral("BB_FINALIZAR"));
-    BB_NOTAS = botao(barra, QStringLiteral("+ Notas"), QStringLiteral("BB_NOTAS"));
-    BB_SAIR = botao(barra, QStringLiteral("Sai&r"), QStringLiteral("BB_SAIR"));
-    raiz->addLayout(barra);
-
-    PageControl1 = new QTabWidget;
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PCUPOM = new QFrame;
-    PCUPOM->setObjectName(QStringLiteral("PCUPOM"));
-    auto *f = new QFormLayout(PCUPOM);
+TfrmProgramacao::TfrmProgramacao(QWidget *parent) : TfrmNotaServicoBase(configProgramacao(), parent)
+{
+    BB_FINALIZAR = botaoFinalizar();
+    BB_NOTAS = botaoExtra(QStringLiteral("BB_NOTAS"));
+    QVBoxLayout *raiz = this->raiz();
+    QFormLayout *f = formCabecalho();
     edtCodigo = campo(f, QStringLiteral("Código"), QStringLiteral("edtCodigo"), true);
     edtTinturaria = campo(f, QStringLiteral("Cód.Tinturairia"), QStringLiteral("ID_FOR_TINTURARIA"));
     edtNomeTinturaria = campo(f, QStringLiteral("Tinturaria"), QStringLiteral("TITURARIA"), true);
@@ -87,11 +92,6 @@ TfrmProgramacao::TfrmProgramacao(QWidget *parent) : QDialog(parent)
     edtLote = campo(f, QStringLiteral("Lote"), QStringLiteral("ID_LOTE"), true);
     edtTransportadora = campo(f, QStringLiteral("Cód.Transp"), QStringLiteral("ID_TRANSPORTADORA"));
     edtNomeTransportadora = campo(f, QStringLiteral("Transportadora"), QStringLiteral("NOME_TRANSPORTADORA"), true);
-    PageControl1->addTab(PCUPOM, QStringLiteral("Nota Fiscal"));
-    gridLancadas = new tramel::widgets::DBGrid;
-    gridLancadas->setObjectName(QStringLiteral("gridLancadas"));
-    PageControl1->addTab(gridLancadas, QStringLiteral("Lançadas"));
-    raiz->addWidget(PageControl1);
 
     auto *itens = new QLabel(QStringLiteral("Artigos / Cores"));
     raiz->addWidget(itens);
@@ -111,27 +111,18 @@ TfrmProgramacao::TfrmProgramacao(QWidget *parent) : QDialog(parent)
     edtPeso = campo(fi, QStringLiteral("Peso"), QStringLiteral("PESO"));
     edtNomeArtigo = campo(fi, QStringLiteral("Nome Artigo"), QStringLiteral("NOME_ARTIGO"), true);
     raiz->addWidget(p_item);
-    auto *barraItem = new QHBoxLayout;
-    BB_INCLUIR = botao(barraItem, QStringLiteral("&Incluir"), QStringLiteral("BB_INCLUIR"));
-    BB_ALTERAR = botao(barraItem, QStringLiteral("&Alterar"), QStringLiteral("BB_ALTERAR"));
-    BB_EXC = botao(barraItem, QStringLiteral("&Excluir"), QStringLiteral("BB_EXC"));
-    BB_CANC = botao(barraItem, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANC"));
-    raiz->addLayout(barraItem);
+    barraItens(raiz);
 
     P_NOTAS_LANCADAS = new QFrame(this);
     P_NOTAS_LANCADAS->setObjectName(QStringLiteral("P_NOTAS_LANCADAS"));
     auto *pn = new QVBoxLayout(P_NOTAS_LANCADAS);
     pn->addWidget(new QLabel(QStringLiteral("Notas Lançadas Para Essa Tinturaria")));
-    gridNotas = new QTableWidget;
-    gridNotas->setObjectName(QStringLiteral("gridNotas"));
-    gridNotas->setColumnCount(12);
-    gridNotas->setHorizontalHeaderLabels(
+    gridNotas = tabelaEscolha(
+        QStringLiteral("gridNotas"),
         {QStringLiteral("Nº Nota Fiscal"), QStringLiteral("Nº NF Remessa"), QStringLiteral("Total Rolos"),
          QStringLiteral("Qt Prog"), QStringLiteral("Qt Saldo Prog"), QStringLiteral("Cód.Cli"), QStringLiteral("Cliente"),
          QStringLiteral("Cód.Tint"), QStringLiteral("Tinturaria"), QStringLiteral("Vl.Nota"),
          QStringLiteral("Cód.Malharia"), QStringLiteral("Malharia")});
-    gridNotas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pn->addWidget(gridNotas);
     auto *bn = new QHBoxLayout;
     QPushButton *confirmaNota = botao(bn, QStringLiteral("&Confirmar"), QStringLiteral("BB_CONFIRMA_NOTA"));
@@ -162,26 +153,9 @@ TfrmProgramacao::TfrmProgramacao(QWidget *parent) : QDialog(parent)
         gridItens->setDataSource(DM->dsItemprg);
         gridItens->setColumns({{"ID_ARTIGO"}, {"NOME_ARTIGO"}, {"COMPOSICAO"}, {"LARGURA"}, {"GRAMATURA"}, {"COR"},
                                {"QUANT"}, {"PESO"}, {"COD_ESTAMPA"}, {"COD_VARIANTE"}});
-        connect(DM->dsPrgProgramacao, &tramel::dataset::DataSource::scrolled, this, [this] {
-            if (Tipo.isEmpty())
-                carregaAtual();
-        });
     }
 
-    connect(BB_NOVO, &QPushButton::clicked, this, &TfrmProgramacao::Incluir);
     connect(BB_NOTAS, &QPushButton::clicked, this, &TfrmProgramacao::MaisNotas);
-    connect(BB_EDITAR, &QPushButton::clicked, this, &TfrmProgramacao::Alterar);
-    connect(BB_GRAVAR, &QPushButton::clicked, this, &TfrmProgramacao::Gravar);
-    connect(BB_CANCELAR, &QPushButton::clicked, this, &TfrmProgramacao::Cancelar);
-    connect(BB_EXCLUIR, &QPushButton::clicked, this, &TfrmProgramacao::Excluir);
-    connect(BB_PESQUISAR, &QPushButton::clicked, this, &TfrmProgramacao::Pesquisar);
-    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmProgramacao::Imprimir);
-    connect(BB_FINALIZAR, &QPushButton::clicked, this, &TfrmProgramacao::Finalizar);
-    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::close);
-    connect(BB_INCLUIR, &QPushButton::clicked, this, &TfrmProgramacao::IncluirItem);
-    connect(BB_ALTERAR, &QPushButton::clicked, this, &TfrmProgramacao::AlterarItem);
-    connect(BB_EXC, &QPushButton::clicked, this, &TfrmProgramacao::ExcluirItem);
-    connect(BB_CANC, &QPushButton::clicked, this, &TfrmProgramacao::CancelarItem);
     connect(confirmaNota, &QPushButton::clicked, this, &TfrmProgramacao::ConfirmaNota);
     connect(cancelaNota, &QPushButton::clicked, P_NOTAS_LANCADAS, &QWidget::hide);
     connect(confirmaObs, &QPushButton::clicked, this, &TfrmProgramacao::ConfirmaObservacao);
@@ -203,36 +177,6 @@ TfrmProgramacao::~TfrmProgramacao()
 {
     if (frmProgramacao == this)
         frmProgramacao = nullptr;
-}
-
-qint64 TfrmProgramacao::atual() const
-{
-    if (!DM || !DM->cdsPrgProgramacao->active() || DM->cdsPrgProgramacao->isEmpty())
-        return 0;
-    return DM->cdsPrgProgramacao->fieldByName(QStringLiteral("ID_PRG_TINTURARIA")).asInteger();
-}
-
-void TfrmProgramacao::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_mostrado)
-        return;
-    m_mostrado = true;
-    recarrega(0);
-}
-
-void TfrmProgramacao::recarrega(qint64 manter)
-{
-    if (!DM)
-        return;
-    auto *c = DM->cdsPrgProgramacao;
-    c->close();
-    c->open();
-    if (manter)
-        c->locate(QStringLiteral("ID_PRG_TINTURARIA"), manter);
-    // the items follow the programming shown from now on
-    DM->cdsItemprg->open();
-    carregaAtual();
 }
 
 void TfrmProgramacao::carregaAtual()
@@ -297,25 +241,8 @@ void TfrmProgramacao::limpaItem()
 
 void TfrmProgramacao::GerenciaBotoes()
 {
-    const bool editando = !Tipo.isEmpty();
-    const bool carregada = atual() != 0 && !editando;
-    BB_NOVO->setEnabled(!editando);
-    BB_EDITAR->setEnabled(carregada);
-    BB_NOTAS->setEnabled(carregada);
-    BB_GRAVAR->setEnabled(editando);
-    BB_CANCELAR->setEnabled(editando);
-    BB_EXCLUIR->setEnabled(carregada);
-    BB_PESQUISAR->setEnabled(!editando);
-    BB_IMPRIMIR->setEnabled(carregada);
-    BB_FINALIZAR->setEnabled(carregada);
-    BB_SAIR->setEnabled(!editando);
-    PCUPOM->setEnabled(editando);
-    const bool item = !Tp_operacao.isEmpty();
-    BB_INCLUIR->setEnabled(!item && carregada);
-    BB_ALTERAR->setEnabled(!item && carregada && DM && !DM->cdsItemprg->isEmpty());
-    BB_EXC->setEnabled(!item && carregada && DM && !DM->cdsItemprg->isEmpty());
-    BB_CANC->setEnabled(item);
-    p_item->setEnabled(item);
+    TfrmNotaServicoBase::GerenciaBotoes();
+    BB_NOTAS->setEnabled(atual() != 0 && Tipo.isEmpty());
 }
 
 void TfrmProgramacao::Incluir()
@@ -371,54 +298,37 @@ void TfrmProgramacao::Alterar()
 
 bool TfrmProgramacao::SaiCliente()
 {
-    bool ok = false;
-    const qint64 id = inteiro(edtCliente, &ok);
-    const auto r = ok ? le(QStringLiteral("SELECT C.R_SOCIAL, C.ID_GRUPO_EMPRESA FROM TB_CLIENTE C WHERE C.ID_CLIENTE = ?"), {id})
-                      : QList<QVector<QVariant>>();
-    if (r.isEmpty()) {
-        tramel::registrations::AvisoAtencao(QStringLiteral("   Cliente Não Encontrado         "));
-        edtCliente->clear();
-        edtNomeCliente->clear();
-        const auto escolhido = EscolheCliente();
-        if (!escolhido)
-            return false;
-        edtCliente->setText(QString::number(*escolhido));
-        return SaiCliente();
-    }
+    const auto r = buscaCodigo(edtCliente, edtNomeCliente,
+                               QStringLiteral("SELECT C.R_SOCIAL, C.ID_GRUPO_EMPRESA FROM TB_CLIENTE C WHERE C.ID_CLIENTE = ?"),
+                               QStringLiteral("   Cliente Não Encontrado         "), EscolheCliente);
+    if (r.isEmpty())
+        return false;
+    const qint64 id = inteiro(edtCliente);
     if (m_modoLote && id != m_loteCliente) {
         mensagem(tx::kClienteLote);
         BB_CANCELAR->setFocus();
         return false;
     }
     m_cab.idCliente = id;
-    edtNomeCliente->setText(r.first()[0].toString());
+    edtNomeCliente->setText(r[0].toString());
     edtTinturaria->setFocus();
     return true;
 }
 
 bool TfrmProgramacao::SaiTinturaria()
 {
-    bool ok = false;
-    const qint64 id = inteiro(edtTinturaria, &ok);
-    const auto r = ok ? le(QStringLiteral("SELECT F.NOME FROM TB_FORNECEDOR F WHERE F.ID_CATEGORIA = 2 AND F.ID_FORNECEDOR = ?"), {id})
-                      : QList<QVector<QVariant>>();
-    if (r.isEmpty()) {
-        tramel::registrations::AvisoAtencao(QStringLiteral("   Tituraria Não Encontrada          "));
-        edtTinturaria->clear();
-        edtNomeTinturaria->clear();
-        const auto escolhido = EscolheTinturaria();
-        if (!escolhido)
-            return false;
-        edtTinturaria->setText(QString::number(*escolhido));
-        return SaiTinturaria();
-    }
+    const auto r = buscaCodigo(edtTinturaria, edtNomeTinturaria, kSqlTinturaria,
+                               QStringLiteral("   Tituraria Não Encontrada          "), EscolheTinturaria);
+    if (r.isEmpty())
+        return false;
+    const qint64 id = inteiro(edtTinturaria);
     if (m_modoLote && id != m_loteTinturaria) {
         mensagem(tx::kTinturariaLote);
         BB_CANCELAR->setFocus();
         return false;
     }
     m_cab.idTinturaria = id;
-    edtNomeTinturaria->setText(r.first()[0].toString());
+    edtNomeTinturaria->setText(r[0].toString());
     if (Tipo != QLatin1String("Insert"))
         return true;
     m_notas = NotasParaProgramar(m_cab.idCliente, id);
@@ -428,18 +338,13 @@ bool TfrmProgramacao::SaiTinturaria()
         Cancelar();
         return false;
     }
-    gridNotas->setRowCount(int(m_notas.size()));
-    for (int i = 0; i < m_notas.size(); ++i) {
-        const NotaParaProgramar &n = m_notas[i];
-        const QStringList cel = {QString::number(n.nrNotaFiscal), QString::number(n.nrNfRemessa),
-                                 QString::number(n.totalRolos), QString::number(n.qtProgramado),
-                                 QString::number(n.qtSaldoProgramar), QString::number(m_cab.idCliente), n.cliente,
-                                 QString::number(id), n.tinturaria, formatFloat(QStringLiteral("###,###0.00"), n.vlNota),
-                                 QString::number(n.idMalharia), n.malharia};
-        for (int c = 0; c < cel.size(); ++c)
-            gridNotas->setItem(i, c, new QTableWidgetItem(cel[c]));
-    }
-    gridNotas->selectRow(0);
+    QList<QStringList> linhas;
+    for (const NotaParaProgramar &n : m_notas)
+        linhas.append({QString::number(n.nrNotaFiscal), QString::number(n.nrNfRemessa), QString::number(n.totalRolos),
+                       QString::number(n.qtProgramado), QString::number(n.qtSaldoProgramar),
+                       QString::number(m_cab.idCliente), n.cliente, QString::number(id), n.tinturaria,
+                       formatFloat(QStringLiteral("###,###0.00"), n.vlNota), QString::number(n.idMalharia), n.malharia});
+    preencheTabela(gridNotas, linhas);
     edtRemessa->setText(QString::number(m_notas.first().nrNfRemessa));
     edtVlNota->setText(formatFloat(QStringLiteral("###,###0.00"), m_notas.first().vlNota));
     P_NOTAS_LANCADAS->show();
@@ -579,58 +484,27 @@ void TfrmProgramacao::Excluir()
         mensagem(tx::kExcluirComItens);
         return;
     }
-    if (!tramel::ui::confirm(QStringLiteral("Deseja Excluir Este Registro ?"))) {
-        mensagem(QStringLiteral("Registro Não Excluído"));
+    if (!confirmaExclusao())
         return;
-    }
     mensagem(QStringLiteral("Status da Nota Fiscal Continua Como Programada. Acione o Suporte Caso Precise Alterar "
                             "Status Para Não Programada."));
-    const Resultado r = ExcluiPrg(id);
-    if (!r.ok)
-        mensagem(r.mensagem);
-    recarrega(0);
+    aposExclusao(ExcluiPrg(id));
 }
 
-void TfrmProgramacao::Finalizar()
+Resultado TfrmProgramacao::finaliza(qint64 id)
 {
-    const qint64 id = atual();
-    if (!id)
-        return;
-    const Resultado r = FinalizaPrg(id);
-    mensagem(r.mensagem);
-    if (r.ok)
-        recarrega(0);
+    return FinalizaPrg(id);
 }
 
-void TfrmProgramacao::Imprimir()
+tramel::report::Document TfrmProgramacao::documento(qint64 id)
 {
-    const qint64 id = atual();
-    if (!id)
-        return;
     RelProgramacao rel(id);
-    const auto res = rel.run();
-    tramel::report::PreviewDialog p(res.document, this);
-    tramel::ui::execModal(&p);
+    return rel.run().document;
 }
 
-void TfrmProgramacao::Pesquisar()
+Resultado TfrmProgramacao::excluiItem(qint64 idItem)
 {
-    TfrmPesquisaPadrao f(this);
-    f.CDS = DM->cdsPrgProgramacao;
-    f.TB_PESQUISA = QStringLiteral("Programacao Tinturaria");
-    f.Tabela = QStringLiteral("TB_PRG_TINTURARIA RP ");
-    f.CampoBusca = QStringLiteral("C.R_SOCIAL");
-    f.CampoBusca2 = QStringLiteral("F.NOME ");
-    f.CampoBusca3 = QStringLiteral("RP.NR_NOTA");
-    f.CampoChave = QStringLiteral("F.NOME");
-    f.LegendaGrouBox = QStringLiteral("Consulta Nota Fiscal Tinturaria");
-    f.setWindowTitle(f.LegendaGrouBox);
-    f.Sql = DM->cdsPrgProgramacao->commandText().section(QStringLiteral(" FROM "), 0, 0);
-    f.setColuna(0, QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), 220);
-    f.setColuna(1, QStringLiteral("Tinturaria"), QStringLiteral("TITURARIA"), 200);
-    f.setColuna(2, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA"), 100);
-    tramel::ui::execModal(&f);
-    carregaAtual();
+    return ExcluiItemPrg(idItem);
 }
 
 void TfrmProgramacao::IncluirItem()
@@ -773,12 +647,8 @@ bool TfrmProgramacao::SalvarItem()
     if (!numerosValidos({edtRolos, edtPeso, edtVlUnit}))
         return false;
     const bool novo = Tp_operacao == QLatin1String("Insert");
-    if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")
-                                  : QStringLiteral("Confirma Alteração deste Registro?"))) {
-        mensagem(QStringLiteral("Registro não salvo"));
-        CancelarItem();
+    if (!confirmaItem(novo))
         return false;
-    }
     m_item.quant = numero(edtRolos);
     m_item.peso = numero(edtPeso);
     m_item.vlUnit = numero(edtVlUnit);
@@ -790,10 +660,7 @@ bool TfrmProgramacao::SalvarItem()
         edtRolos->setFocus();
         return false;
     }
-    Tp_operacao.clear();
-    recarrega(atual());
-    if (novo)
-        IncluirItem();
+    aposSalvarItem(novo);
     return true;
 }
 
@@ -802,38 +669,4 @@ void TfrmProgramacao::CancelarItem()
     Tp_operacao.clear();
     limpaItem();
     GerenciaBotoes();
-}
-
-void TfrmProgramacao::ExcluirItem()
-{
-    auto *i = DM->cdsItemprg;
-    if (i->isEmpty())
-        return;
-    if (!tramel::ui::confirm(QStringLiteral("Deseja Realmente excluir este registro ? "))) {
-        mensagem(QStringLiteral("Exclusão não Confirmada"));
-        return;
-    }
-    const Resultado r = ExcluiItemPrg(i->fieldByName(QStringLiteral("ID_ITEM_PRG")).asInteger());
-    if (!r.ok)
-        mensagem(r.mensagem);
-    recarrega(atual());
-}
-
-void TfrmProgramacao::closeEvent(QCloseEvent *e)
-{
-    if (!Tipo.isEmpty()) {
-        mensagem(tramel::registrations::textos::kSalveOuCancele);
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void TfrmProgramacao::reject()
-{
-    if (!Tipo.isEmpty()) {
-        mensagem(tramel::registrations::textos::kSalveOuCancele);
-        return;
-    }
-    QDialog::reject();
 }

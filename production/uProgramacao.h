@@ -5,9 +5,8 @@
 // production/Programacao; the window reads its boxes, calls the service and
 // shows what it answers.
 
-#include <QDialog>
-
 #include "production/Programacao.h"
+#include "production/pattern/TfrmNotaServicoBase.h"
 
 class QFrame;
 class QLabel;
@@ -19,73 +18,55 @@ class QTableWidget;
 
 namespace tramel::widgets { class DBGrid; }
 
-class TfrmProgramacao : public QDialog
+class TfrmProgramacao : public tramel::production::TfrmNotaServicoBase
 {
     Q_OBJECT
 public:
     explicit TfrmProgramacao(QWidget *parent = nullptr);
     ~TfrmProgramacao() override;
 
-    QString Tipo;          // "Insert" / "Edit" / "" of the header
-    QString Tp_operacao;   // "Insert" / "Edit" / "" of the item
-
     // Handlers (public so the tests drive them like the buttons).
-    void Incluir();
+    void Incluir() override;
     void MaisNotas();
-    void Alterar();
+    void Alterar() override;
     bool SaiCliente();
     bool SaiTinturaria();       // opens P_NOTAS_LANCADAS
     void ConfirmaNota();        // "&Confirmar" of P_NOTAS_LANCADAS
     bool SaiTransportadora();
     bool SaiEstampado();
-    bool Gravar();              // header save (asks for the observation)
+    bool Gravar() override;     // header save (asks for the observation)
     bool ConfirmaObservacao();  // "&Confirmar" of P_OBSERVACAO
-    void Cancelar();
-    void Excluir();
-    void Finalizar();
-    void Imprimir();
-    void Pesquisar();
-    void IncluirItem();
-    void AlterarItem();
+    void Cancelar() override;
+    void Excluir() override;
+    void IncluirItem() override;
+    void AlterarItem() override;
     bool SaiArtigo();
     bool SaiCor();
     bool SaiRolos();
     bool SalvarItem();          // leaving "Peso"
-    void CancelarItem();
-    void ExcluirItem();
-    void GerenciaBotoes();
-
-    // The programming shown (0: none).
-    qint64 atual() const;
-
-    // Escape closes the window as "Sai&r" does: never while a note is being typed.
-    void reject() override;
+    void CancelarItem() override;
+    void GerenciaBotoes() override;
 
     QLineEdit *edtCodigo, *edtTinturaria, *edtNomeTinturaria, *edtNrNota, *edtEmissao, *edtEstampado,
         *edtTipoEstampa, *edtCliente, *edtNomeCliente, *edtRemessa, *edtTotalRolos, *edtVlNota, *edtLote,
         *edtTransportadora, *edtNomeTransportadora;
     QLineEdit *edtArtigo, *edtCodCor, *edtDescCor, *edtEstampa, *edtVariante, *edtVlUnit, *edtRolos, *edtPeso,
         *edtNomeArtigo;
-    QPushButton *BB_NOVO, *BB_EDITAR, *BB_GRAVAR, *BB_CANCELAR, *BB_EXCLUIR, *BB_PESQUISAR, *BB_IMPRIMIR,
-        *BB_FINALIZAR, *BB_SAIR, *BB_NOTAS;
-    QPushButton *BB_INCLUIR, *BB_ALTERAR, *BB_EXC, *BB_CANC;
-    QFrame *P_NOTAS_LANCADAS, *P_OBSERVACAO, *p_item, *PCUPOM;
+    QPushButton *BB_FINALIZAR, *BB_NOTAS;
+    QFrame *P_NOTAS_LANCADAS, *P_OBSERVACAO;
     QTableWidget *gridNotas;
     QPlainTextEdit *memoObs;
-    QTabWidget *PageControl1;
-    tramel::widgets::DBGrid *gridLancadas, *gridItens;
-    QLabel *lblNota;
+    tramel::widgets::DBGrid *gridItens;
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
+    void carregaAtual() override;
+    tramel::dataset::Resultado finaliza(qint64 id) override;
+    tramel::dataset::Resultado excluiItem(qint64 idItem) override;
+    tramel::report::Document documento(qint64 id) override;
 
 private:
-    void carregaAtual();
-    void recarrega(qint64 manter);
     void limpaCabecalho();
     void limpaItem();
-    void mostraItens();
 
     tramel::production::CabecalhoPrg m_cab;
     QList<tramel::production::NotaParaProgramar> m_notas;
@@ -94,7 +75,6 @@ private:
     tramel::production::ItemPrg m_item;
     bool m_modoLote = false;
     qint64 m_loteCliente = 0, m_loteTinturaria = 0;
-    bool m_mostrado = false;
 };
 
 extern TfrmProgramacao *frmProgramacao;

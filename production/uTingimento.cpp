@@ -38,6 +38,7 @@ namespace tx = tramel::production::textosTing;
 TfrmTingimento *frmTingimento = nullptr;
 
 using namespace tramel::production::janela;
+using tramel::dataset::Resultado;
 
 namespace {
 
@@ -47,39 +48,40 @@ const QString kSqlPagamentos = QStringLiteral(
     " WHERE CP.ID_PRODUCAO = :ID_PRODUCAO AND CP.ORIGEM = 'TINGIMENTO' AND CP.TP_MOV = 'D'"
     " ORDER BY CP.DT_VENCIMENTO");
 
+const QString kSqlTinturaria =
+    QStringLiteral("SELECT F.NOME FROM TB_FORNECEDOR F WHERE F.ID_CATEGORIA = 2 AND F.ID_FORNECEDOR = ?");
+
+ConfigNotaServico configTingimento()
+{
+    ConfigNotaServico c;
+    c.objectName = QStringLiteral("frmTingimento");
+    c.titulo = QStringLiteral("ENTRADA NOTA FISCAL  TINGIMENTO     ");
+    c.botaoFinalizar = QStringLiteral("BB_CONCLUIR");
+    if (DM) {
+        c.cds = DM->cdsTingimento;
+        c.ds = DM->dsTingimento;
+        c.detalhes = {DM->cdsItemTingimento, DM->cdsNotaRetorno, DM->cdsNotaQuebra};
+    }
+    c.campoChave = QStringLiteral("ID_TINGIMENTO");
+    c.campoChaveItem = QStringLiteral("ID_ITEM_TINGIMENTO");
+    c.excluirItem = QStringLiteral("Deseja Realmente Excluir. S/N ?");
+    c.itemNaoExcluido = QStringLiteral("Registro não Excluído");
+    c.pesquisa = {QStringLiteral("Nota Fiscal Tingimento"), QStringLiteral("TB_TINGIMENTO RP "),
+                  QStringLiteral("C.R_SOCIAL"), QStringLiteral("FF.NOME "), QStringLiteral("RP.NR_NOTA_FISCAL"),
+                  QStringLiteral("FF.NOME"), QStringLiteral("Consulta Nota Fiscal Tingimento"),
+                  {{QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), 220},
+                   {QStringLiteral("Tinturaria"), QStringLiteral("NOME_MALHARIA"), 200},
+                   {QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"), 100}}};
+    return c;
+}
+
 } // namespace
 
-TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
+TfrmTingimento::TfrmTingimento(QWidget *parent) : TfrmNotaServicoBase(configTingimento(), parent)
 {
-    setObjectName(QStringLiteral("frmTingimento"));
-    setWindowTitle(QStringLiteral("ENTRADA NOTA FISCAL  TINGIMENTO     "));
-    auto *raiz = new QVBoxLayout(this);
-    auto *titulo = new QHBoxLayout;
-    titulo->addWidget(new QLabel(QStringLiteral("ENTRADA NOTA FISCAL  TINGIMENTO     ")));
-    titulo->addStretch();
-    titulo->addWidget(new QLabel(QStringLiteral("Nº Nota Fiscal")));
-    lblNota = new QLabel;
-    lblNota->setObjectName(QStringLiteral("lblNrNota"));
-    titulo->addWidget(lblNota);
-    raiz->addLayout(titulo);
-
-    auto *barra = new QHBoxLayout;
-    BB_NOVO = botao(barra, QStringLiteral("&Incluir"), QStringLiteral("BB_NOVO"));
-    BB_EDITAR = botao(barra, QStringLiteral("&Alterar"), QStringLiteral("BB_EDITAR"));
-    BB_GRAVAR = botao(barra, QStringLiteral("&Salvar"), QStringLiteral("BB_GRAVAR"));
-    BB_CANCELAR = botao(barra, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANCELAR"));
-    BB_EXCLUIR = botao(barra, QStringLiteral("&Excluir"), QStringLiteral("BB_EXCLUIR"));
-    BB_PESQUISAR = botao(barra, QStringLiteral("&Pesquisar"), QStringLiteral("BB_PESQUISAR"));
-    BB_IMPRIMIR = botao(barra, QStringLiteral("&Imprimir"), QStringLiteral("BB_IMPRIMIR"));
-    BB_CONCLUIR = botao(barra, QStringLiteral("&Finalizar"), QStringLiteral("BB_CONCLUIR"));
-    BB_SAIR = botao(barra, QStringLiteral("Sai&r"), QStringLiteral("BB_SAIR"));
-    raiz->addLayout(barra);
-
-    PageControl1 = new QTabWidget;
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PCUPOM = new QFrame;
-    PCUPOM->setObjectName(QStringLiteral("PCUPOM"));
-    auto *f = new QFormLayout(PCUPOM);
+    BB_CONCLUIR = botaoFinalizar();
+    QVBoxLayout *raiz = this->raiz();
+    QFormLayout *f = formCabecalho();
     edtCodigo = campo(f, QStringLiteral("Código"), QStringLiteral("edtCodigo"), true);
     edtNrNota = campo(f, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"));
     edtTinturaria = campo(f, QStringLiteral("Cód.Tinturaria"), QStringLiteral("ID_FOR_TINGIMENTO"));
@@ -90,11 +92,6 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     edtVlNota = campo(f, QStringLiteral("Vl. Nota Fiscal"), QStringLiteral("VL_NOTA"));
     edtRemessa = campo(f, QStringLiteral("Nº NF Remessa"), QStringLiteral("NR_NF_TINGIMENTO"));
     edtTotalRolos = campo(f, QStringLiteral("Total Rolos"), QStringLiteral("TOTAL_ROLOS"), true);
-    PageControl1->addTab(PCUPOM, QStringLiteral("Nota Fiscal"));
-    gridLancadas = new tramel::widgets::DBGrid;
-    gridLancadas->setObjectName(QStringLiteral("gridLancadas"));
-    PageControl1->addTab(gridLancadas, QStringLiteral("Lançadas"));
-    raiz->addWidget(PageControl1);
 
     raiz->addWidget(new QLabel(QStringLiteral("Artigos")));
     PageControl2 = new QTabWidget;
@@ -115,12 +112,7 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     edtTotal = campo(fi, QStringLiteral(" Total"), QStringLiteral("VL_TOTAL"), true);
     edtNomeArtigo = campo(fi, QStringLiteral("Nome Artigo"), QStringLiteral("NOME_ARTIGO"), true);
     li->addWidget(p_item);
-    auto *bi = new QHBoxLayout;
-    BB_INCLUIR = botao(bi, QStringLiteral("&Incluir"), QStringLiteral("BB_INCLUIR"));
-    BB_ALTERAR = botao(bi, QStringLiteral("&Alterar"), QStringLiteral("BB_ALTERAR"));
-    BB_EXC = botao(bi, QStringLiteral("&Excluir"), QStringLiteral("BB_EXC"));
-    BB_CANC = botao(bi, QStringLiteral("&Cancelar"), QStringLiteral("BB_CANC"));
-    li->addLayout(bi);
+    barraItens(li);
     PageControl2->addTab(abaItens, QStringLiteral("Artigos"));
     // "Contas a Pagar"
     auto *abaPag = new QWidget;
@@ -177,16 +169,12 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
     P_SALDO_FIOS->setObjectName(QStringLiteral("P_SALDO_FIOS"));
     auto *ps = new QVBoxLayout(P_SALDO_FIOS);
     ps->addWidget(new QLabel(QStringLiteral("Artigos Programados")));
-    gridProgramados = new QTableWidget;
-    gridProgramados->setObjectName(QStringLiteral("gridProgramados"));
-    gridProgramados->setColumnCount(12);
-    gridProgramados->setHorizontalHeaderLabels(
+    gridProgramados = tabelaEscolha(
+        QStringLiteral("gridProgramados"),
         {QStringLiteral("Item"), QStringLiteral("Cód. Artigo"), QStringLiteral("Nº NF"), QStringLiteral("Nº NF Remessa"),
          QStringLiteral("Nome Artigo"), QStringLiteral("Cor"), QStringLiteral("Quant"), QStringLiteral("Quant. Prg"),
          QStringLiteral("Saldo a Receber"), QStringLiteral("Peso"), QStringLiteral("Cód Estampa"),
          QStringLiteral("Cód Variante")});
-    gridProgramados->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridProgramados->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridProgramados->installEventFilter(this);
     ps->addWidget(gridProgramados);
     auto *bs = new QHBoxLayout;
@@ -215,25 +203,8 @@ TfrmTingimento::TfrmTingimento(QWidget *parent) : QDialog(parent)
         gridPagamentos->setDataSource(pag.ds);
         gridPagamentos->setColumns({{"NR_DOC"}, {"NR_PARCELA"}, {"DT_EMISSAO"}, {"DT_VENCIMENTO"}, {"QT_DIAS"},
                                     {"VL_PARCELA"}, {"STATUS", "Status"}});
-        connect(DM->dsTingimento, &tramel::dataset::DataSource::scrolled, this, [this] {
-            if (Tipo.isEmpty())
-                carregaAtual();
-        });
     }
 
-    connect(BB_NOVO, &QPushButton::clicked, this, &TfrmTingimento::Incluir);
-    connect(BB_EDITAR, &QPushButton::clicked, this, &TfrmTingimento::Alterar);
-    connect(BB_GRAVAR, &QPushButton::clicked, this, &TfrmTingimento::Gravar);
-    connect(BB_CANCELAR, &QPushButton::clicked, this, &TfrmTingimento::Cancelar);
-    connect(BB_EXCLUIR, &QPushButton::clicked, this, &TfrmTingimento::Excluir);
-    connect(BB_PESQUISAR, &QPushButton::clicked, this, &TfrmTingimento::Pesquisar);
-    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmTingimento::Imprimir);
-    connect(BB_CONCLUIR, &QPushButton::clicked, this, &TfrmTingimento::Finalizar);
-    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::close);
-    connect(BB_INCLUIR, &QPushButton::clicked, this, &TfrmTingimento::IncluirItem);
-    connect(BB_ALTERAR, &QPushButton::clicked, this, &TfrmTingimento::AlterarItem);
-    connect(BB_EXC, &QPushButton::clicked, this, &TfrmTingimento::ExcluirItem);
-    connect(BB_CANC, &QPushButton::clicked, this, &TfrmTingimento::CancelarItem);
     connect(confirma, &QPushButton::clicked, this, &TfrmTingimento::ConfirmaProgramado);
     connect(gridProgramados, &QTableWidget::cellDoubleClicked, this, [this] { ConfirmaProgramado(); });
     connect(cancela, &QPushButton::clicked, this, &TfrmTingimento::fechaProgramados);
@@ -272,36 +243,9 @@ TfrmTingimento::~TfrmTingimento()
         frmTingimento = nullptr;
 }
 
-qint64 TfrmTingimento::atual() const
+void TfrmTingimento::aoMostrar()
 {
-    if (!DM || !DM->cdsTingimento->active() || DM->cdsTingimento->isEmpty())
-        return 0;
-    return DM->cdsTingimento->fieldByName(QStringLiteral("ID_TINGIMENTO")).asInteger();
-}
-
-void TfrmTingimento::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_mostrado)
-        return;
-    m_mostrado = true;
-    recarrega(0);
     PageControl2->setCurrentIndex(0);
-}
-
-void TfrmTingimento::recarrega(qint64 manter)
-{
-    if (!DM)
-        return;
-    DM->cdsTingimento->close();
-    DM->cdsTingimento->open();
-    if (manter)
-        DM->cdsTingimento->locate(QStringLiteral("ID_TINGIMENTO"), manter);
-    // the items and the return and break notes follow the invoice shown from now on
-    DM->cdsItemTingimento->open();
-    DM->cdsNotaRetorno->open();
-    DM->cdsNotaQuebra->open();
-    carregaAtual();
 }
 
 void TfrmTingimento::AdicionarPagamento()
@@ -383,24 +327,8 @@ void TfrmTingimento::carregaAtual()
 
 void TfrmTingimento::GerenciaBotoes()
 {
-    const bool editando = !Tipo.isEmpty();
-    const bool carregada = atual() != 0 && !editando;
-    BB_NOVO->setEnabled(!editando);
-    BB_EDITAR->setEnabled(carregada);
-    BB_GRAVAR->setEnabled(editando);
-    BB_CANCELAR->setEnabled(editando);
-    BB_EXCLUIR->setEnabled(carregada);
-    BB_IMPRIMIR->setEnabled(carregada);
-    BB_PESQUISAR->setEnabled(!editando);
-    BB_CONCLUIR->setEnabled(carregada);
-    BB_SAIR->setEnabled(!editando);
-    PCUPOM->setEnabled(editando);
-    const bool item = !Tp_operacao.isEmpty();
-    BB_INCLUIR->setEnabled(!item && carregada);
-    BB_ALTERAR->setEnabled(!item && carregada && DM && !DM->cdsItemTingimento->isEmpty());
-    BB_EXC->setEnabled(!item && carregada && DM && !DM->cdsItemTingimento->isEmpty());
-    BB_CANC->setEnabled(item);
-    p_item->setEnabled(item);
+    TfrmNotaServicoBase::GerenciaBotoes();
+    const bool carregada = atual() != 0 && Tipo.isEmpty();
     const bool ret = !Tp_Retorno.isEmpty(), que = !Tp_Quebra.isEmpty();
     BB_INCLUIR_RET->setEnabled(!ret && carregada);
     BB_ALTERAR_RET->setEnabled(!ret && carregada && DM && !DM->cdsNotaRetorno->isEmpty());
@@ -436,46 +364,29 @@ void TfrmTingimento::Alterar()
 
 bool TfrmTingimento::SaiTinturaria()
 {
-    bool ok = false;
-    const qint64 id = inteiro(edtTinturaria, &ok);
-    const auto r = ok ? le(QStringLiteral("SELECT F.NOME FROM TB_FORNECEDOR F WHERE F.ID_CATEGORIA = 2 AND F.ID_FORNECEDOR = ?"), {id})
-                      : QList<QVector<QVariant>>();
+    const auto r = buscaCodigo(edtTinturaria, edtNomeTinturaria, kSqlTinturaria,
+                               QStringLiteral("   Fornecedor Não Encontrado         "), EscolheTinturaria);
     if (r.isEmpty()) {
-        tramel::registrations::AvisoAtencao(QStringLiteral("   Fornecedor Não Encontrado         "));
-        edtTinturaria->clear();
-        edtNomeTinturaria->clear();
         m_cab.idTinturaria = 0;
-        const auto escolhido = EscolheTinturaria();
-        if (!escolhido)
-            return false;
-        edtTinturaria->setText(QString::number(*escolhido));
-        return SaiTinturaria();
+        return false;
     }
-    m_cab.idTinturaria = id;
-    edtNomeTinturaria->setText(r.first()[0].toString());
+    m_cab.idTinturaria = inteiro(edtTinturaria);
+    edtNomeTinturaria->setText(r[0].toString());
     edtEmissao->setFocus();
     return true;
 }
 
 bool TfrmTingimento::SaiCliente()
 {
-    bool ok = false;
-    const qint64 id = inteiro(edtCliente, &ok);
-    const auto r = ok ? le(QStringLiteral("SELECT C.R_SOCIAL FROM TB_CLIENTE C WHERE C.ID_CLIENTE = ?"), {id})
-                      : QList<QVector<QVariant>>();
+    const auto r = buscaCodigo(edtCliente, edtNomeCliente,
+                               QStringLiteral("SELECT C.R_SOCIAL FROM TB_CLIENTE C WHERE C.ID_CLIENTE = ?"),
+                               QStringLiteral("   Cliente Não Encontrado         "), EscolheCliente);
     if (r.isEmpty()) {
-        tramel::registrations::AvisoAtencao(QStringLiteral("   Cliente Não Encontrado         "));
-        edtCliente->clear();
-        edtNomeCliente->clear();
         m_cab.idCliente = 0;
-        const auto escolhido = EscolheCliente();
-        if (!escolhido)
-            return false;
-        edtCliente->setText(QString::number(*escolhido));
-        return SaiCliente();
+        return false;
     }
-    m_cab.idCliente = id;
-    edtNomeCliente->setText(r.first()[0].toString());
+    m_cab.idCliente = inteiro(edtCliente);
+    edtNomeCliente->setText(r[0].toString());
     edtVlNota->setFocus();
     return true;
 }
@@ -554,56 +465,24 @@ void TfrmTingimento::Excluir()
     const qint64 id = atual();
     if (!id)
         return;
-    if (!tramel::ui::confirm(QStringLiteral("Deseja Excluir Este Registro ?"))) {
-        mensagem(QStringLiteral("Registro Não Excluído"));
-        return;
-    }
-    const Resultado r = ExcluiTingimento(id);
-    if (!r.ok)
-        mensagem(r.mensagem);
-    recarrega(0);
+    if (confirmaExclusao())
+        aposExclusao(ExcluiTingimento(id));
 }
 
-void TfrmTingimento::Finalizar()
+Resultado TfrmTingimento::finaliza(qint64 id)
 {
-    const qint64 id = atual();
-    if (!id)
-        return;
-    const Resultado r = FinalizaTingimento(id);
-    mensagem(r.mensagem);
-    if (r.ok)
-        recarrega(0);
+    return FinalizaTingimento(id);
 }
 
-void TfrmTingimento::Imprimir()
+tramel::report::Document TfrmTingimento::documento(qint64 id)
 {
-    const qint64 id = atual();
-    if (!id)
-        return;
     RelTingimento rel(id);
-    const auto res = rel.run();
-    tramel::report::PreviewDialog p(res.document, this);
-    tramel::ui::execModal(&p);
+    return rel.run().document;
 }
 
-void TfrmTingimento::Pesquisar()
+Resultado TfrmTingimento::excluiItem(qint64 idItem)
 {
-    TfrmPesquisaPadrao f(this);
-    f.CDS = DM->cdsTingimento;
-    f.TB_PESQUISA = QStringLiteral("Nota Fiscal Tingimento");
-    f.Tabela = QStringLiteral("TB_TINGIMENTO RP ");
-    f.CampoBusca = QStringLiteral("C.R_SOCIAL");
-    f.CampoBusca2 = QStringLiteral("FF.NOME ");
-    f.CampoBusca3 = QStringLiteral("RP.NR_NOTA_FISCAL");
-    f.CampoChave = QStringLiteral("FF.NOME");
-    f.LegendaGrouBox = QStringLiteral("Consulta Nota Fiscal Tingimento");
-    f.setWindowTitle(f.LegendaGrouBox);
-    f.Sql = DM->cdsTingimento->commandText().section(QStringLiteral(" FROM "), 0, 0);
-    f.setColuna(0, QStringLiteral("Cliente"), QStringLiteral("CLIENTE"), 220);
-    f.setColuna(1, QStringLiteral("Tinturaria"), QStringLiteral("NOME_MALHARIA"), 200);
-    f.setColuna(2, QStringLiteral("Nº Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"), 100);
-    tramel::ui::execModal(&f);
-    carregaAtual();
+    return ExcluiItemTingimento(idItem);
 }
 
 void TfrmTingimento::limpaItem()
@@ -699,17 +578,13 @@ bool TfrmTingimento::AbreProgramados(qint64 artigo)
         return false;
     }
     const QString q = QStringLiteral("###,###0.00");
-    gridProgramados->setRowCount(int(m_programados.size()));
-    for (int r = 0; r < m_programados.size(); ++r) {
-        const ItemProgramado &p = m_programados[r];
-        const QStringList cel = {QString::number(p.idItemPrg), QString::number(p.idArtigo), QString::number(p.nrNota),
-                                 QString::number(p.nrNotaRemessa), p.nomeArtigo, p.cor, formatFloat(q, p.quant),
-                                 formatFloat(q, p.qtPrg), formatFloat(q, p.saldoPrg), formatFloat(q, p.peso),
-                                 p.codEstampa, p.codVariante};
-        for (int c = 0; c < cel.size(); ++c)
-            gridProgramados->setItem(r, c, new QTableWidgetItem(cel[c]));
-    }
-    gridProgramados->selectRow(0);
+    QList<QStringList> linhas;
+    for (const ItemProgramado &p : m_programados)
+        linhas.append({QString::number(p.idItemPrg), QString::number(p.idArtigo), QString::number(p.nrNota),
+                       QString::number(p.nrNotaRemessa), p.nomeArtigo, p.cor, formatFloat(q, p.quant),
+                       formatFloat(q, p.qtPrg), formatFloat(q, p.saldoPrg), formatFloat(q, p.peso), p.codEstampa,
+                       p.codVariante});
+    preencheTabela(gridProgramados, linhas);
     P_SALDO_FIOS->show();
     gridProgramados->setFocus();
     return true;
@@ -811,12 +686,8 @@ bool TfrmTingimento::SalvarItem()
         edtArtigo->setFocus();
         return false;
     }
-    if (!tramel::ui::confirm(novo ? QStringLiteral("Deseja Salvar este Registro?")
-                                  : QStringLiteral("Confirma Alteração deste Registro?"))) {
-        mensagem(QStringLiteral("Registro não salvo"));
-        CancelarItem();
+    if (!confirmaItem(novo))
         return false;
-    }
     m_item.quantFaturado = numero(edtPeso);
     m_item.vlUnit = numero(edtVlUnit);
     const ResultadoRecebimento r = GravaItemTingimento(m_item);
@@ -825,10 +696,7 @@ bool TfrmTingimento::SalvarItem()
         edtPeso->setFocus();
         return false;
     }
-    Tp_operacao.clear();
-    recarrega(atual());
-    if (novo)
-        IncluirItem();
+    aposSalvarItem(novo);
     return true;
 }
 
@@ -838,21 +706,6 @@ void TfrmTingimento::CancelarItem()
     limpaItem();
     P_SALDO_FIOS->hide();
     GerenciaBotoes();
-}
-
-void TfrmTingimento::ExcluirItem()
-{
-    auto *i = DM->cdsItemTingimento;
-    if (i->isEmpty())
-        return;
-    if (!tramel::ui::confirm(QStringLiteral("Deseja Realmente Excluir. S/N ?"))) {
-        mensagem(QStringLiteral("Registro não Excluído"));
-        return;
-    }
-    const Resultado r = ExcluiItemTingimento(i->fieldByName(QStringLiteral("ID_ITEM_TINGIMENTO")).asInteger());
-    if (!r.ok)
-        mensagem(r.mensagem);
-    recarrega(atual());
 }
 
 void TfrmTingimento::IncluirNota(TipoNotaTingimento tipo)
@@ -934,25 +787,6 @@ void TfrmTingimento::VoltarNota(TipoNotaTingimento tipo)
     (tipo == TipoNotaTingimento::Retorno ? Tp_Retorno : Tp_Quebra).clear();
     GerenciaBotoes();
     PageControl2->setCurrentIndex(0);
-}
-
-void TfrmTingimento::closeEvent(QCloseEvent *e)
-{
-    if (!Tipo.isEmpty() || !Tp_operacao.isEmpty()) {
-        mensagem(tramel::registrations::textos::kSalveOuCancele);
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void TfrmTingimento::reject()
-{
-    if (!Tipo.isEmpty() || !Tp_operacao.isEmpty()) {
-        mensagem(tramel::registrations::textos::kSalveOuCancele);
-        return;
-    }
-    QDialog::reject();
 }
 
 bool TfrmTingimento::eventFilter(QObject *o, QEvent *e)

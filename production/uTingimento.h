@@ -5,10 +5,10 @@
 // lives in production/Tingimento; the window reads its boxes, calls the
 // service and shows what it answers.
 
-#include <QDialog>
 #include <QHash>
 
 #include "production/Tingimento.h"
+#include "production/pattern/TfrmNotaServicoBase.h"
 
 class QFrame;
 class QLabel;
@@ -19,28 +19,25 @@ class QTableWidget;
 
 namespace tramel::widgets { class DBGrid; }
 
-class TfrmTingimento : public QDialog
+class TfrmTingimento : public tramel::production::TfrmNotaServicoBase
 {
     Q_OBJECT
 public:
     explicit TfrmTingimento(QWidget *parent = nullptr);
     ~TfrmTingimento() override;
 
-    QString Tipo, Tp_operacao, Tp_Retorno, Tp_Quebra;
+    QString Tp_Retorno, Tp_Quebra;
 
-    void Incluir();
-    void Alterar();
+    void Incluir() override;
+    void Alterar() override;
     bool SaiTinturaria();
     bool SaiCliente();
     bool SaiRemessa();
-    bool Gravar();
-    void Cancelar();
-    void Excluir();
-    void Finalizar();
-    void Imprimir();
-    void Pesquisar();
-    void IncluirItem();
-    void AlterarItem();
+    bool Gravar() override;
+    void Cancelar() override;
+    void Excluir() override;
+    void IncluirItem() override;
+    void AlterarItem() override;
     // The programmed items (of one article when given) in P_SALDO_FIOS:
     // the space bar in "Cód. Artigo", or a code typed there.
     bool AbreProgramados(qint64 artigo = 0);
@@ -49,8 +46,7 @@ public:
     void AlterarCor();         // "&Alterar Cor"
     bool SaiPeso();
     bool SalvarItem();         // leaving " Total"
-    void CancelarItem();
-    void ExcluirItem();
+    void CancelarItem() override;
     // Return notes (Quebra: break notes).
     void IncluirNota(tramel::production::TipoNotaTingimento tipo);
     void AlterarNota(tramel::production::TipoNotaTingimento tipo);
@@ -58,37 +54,31 @@ public:
     void ExcluirNota(tramel::production::TipoNotaTingimento tipo);
     void VoltarNota(tramel::production::TipoNotaTingimento tipo);
     void AdicionarPagamento(); // "&Adicionar" of "Contas a Pagar": the instalment window
-    void GerenciaBotoes();
-
-    qint64 atual() const;
-
-    // Escape closes the window as "Sai&r" does: never while a note is being typed.
-    void reject() override;
+    void GerenciaBotoes() override;
 
     QLineEdit *edtCodigo, *edtNrNota, *edtTinturaria, *edtNomeTinturaria, *edtEmissao, *edtCliente, *edtNomeCliente,
         *edtVlNota, *edtRemessa, *edtTotalRolos;
     QLineEdit *edtArtigo, *edtPeso, *edtVlUnit, *edtTotal, *edtNomeArtigo;
     QLineEdit *edtNrRetorno, *edtQuantRetorno, *edtValorRetorno, *edtNrQuebra, *edtQuantQuebra, *edtValorQuebra;
-    QPushButton *BB_NOVO, *BB_EDITAR, *BB_GRAVAR, *BB_CANCELAR, *BB_EXCLUIR, *BB_PESQUISAR, *BB_IMPRIMIR,
-        *BB_CONCLUIR, *BB_SAIR;
-    QPushButton *BB_INCLUIR, *BB_ALTERAR, *BB_EXC, *BB_CANC;
+    QPushButton *BB_CONCLUIR;
     QPushButton *BB_INCLUIR_RET, *BB_ALTERAR_RET, *BB_EXCLUIR_RET, *BB_SAIR_RET;
     QPushButton *BB_INCLUIR_QUEB, *BB_ALTERAR_QUEB, *BB_EXCLUIR_QUEB, *BB_VOLTAR;
     QPushButton *BB_ALTERAR_COR;
-    QFrame *P_SALDO_FIOS, *P_NF_RETORNO, *P_NR_QUEBRA, *p_item, *PCUPOM;
+    QFrame *P_SALDO_FIOS, *P_NF_RETORNO, *P_NR_QUEBRA;
     QTableWidget *gridProgramados;
-    QTabWidget *PageControl1, *PageControl2;
-    tramel::widgets::DBGrid *gridLancadas, *gridItens, *gridRetorno, *gridQuebra, *gridPagamentos;
-    QLabel *lblNota;
+    QTabWidget *PageControl2;
+    tramel::widgets::DBGrid *gridItens, *gridRetorno, *gridQuebra, *gridPagamentos;
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void carregaAtual() override;
+    void aoMostrar() override;
+    bool pendente() const override { return !Tipo.isEmpty() || !Tp_operacao.isEmpty(); }
+    tramel::dataset::Resultado finaliza(qint64 id) override;
+    tramel::dataset::Resultado excluiItem(qint64 idItem) override;
+    tramel::report::Document documento(qint64 id) override;
 
 private:
-    void carregaAtual();
-    void recarrega(qint64 manter);
     void limpaItem();
     void recarregaPagamentos();
     void fechaProgramados();
@@ -100,7 +90,6 @@ private:
     qint64 m_artigoEscolhido = 0; // article of the programmed item picked
     QHash<qint64, QString> m_corAnterior; // programmed item -> its colour before a change
     qint64 m_notaEditada = 0;
-    bool m_mostrado = false;
     QObject *m_pagamentos = nullptr;
 };
 
