@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "data/uDM.h"
+#include "data/uPesquisa.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/PreviewDialog.h"
@@ -53,6 +54,188 @@ TfrmTabelaPrecoBase::TfrmTabelaPrecoBase(const reg::ConfigCadastro &cfg, QWidget
 }
 
 TfrmTabelaPrecoBase::~TfrmTabelaPrecoBase() = default;
+
+reg::ConfigCadastro TfrmTabelaPrecoBase::configTabela(const QString &caption, const QString &titulo, ClientDataSet *cds,
+                                                      tramel::dataset::DataSource *ds, const QString &campoChave,
+                                                      const QString &tabela)
+{
+    reg::ConfigCadastro c;
+    c.caption = caption;
+    c.titulo = titulo;
+    c.cds = cds;
+    c.ds = ds;
+    c.campoChave = campoChave;
+    c.tabelaChave = tabela;
+    c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Registro ?");
+    c.recusaExcluir = QStringLiteral("Registro Não Excluído");
+    c.comGrade = false;
+    return c;
+}
+
+void TfrmTabelaPrecoBase::AbreDados()
+{
+    // the header's select as declared, before any search replaced it
+    static QHash<QString, QString> declarados;
+    ClientDataSet *c = cds();
+    if (!declarados.contains(config().tabelaChave))
+        declarados.insert(config().tabelaChave, c->commandText());
+    c->close();
+    c->setCommandText(declarados.value(config().tabelaChave));
+    for (NivelDetalhe *n : std::as_const(m_niveis))
+        if (!n->cds->active())
+            n->cds->open();
+    c->open();
+}
+
+void TfrmTabelaPrecoBase::ligaFornecedor(DBEdit *codigo, ClientDataSet *lista, const QString &sql,
+                                         const QList<QPair<QString, QString>> &copias, QWidget *proximo)
+{
+    Lookup l;
+    l.codigo = codigo;
+    l.referencia = [lista] { return lista; };
+    l.abre = [lista, sql] { return abreLista(lista, sql, {}); };
+    l.chaveReferencia = QStringLiteral("ID_FORNECEDOR");
+    l.copias = copias;
+    l.naoEncontrado = textos::kFornecedorNaoEncontrado;
+    l.pesquisa = [lista] {
+        return Pesquisa(lista, {QStringLiteral("NOME"), QStringLiteral("ID_FORNECEDOR")},
+                        {QStringLiteral("Nome do Fornecedor"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
+                        QString(), QString(), QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"));
+    };
+    l.proximo = proximo;
+    ligaLookup(l);
+}
+
+void TfrmTabelaPrecoBase::ligaGrupo(DBEdit *codigo)
+{
+    Lookup grupo;
+    grupo.codigo = codigo;
+    grupo.referencia = [] { return DM->cdsGrupoEmpresa; };
+    grupo.abre = [] {
+        DM->cdsGrupoEmpresa->close();
+        return DM->cdsGrupoEmpresa->open();
+    };
+    grupo.chaveReferencia = QStringLiteral("ID_GRUPO_EMPRESA");
+    grupo.copias = {{QStringLiteral("ID_GRUPO_EMPRESA"), QStringLiteral("ID_GRUPO_EMPRESA")},
+                    {QStringLiteral("NOME_DO_GRUPO"), QStringLiteral("NOME_DO_GRUPO")},
+                    {QStringLiteral("RESPONSAVEL"), QStringLiteral("RESPONSAVEL")}};
+    grupo.naoEncontrado = textos::kGrupoNaoEncontrado;
+    grupo.pesquisa = [] {
+        return Pesquisa(DM->cdsGrupoEmpresa, {QStringLiteral("NOME_DO_GRUPO"), QStringLiteral("ID_GRUPO_EMPRESA")},
+                        {QStringLiteral("Nome do Grupo"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
+                        QString(), QString(), QStringLiteral("Grupo Empresa"), QString());
+    };
+    grupo.proximo = BB_GRAVAR;
+    ligaLookup(grupo);
+}
+
+bool TfrmTabelaPrecoBase::validaCabecalho(const QString &campoFornecedor, const QString &campoNome,
+                                          QWidget *codFornecedor, QWidget *codGrupo)
+{
+    ClientDataSet *c = cds();
+    if (c->fieldByName(campoFornecedor).isNull() || c->fieldByName(campoNome).asString().isEmpty()) {
+        reg::AvisoAtencao(textos::kFornecedorNaoEncontrado);
+        foca(codFornecedor);
+        return false;
+    }
+    if (c->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).isNull()
+        || c->fieldByName(QStringLiteral("NOME_DO_GRUPO")).asString().isEmpty()) {
+        reg::AvisoAtencao(textos::kGrupoNaoEncontrado);
+        foca(codGrupo);
+        return false;
+    }
+    return true;
+}
+
+void TfrmTabelaPrecoBase::pesquisaTabelas(const QString &tbPesquisa, const QString &tabela, const QString &campoBusca2,
+                                          const QString &legenda, const QString &sql,
+                                          const QList<ColunaPesquisa> &colunas)
+{
+    TfrmPesquisaPadrao f(this);
+    f.TB_PESQUISA = tbPesquisa;
+    f.CDS = cds();
+    f.Tabela = tabela;
+    f.CampoBusca = QStringLiteral("F.NOME");
+    f.CampoBusca2 = campoBusca2;
+    f.CampoChave = QStringLiteral("F.NOME");
+    f.LegendaGrouBox = legenda;
+    f.Sql = sql;
+    for (int i = 0; i < colunas.size(); ++i)
+        f.setColuna(i, colunas[i].titulo, colunas[i].campo, colunas[i].largura);
+    ui::execModal(&f);
+}
+
+bool TfrmTabelaPrecoBase::escolheArtigo(ClientDataSet *lista, const QString &sql, const QVariantList &valores,
+                                        const QString &tituloNome, const QString &tituloCodigo)
+{
+    if (!abreLista(lista, sql, valores))
+        return false;
+    const bool ok = Pesquisa(lista, {QStringLiteral("NOME_ARTIGO"), QStringLiteral("ID_ARTIGO")},
+                             {tituloNome, tituloCodigo}, {0, 0}, QString(), QString(), QString(), QString(),
+                             QStringLiteral("Artigo"), QStringLiteral("Artigo"));
+    return ok && !lista->isEmpty();
+}
+
+void TfrmTabelaPrecoBase::copiaCampos(ClientDataSet *destino, ClientDataSet *origem, const QStringList &campos,
+                                      DBEdit *mostra)
+{
+    for (const QString &c : campos)
+        destino->fieldByName(c).setValue(origem->fieldByName(c).value());
+    mostra->refresh();
+}
+
+void TfrmTabelaPrecoBase::limpaCampos(ClientDataSet *destino, const QStringList &campos, DBEdit *mostra)
+{
+    for (const QString &c : campos)
+        destino->fieldByName(c).clear();
+    mostra->refresh();
+}
+
+bool TfrmTabelaPrecoBase::saiCodigoArtigo(NivelDetalhe &n, DBEdit *codigo, const QStringList &campos,
+                                          const std::function<bool(qint64)> &livre, ClientDataSet *lista,
+                                          const std::function<bool()> &escolhe, QWidget *proximo)
+{
+    if (!n.editando())
+        return true;
+    codigo->commit();
+    const QString texto = codigo->text().trimmed();
+    if (texto.isEmpty()) {
+        ui::showMessage(textos::kNenhumCodigo);
+        CancelaNivel(n);
+        return true;
+    }
+    bool ok = false;
+    const qint64 id = texto.toLongLong(&ok);
+    if (ok && livre(id)) {
+        ClientDataSet *art = DM->cdsArtigo;
+        art->close();
+        art->open();
+        if (art->locate(QStringLiteral("ID_ARTIGO"), id)) {
+            copiaCampos(n.cds, art, campos, codigo);
+            focaDetalhe(proximo);
+            return true;
+        }
+    }
+    ui::showMessage(textos::kCodigoNaoEncontrado);
+    if (escolhe()) {
+        copiaCampos(n.cds, lista, campos, codigo);
+        focaDetalhe(proximo);
+        return true;
+    }
+    limpaCampos(n.cds, campos, codigo);
+    focaDetalhe(codigo);
+    return false;
+}
+
+bool TfrmTabelaPrecoBase::artigoInformado(ClientDataSet *c, QWidget *codigo)
+{
+    if (!c->fieldByName(QStringLiteral("ID_ARTIGO")).isNull()
+        && !c->fieldByName(QStringLiteral("NOME_ARTIGO")).asString().isEmpty())
+        return true;
+    ui::showMessage(textos::kNenhumCodigo);
+    focaDetalhe(codigo);
+    return false;
+}
 
 ClientDataSet *TfrmTabelaPrecoBase::criaLista(const QString &stem, const tramel::dataset::FieldDefs &defs)
 {

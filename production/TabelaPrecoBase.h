@@ -48,6 +48,13 @@ class TfrmTabelaPrecoBase : public tramel::registrations::TfrmCadastroBase
 {
     Q_OBJECT
 public:
+    // The registration form's settings of a price table: caption, title,
+    // header dataset, key and table, the note delete texts, no grid.
+    static tramel::registrations::ConfigCadastro configTabela(const QString &caption, const QString &titulo,
+                                                              tramel::dataset::ClientDataSet *cds,
+                                                              tramel::dataset::DataSource *ds,
+                                                              const QString &campoChave, const QString &tabela);
+
     explicit TfrmTabelaPrecoBase(const tramel::registrations::ConfigCadastro &cfg, QWidget *parent = nullptr);
     ~TfrmTabelaPrecoBase() override;
 
@@ -76,6 +83,51 @@ public:
     bool SaiDetalhe(QWidget *w);
 
 protected:
+    // Opens the header with its select as declared (before any search
+    // replaced it) and every level's dataset.
+    void AbreDados() override;
+
+    // --- the header's two lookups ---
+    // The supplier: `lista` read by `sql`, its row copied by `copias`, the
+    // search over name and code; the focus goes to `proximo`.
+    void ligaFornecedor(tramel::widgets::DBEdit *codigo, tramel::dataset::ClientDataSet *lista, const QString &sql,
+                        const QList<QPair<QString, QString>> &copias, QWidget *proximo);
+    // The company group: its code, name and person in charge; then "Salvar".
+    void ligaGrupo(tramel::widgets::DBEdit *codigo);
+    // Supplier and group both found (the attention box and the focus otherwise).
+    bool validaCabecalho(const QString &campoFornecedor, const QString &campoNome, QWidget *codFornecedor,
+                         QWidget *codGrupo);
+    // The search of tables: its key, tables, second search field, caption,
+    // select and columns (caption, field, width); the supplier's name first.
+    struct ColunaPesquisa {
+        QString titulo, campo;
+        int largura;
+    };
+    void pesquisaTabelas(const QString &tbPesquisa, const QString &tabela, const QString &campoBusca2,
+                         const QString &legenda, const QString &sql, const QList<ColunaPesquisa> &colunas);
+
+    // --- articles ---
+    // Reads the articles a table may still take into `lista` and opens the
+    // search over them; true when one was chosen.
+    bool escolheArtigo(tramel::dataset::ClientDataSet *lista, const QString &sql, const QVariantList &valores,
+                       const QString &tituloNome, const QString &tituloCodigo);
+    // Copies `campos` of the current row of `origem` into `destino` (and
+    // shows them), or clears them.
+    static void copiaCampos(tramel::dataset::ClientDataSet *destino, tramel::dataset::ClientDataSet *origem,
+                            const QStringList &campos, tramel::widgets::DBEdit *mostra);
+    static void limpaCampos(tramel::dataset::ClientDataSet *destino, const QStringList &campos,
+                            tramel::widgets::DBEdit *mostra);
+    // Leaving the article code of `n`: an empty box says so and cancels the
+    // level; a free article (`livre`) is copied from the articles; anything
+    // else says "Código Não Encontrado" and opens the list (`escolhe`, rows
+    // in `lista`). Copied: the focus goes to `proximo`; nothing: the fields
+    // are cleared and the code keeps the focus.
+    bool saiCodigoArtigo(NivelDetalhe &n, tramel::widgets::DBEdit *codigo, const QStringList &campos,
+                         const std::function<bool(qint64)> &livre, tramel::dataset::ClientDataSet *lista,
+                         const std::function<bool()> &escolhe, QWidget *proximo);
+    // The level's row names an article (the message and the focus otherwise).
+    bool artigoInformado(tramel::dataset::ClientDataSet *cds, QWidget *codigo);
+
     // A level's area: a caption, a grid, a button row and a field panel,
     // added to the body. Buttons get the given object names and texts.
     NivelDetalhe criaNivel(const QString &titulo, tramel::dataset::DataSource *ds,

@@ -22,38 +22,20 @@ using namespace tramel::dataset::fd;
 
 namespace {
 
-reg::ConfigCadastro configMalharia()
-{
-    reg::ConfigCadastro c;
-    c.caption = QStringLiteral("Tabela Preço-Malharia");
-    c.titulo = QStringLiteral("TABELA PREÇO-MALHARIA");
-    c.cds = DM->cdsPrecoMalharia;
-    c.ds = DM->dsPrecoMalharia;
-    c.campoChave = QStringLiteral("ID_PRECO_MALHARIA");
-    c.tabelaChave = QStringLiteral("TB_PRECO_MALHARIA");
-    c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Registro ?");
-    c.recusaExcluir = QStringLiteral("Registro Não Excluído");
-    c.comGrade = false;
-    return c;
-}
-
-// The header's select as declared, before any search replaced it.
-QString &selectCabecalho()
-{
-    static QString sql;
-    return sql;
-}
+const QStringList kCamposArtigo = {QStringLiteral("ID_ARTIGO"), QStringLiteral("NOME_ARTIGO"), QStringLiteral("LARGURA")};
 
 const QString kSalveTabela = QStringLiteral("Favor Salve A Tabela Para Incluir Artigo.");
 
 } // namespace
 
-TfrmPrecoMalharia::TfrmPrecoMalharia(QWidget *parent) : TfrmTabelaPrecoBase(configMalharia(), parent)
+TfrmPrecoMalharia::TfrmPrecoMalharia(QWidget *parent)
+    : TfrmTabelaPrecoBase(configTabela(QStringLiteral("Tabela Preço-Malharia"), QStringLiteral("TABELA PREÇO-MALHARIA"),
+                                       DM->cdsPrecoMalharia, DM->dsPrecoMalharia, QStringLiteral("ID_PRECO_MALHARIA"),
+                                       QStringLiteral("TB_PRECO_MALHARIA")),
+                          parent)
 {
     setObjectName(QStringLiteral("frmPrecoMalharia"));
     frmPrecoMalharia = this;
-    if (selectCabecalho().isEmpty())
-        selectCabecalho() = DM->cdsPrecoMalharia->commandText();
 
     edtCodMalharia = campo(QStringLiteral("Código-Malharia"), QStringLiteral("ID_MALHARIA"), QStringLiteral("edtCodMalharia"));
     edtMalharia = campo(QStringLiteral("Malharia"), QStringLiteral("MALHARIA"), QStringLiteral("edtMalharia"), true);
@@ -73,51 +55,18 @@ TfrmPrecoMalharia::TfrmPrecoMalharia(QWidget *parent) : TfrmTabelaPrecoBase(conf
                                  {integer("ID_ARTIGO").key().label("Codigo"), string("NOME_ARTIGO", 30).label("Descrição"),
                                   numeric("LARGURA", 18, 3).format(QStringLiteral("###0.00")).label("Largura")});
 
-    Lookup malharia;
-    malharia.codigo = edtCodMalharia;
-    malharia.referencia = [this] { return cdsMalharias; };
-    malharia.abre = [this] {
-        return abreLista(cdsMalharias,
-                         QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME, F.CNPJ, F.INS_EST, M.NOME AS CIDADE, M.UF "
-                                        "FROM TB_FORNECEDOR F LEFT OUTER JOIN TB_MUNICIPIOS M ON (M.CODIGO_MUNIC = F.CODIGO_MUNIC) "
-                                        "WHERE F.ID_CATEGORIA = 1"),
-                         {});
-    };
-    malharia.chaveReferencia = QStringLiteral("ID_FORNECEDOR");
-    malharia.copias = {{QStringLiteral("ID_FORNECEDOR"), QStringLiteral("ID_MALHARIA")},
-                       {QStringLiteral("NOME"), QStringLiteral("MALHARIA")},
-                       {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
-                       {QStringLiteral("INS_EST"), QStringLiteral("INS_EST")},
-                       {QStringLiteral("CIDADE"), QStringLiteral("CIDADE_FORN")},
-                       {QStringLiteral("UF"), QStringLiteral("UF_FORN")}};
-    malharia.naoEncontrado = textos::kFornecedorNaoEncontrado;
-    malharia.pesquisa = [this] {
-        return Pesquisa(cdsMalharias, {QStringLiteral("NOME"), QStringLiteral("ID_FORNECEDOR")},
-                        {QStringLiteral("Nome do Fornecedor"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
-                        QString(), QString(), QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"));
-    };
-    malharia.proximo = edtCodGrupo;
-    ligaLookup(malharia);
-
-    Lookup grupo;
-    grupo.codigo = edtCodGrupo;
-    grupo.referencia = [] { return DM->cdsGrupoEmpresa; };
-    grupo.abre = [] {
-        DM->cdsGrupoEmpresa->close();
-        return DM->cdsGrupoEmpresa->open();
-    };
-    grupo.chaveReferencia = QStringLiteral("ID_GRUPO_EMPRESA");
-    grupo.copias = {{QStringLiteral("ID_GRUPO_EMPRESA"), QStringLiteral("ID_GRUPO_EMPRESA")},
-                    {QStringLiteral("NOME_DO_GRUPO"), QStringLiteral("NOME_DO_GRUPO")},
-                    {QStringLiteral("RESPONSAVEL"), QStringLiteral("RESPONSAVEL")}};
-    grupo.naoEncontrado = textos::kGrupoNaoEncontrado;
-    grupo.pesquisa = [] {
-        return Pesquisa(DM->cdsGrupoEmpresa, {QStringLiteral("NOME_DO_GRUPO"), QStringLiteral("ID_GRUPO_EMPRESA")},
-                        {QStringLiteral("Nome do Grupo"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
-                        QString(), QString(), QStringLiteral("Grupo Empresa"), QString());
-    };
-    grupo.proximo = BB_GRAVAR;
-    ligaLookup(grupo);
+    ligaFornecedor(edtCodMalharia, cdsMalharias,
+                   QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME, F.CNPJ, F.INS_EST, M.NOME AS CIDADE, M.UF "
+                                  "FROM TB_FORNECEDOR F LEFT OUTER JOIN TB_MUNICIPIOS M ON (M.CODIGO_MUNIC = F.CODIGO_MUNIC) "
+                                  "WHERE F.ID_CATEGORIA = 1"),
+                   {{QStringLiteral("ID_FORNECEDOR"), QStringLiteral("ID_MALHARIA")},
+                    {QStringLiteral("NOME"), QStringLiteral("MALHARIA")},
+                    {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
+                    {QStringLiteral("INS_EST"), QStringLiteral("INS_EST")},
+                    {QStringLiteral("CIDADE"), QStringLiteral("CIDADE_FORN")},
+                    {QStringLiteral("UF"), QStringLiteral("UF_FORN")}},
+                   edtCodGrupo);
+    ligaGrupo(edtCodGrupo);
 
     artigos = criaNivel(QStringLiteral("            ARTIGO"), DM->dsItemPreco,
                         {{QStringLiteral("ID_ARTIGO"), QStringLiteral("Código")},
@@ -160,16 +109,6 @@ TfrmPrecoMalharia::~TfrmPrecoMalharia()
         frmPrecoMalharia = nullptr;
 }
 
-void TfrmPrecoMalharia::AbreDados()
-{
-    ClientDataSet *c = DM->cdsPrecoMalharia;
-    c->close();
-    c->setCommandText(selectCabecalho());
-    if (!DM->cdsItemPreco->active())
-        DM->cdsItemPreco->open();
-    c->open();
-}
-
 void TfrmPrecoMalharia::GerenciaBotoes2()
 {
     if (BB_NOVO2)
@@ -178,20 +117,7 @@ void TfrmPrecoMalharia::GerenciaBotoes2()
 
 bool TfrmPrecoMalharia::ValidaGravacao()
 {
-    ClientDataSet *c = DM->cdsPrecoMalharia;
-    if (c->fieldByName(QStringLiteral("ID_MALHARIA")).isNull()
-        || c->fieldByName(QStringLiteral("MALHARIA")).asString().isEmpty()) {
-        reg::AvisoAtencao(textos::kFornecedorNaoEncontrado);
-        foca(edtCodMalharia);
-        return false;
-    }
-    if (c->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).isNull()
-        || c->fieldByName(QStringLiteral("NOME_DO_GRUPO")).asString().isEmpty()) {
-        reg::AvisoAtencao(textos::kGrupoNaoEncontrado);
-        foca(edtCodGrupo);
-        return false;
-    }
-    return true;
+    return validaCabecalho(QStringLiteral("ID_MALHARIA"), QStringLiteral("MALHARIA"), edtCodMalharia, edtCodGrupo);
 }
 
 bool TfrmPrecoMalharia::PodeExcluir()
@@ -207,20 +133,13 @@ bool TfrmPrecoMalharia::PodeExcluir()
 
 void TfrmPrecoMalharia::ExecutaPesquisa()
 {
-    TfrmPesquisaPadrao f(this);
-    f.TB_PESQUISA = QStringLiteral("Preço-Malharia");
-    f.CDS = DM->cdsPrecoMalharia;
-    f.Tabela = QStringLiteral("TB_PRECO_MALHARIA PM");
-    f.CampoBusca = QStringLiteral("F.NOME");
-    f.CampoBusca2 = QStringLiteral("GE.nome_do_grupo");
-    f.CampoChave = QStringLiteral("F.NOME");
-    f.LegendaGrouBox = QStringLiteral("Consulta de Preço-Malharia");
-    f.Sql = QStringLiteral(" SELECT  PM.ID_PRECO_MALHARIA, PM.ID_CLIENTE, PM.ID_MALHARIA, PM.id_grupo_empresa, C.R_SOCIAL, "
-                           " C.CNPJ_CPF, C.INSC_RG, M.NOME AS CIDADE_CLI, M.UF   AS UF_CLI, F.NOME AS MALHARIA, F.CNPJ, "
-                           " F.INS_EST, MM.NOME AS CIDADE_FORN, MM.UF AS UF_FORN, GE.nome_do_grupo, GE.responsavel ");
-    f.setColuna(0, QStringLiteral("Malharia"), QStringLiteral("MALHARIA"), 400);
-    f.setColuna(1, QStringLiteral("Grupo Cliente"), QStringLiteral("NOME_DO_GRUPO"), 200);
-    ui::execModal(&f);
+    pesquisaTabelas(QStringLiteral("Preço-Malharia"), QStringLiteral("TB_PRECO_MALHARIA PM"),
+                    QStringLiteral("GE.nome_do_grupo"), QStringLiteral("Consulta de Preço-Malharia"),
+                    QStringLiteral(" SELECT  PM.ID_PRECO_MALHARIA, PM.ID_CLIENTE, PM.ID_MALHARIA, PM.id_grupo_empresa, C.R_SOCIAL, "
+                                   " C.CNPJ_CPF, C.INSC_RG, M.NOME AS CIDADE_CLI, M.UF   AS UF_CLI, F.NOME AS MALHARIA, F.CNPJ, "
+                                   " F.INS_EST, MM.NOME AS CIDADE_FORN, MM.UF AS UF_FORN, GE.nome_do_grupo, GE.responsavel "),
+                    {{QStringLiteral("Malharia"), QStringLiteral("MALHARIA"), 400},
+                     {QStringLiteral("Grupo Cliente"), QStringLiteral("NOME_DO_GRUPO"), 200}});
 }
 
 // ---------------------------------------------------------------- articles
@@ -237,24 +156,16 @@ bool TfrmPrecoMalharia::artigoNaTabela(qint64 idArtigo)
 
 bool TfrmPrecoMalharia::ListaArtigos()
 {
-    if (!abreLista(cdsArtigosLivres,
-                   QStringLiteral("SELECT\n A.ID_ARTIGO,\n A.NOME_ARTIGO,\n A.LARGURA\nFROM TB_ARTIGO A\n"
-                                  "WHERE NOT EXISTS(SELECT IP.ID_ARTIGO FROM TB_ITEM_PRECO_MALHARIA IP\n"
-                                  "                 WHERE IP.ID_ARTIGO = A.ID_ARTIGO AND IP.ID_PRECO_MALHARIA = :ID_ARTIGO)"),
-                   {chaveTabela()}))
-        return false;
-    const bool ok = Pesquisa(cdsArtigosLivres, {QStringLiteral("NOME_ARTIGO"), QStringLiteral("ID_ARTIGO")},
-                             {QStringLiteral("Descrição"), QStringLiteral("Codigo")}, {0, 0}, QString(), QString(),
-                             QString(), QString(), QStringLiteral("Artigo"), QStringLiteral("Artigo"));
-    return ok && !cdsArtigosLivres->isEmpty();
+    return escolheArtigo(cdsArtigosLivres,
+                         QStringLiteral("SELECT\n A.ID_ARTIGO,\n A.NOME_ARTIGO,\n A.LARGURA\nFROM TB_ARTIGO A\n"
+                                        "WHERE NOT EXISTS(SELECT IP.ID_ARTIGO FROM TB_ITEM_PRECO_MALHARIA IP\n"
+                                        "                 WHERE IP.ID_ARTIGO = A.ID_ARTIGO AND IP.ID_PRECO_MALHARIA = :ID_ARTIGO)"),
+                         {chaveTabela()}, QStringLiteral("Descrição"), QStringLiteral("Codigo"));
 }
 
 void TfrmPrecoMalharia::copiaArtigo(ClientDataSet *origem)
 {
-    ClientDataSet *i = DM->cdsItemPreco;
-    for (const char *c : {"ID_ARTIGO", "NOME_ARTIGO", "LARGURA"})
-        i->fieldByName(QString::fromLatin1(c)).setValue(origem->fieldByName(QString::fromLatin1(c)).value());
-    edtCodArtigo->refresh();
+    copiaCampos(DM->cdsItemPreco, origem, kCamposArtigo, edtCodArtigo);
 }
 
 void TfrmPrecoMalharia::IncluirArtigo()
@@ -282,37 +193,9 @@ void TfrmPrecoMalharia::AlterarArtigo()
 
 bool TfrmPrecoMalharia::SaiCodigoArtigo()
 {
-    if (!artigos.editando())
-        return true;
-    edtCodArtigo->commit();
-    ClientDataSet *i = DM->cdsItemPreco;
-    const QString texto = edtCodArtigo->text().trimmed();
-    if (texto.isEmpty()) {
-        ui::showMessage(textos::kNenhumCodigo);
-        CancelarArtigo();
-        return true;
-    }
-    bool ok = false;
-    const qint64 codigo = texto.toLongLong(&ok);
-    ClientDataSet *a = DM->cdsArtigo;
-    a->close();
-    a->open();
-    if (ok && a->locate(QStringLiteral("ID_ARTIGO"), codigo) && !artigoNaTabela(codigo)) {
-        copiaArtigo(a);
-        focaDetalhe(edtValor);
-        return true;
-    }
-    ui::showMessage(textos::kCodigoNaoEncontrado);
-    if (ListaArtigos()) {
-        copiaArtigo(cdsArtigosLivres);
-        focaDetalhe(edtValor);
-        return true;
-    }
-    for (const char *c : {"ID_ARTIGO", "NOME_ARTIGO", "LARGURA"})
-        i->fieldByName(QString::fromLatin1(c)).clear();
-    edtCodArtigo->refresh();
-    focaDetalhe(edtCodArtigo);
-    return false;
+    return saiCodigoArtigo(
+        artigos, edtCodArtigo, kCamposArtigo, [this](qint64 id) { return !artigoNaTabela(id); }, cdsArtigosLivres,
+        [this] { return ListaArtigos(); }, edtValor);
 }
 
 bool TfrmPrecoMalharia::SalvarArtigo()
@@ -323,11 +206,8 @@ bool TfrmPrecoMalharia::SalvarArtigo()
     if (!tramel::widgets::FieldLink::updateRecord(i))
         return false;
     const qint64 idArtigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
-    if (i->fieldByName(QStringLiteral("ID_ARTIGO")).isNull() || i->fieldByName(QStringLiteral("NOME_ARTIGO")).asString().isEmpty()) {
-        ui::showMessage(textos::kNenhumCodigo);
-        focaDetalhe(edtCodArtigo);
+    if (!artigoInformado(i, edtCodArtigo))
         return false;
-    }
     if (artigoNaTabela(idArtigo)) {
         ui::showMessage(textos::kCodigoNaoEncontrado);
         focaDetalhe(edtCodArtigo);

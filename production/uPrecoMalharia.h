@@ -47,7 +47,6 @@ public:
     tramel::report::RunResult Relatorio() override;
 
 protected:
-    void AbreDados() override;
     bool ValidaGravacao() override;
     bool PodeExcluir() override;
     void ExecutaPesquisa() override;

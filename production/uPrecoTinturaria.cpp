@@ -24,26 +24,8 @@ using namespace tramel::dataset::fd;
 
 namespace {
 
-reg::ConfigCadastro configTinturaria()
-{
-    reg::ConfigCadastro c;
-    c.caption = QStringLiteral("Tabela Preço-Tinturaria");
-    c.titulo = QStringLiteral("TABELA PREÇO-TINTURARIA");
-    c.cds = DM->cdsPrecoTinturaria;
-    c.ds = DM->dsPrecoTinturaria;
-    c.campoChave = QStringLiteral("ID_PRECO_TINTURARIA");
-    c.tabelaChave = QStringLiteral("TB_PRECO_TINTURARIA");
-    c.perguntaExcluir = QStringLiteral("Deseja Excluir Este Registro ?");
-    c.recusaExcluir = QStringLiteral("Registro Não Excluído");
-    c.comGrade = false;
-    return c;
-}
-
-QString &selectCabecalho()
-{
-    static QString sql;
-    return sql;
-}
+const QStringList kCamposArtigo = {QStringLiteral("ID_ARTIGO"), QStringLiteral("NOME_ARTIGO"), QStringLiteral("COMPOSICAO"),
+                                   QStringLiteral("LARGURA"), QStringLiteral("GRAMATURA")};
 
 const QString kSemTabela = QStringLiteral("Nenhuma Tabela Cadastrada Para Inserir Registro ");
 const QString kSemArtigo = QStringLiteral("Nenhum Artigo Cadastrado Para Inserir Registro ");
@@ -60,12 +42,14 @@ QStringList nomes(std::initializer_list<const char *> l)
 
 } // namespace
 
-TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent) : TfrmTabelaPrecoBase(configTinturaria(), parent)
+TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent)
+    : TfrmTabelaPrecoBase(configTabela(QStringLiteral("Tabela Preço-Tinturaria"), QStringLiteral("TABELA PREÇO-TINTURARIA"),
+                                       DM->cdsPrecoTinturaria, DM->dsPrecoTinturaria,
+                                       QStringLiteral("ID_PRECO_TINTURARIA"), QStringLiteral("TB_PRECO_TINTURARIA")),
+                          parent)
 {
     setObjectName(QStringLiteral("frmPrecoTinturaria"));
     frmPrecoTinturaria = this;
-    if (selectCabecalho().isEmpty())
-        selectCabecalho() = DM->cdsPrecoTinturaria->commandText();
 
     edtDescricao = campo(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QStringLiteral("edtDescricao"));
     edtCodTinturaria = campo(QStringLiteral("Cód.Tinturaria"), QStringLiteral("ID_FORNECEDOR"), QStringLiteral("edtCodTinturaria"));
@@ -90,48 +74,15 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent) : TfrmTabelaPrecoBase(
                               integer("CODIGO").label("Código Cor"), string("DESCRICAO", 50).label("Cor"),
                               string("TINTURARIAA", 50).label("Tinturaria")});
 
-    Lookup tinturaria;
-    tinturaria.codigo = edtCodTinturaria;
-    tinturaria.referencia = [this] { return cdsTinturarias; };
-    tinturaria.abre = [this] {
-        return abreLista(cdsTinturarias,
-                         QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME, F.CNPJ, F.TELFONE FROM TB_FORNECEDOR F "
-                                        "WHERE F.ID_CATEGORIA = 2"),
-                         {});
-    };
-    tinturaria.chaveReferencia = QStringLiteral("ID_FORNECEDOR");
-    tinturaria.copias = {{QStringLiteral("ID_FORNECEDOR"), QStringLiteral("ID_FORNECEDOR")},
-                         {QStringLiteral("NOME"), QStringLiteral("FORNECEDOR")},
-                         {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
-                         {QStringLiteral("TELFONE"), QStringLiteral("TEL_FOR")}};
-    tinturaria.naoEncontrado = textos::kFornecedorNaoEncontrado;
-    tinturaria.pesquisa = [this] {
-        return Pesquisa(cdsTinturarias, nomes({"NOME", "ID_FORNECEDOR"}),
-                        {QStringLiteral("Nome do Fornecedor"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
-                        QString(), QString(), QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"));
-    };
-    tinturaria.proximo = edtCodGrupo;
-    ligaLookup(tinturaria);
-
-    Lookup grupo;
-    grupo.codigo = edtCodGrupo;
-    grupo.referencia = [] { return DM->cdsGrupoEmpresa; };
-    grupo.abre = [] {
-        DM->cdsGrupoEmpresa->close();
-        return DM->cdsGrupoEmpresa->open();
-    };
-    grupo.chaveReferencia = QStringLiteral("ID_GRUPO_EMPRESA");
-    grupo.copias = {{QStringLiteral("ID_GRUPO_EMPRESA"), QStringLiteral("ID_GRUPO_EMPRESA")},
-                    {QStringLiteral("NOME_DO_GRUPO"), QStringLiteral("NOME_DO_GRUPO")},
-                    {QStringLiteral("RESPONSAVEL"), QStringLiteral("RESPONSAVEL")}};
-    grupo.naoEncontrado = textos::kGrupoNaoEncontrado;
-    grupo.pesquisa = [] {
-        return Pesquisa(DM->cdsGrupoEmpresa, nomes({"NOME_DO_GRUPO", "ID_GRUPO_EMPRESA"}),
-                        {QStringLiteral("Nome do Grupo"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
-                        QString(), QString(), QStringLiteral("Grupo Empresa"), QString());
-    };
-    grupo.proximo = BB_GRAVAR;
-    ligaLookup(grupo);
+    ligaFornecedor(edtCodTinturaria, cdsTinturarias,
+                   QStringLiteral("SELECT F.ID_FORNECEDOR, F.NOME, F.CNPJ, F.TELFONE FROM TB_FORNECEDOR F "
+                                  "WHERE F.ID_CATEGORIA = 2"),
+                   {{QStringLiteral("ID_FORNECEDOR"), QStringLiteral("ID_FORNECEDOR")},
+                    {QStringLiteral("NOME"), QStringLiteral("FORNECEDOR")},
+                    {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
+                    {QStringLiteral("TELFONE"), QStringLiteral("TEL_FOR")}},
+                   edtCodGrupo);
+    ligaGrupo(edtCodGrupo);
 
     // Articles.
     artigos = criaNivel(QStringLiteral("            ARTIGO"), DM->dsArtigoTinturaria,
@@ -243,17 +194,6 @@ TfrmPrecoTinturaria::~TfrmPrecoTinturaria()
         frmPrecoTinturaria = nullptr;
 }
 
-void TfrmPrecoTinturaria::AbreDados()
-{
-    ClientDataSet *c = DM->cdsPrecoTinturaria;
-    c->close();
-    c->setCommandText(selectCabecalho());
-    for (ClientDataSet *d : {DM->cdsArtigoTinturaria, DM->cdsCoresTinturaria, DM->cdsServicoTinturaria})
-        if (!d->active())
-            d->open();
-    c->open();
-}
-
 void TfrmPrecoTinturaria::GerenciaBotoes2()
 {
     if (BB_NOVO2)
@@ -281,20 +221,7 @@ void TfrmPrecoTinturaria::GerenciaNiveis()
 
 bool TfrmPrecoTinturaria::ValidaGravacao()
 {
-    ClientDataSet *c = DM->cdsPrecoTinturaria;
-    if (c->fieldByName(QStringLiteral("ID_FORNECEDOR")).isNull()
-        || c->fieldByName(QStringLiteral("FORNECEDOR")).asString().isEmpty()) {
-        reg::AvisoAtencao(textos::kFornecedorNaoEncontrado);
-        foca(edtCodTinturaria);
-        return false;
-    }
-    if (c->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).isNull()
-        || c->fieldByName(QStringLiteral("NOME_DO_GRUPO")).asString().isEmpty()) {
-        reg::AvisoAtencao(textos::kGrupoNaoEncontrado);
-        foca(edtCodGrupo);
-        return false;
-    }
-    return true;
+    return validaCabecalho(QStringLiteral("ID_FORNECEDOR"), QStringLiteral("FORNECEDOR"), edtCodTinturaria, edtCodGrupo);
 }
 
 bool TfrmPrecoTinturaria::PodeExcluir()
@@ -313,21 +240,14 @@ bool TfrmPrecoTinturaria::PodeExcluir()
 
 void TfrmPrecoTinturaria::ExecutaPesquisa()
 {
-    TfrmPesquisaPadrao f(this);
-    f.TB_PESQUISA = QStringLiteral("Preço-Tinturaria");
-    f.CDS = DM->cdsPrecoTinturaria;
-    f.Tabela = QStringLiteral("TB_PRECO_TINTURARIA PT");
-    f.CampoBusca = QStringLiteral("F.NOME");
-    f.CampoBusca2 = QStringLiteral("PT.DESCRICAO");
-    f.CampoChave = QStringLiteral("F.NOME");
-    f.LegendaGrouBox = QStringLiteral("Consulta de Preço-Tinturaria");
-    f.Sql = QStringLiteral(" SELECT PT.ID_PRECO_TINTURARIA, PT.ID_CLIENTE, PT.ID_FORNECEDOR, PT.DESCRICAO, "
-                           "PT.id_grupo_empresa, C.R_SOCIAL, C.CNPJ_CPF, C.TELEFONE AS TEL_CLI, F.NOME AS FORNECEDOR, "
-                           "F.CNPJ, F.TELFONE AS TEL_FOR,  GE.nome_do_grupo, GE.responsavel ");
-    f.setColuna(0, QStringLiteral("Tinturaria"), QStringLiteral("FORNECEDOR"), 200);
-    f.setColuna(1, QStringLiteral("Descricao"), QStringLiteral("DESCRICAO"), 130);
-    f.setColuna(2, QStringLiteral("Grupo"), QStringLiteral("NOME_DO_GRUPO"), 200);
-    ui::execModal(&f);
+    pesquisaTabelas(QStringLiteral("Preço-Tinturaria"), QStringLiteral("TB_PRECO_TINTURARIA PT"),
+                    QStringLiteral("PT.DESCRICAO"), QStringLiteral("Consulta de Preço-Tinturaria"),
+                    QStringLiteral(" SELECT PT.ID_PRECO_TINTURARIA, PT.ID_CLIENTE, PT.ID_FORNECEDOR, PT.DESCRICAO, "
+                                   "PT.id_grupo_empresa, C.R_SOCIAL, C.CNPJ_CPF, C.TELEFONE AS TEL_CLI, F.NOME AS FORNECEDOR, "
+                                   "F.CNPJ, F.TELFONE AS TEL_FOR,  GE.nome_do_grupo, GE.responsavel "),
+                    {{QStringLiteral("Tinturaria"), QStringLiteral("FORNECEDOR"), 200},
+                     {QStringLiteral("Descricao"), QStringLiteral("DESCRICAO"), 130},
+                     {QStringLiteral("Grupo"), QStringLiteral("NOME_DO_GRUPO"), 200}});
 }
 
 bool TfrmPrecoTinturaria::eventFilter(QObject *o, QEvent *e)
@@ -370,28 +290,20 @@ void TfrmPrecoTinturaria::ligaArtigoAtual(ClientDataSet *destino)
 bool TfrmPrecoTinturaria::ListaArtigos()
 {
     const QVariant grupo = DM->cdsPrecoTinturaria->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).value();
-    if (!abreLista(cdsArtigosGrupo,
-                   QStringLiteral(" SELECT A.ID_ARTIGO, A.NOME_ARTIGO, A.COMPOSICAO, A.LARGURA, A.GRAMATURA, A.TOTAL_PERC, "
-                                  " A.id_grupo_empresa, A.TUBULAR, A.FELPAR, A.CORTA_AUREOLAS, GE.nome_do_grupo, ge.responsavel "
-                                  " FROM TB_ARTIGO A "
-                                  " LEFT OUTER JOIN tb_grupo_empresa GE ON (GE.id_grupo_empresa = A.id_grupo_empresa)"
-                                  " WHERE A.ID_GRUPO_EMPRESA = :GRUPO"
-                                  " AND NOT EXISTS(SELECT ART.ID_ARTIGO FROM TB_ARTIGO_TINTURARIA ART"
-                                  " WHERE ART.ID_ARTIGO = A.ID_ARTIGO AND ART.ID_PRECO_TINTURARIA = :TABELA)"),
-                   {grupo, chaveTabela()}))
-        return false;
-    const bool ok = Pesquisa(cdsArtigosGrupo, nomes({"NOME_ARTIGO", "ID_ARTIGO"}),
-                             {QStringLiteral("Descrição Artigo"), QStringLiteral("Código")}, {0, 0}, QString(), QString(),
-                             QString(), QString(), QStringLiteral("Artigo"), QStringLiteral("Artigo"));
-    return ok && !cdsArtigosGrupo->isEmpty();
+    return escolheArtigo(cdsArtigosGrupo,
+                         QStringLiteral(" SELECT A.ID_ARTIGO, A.NOME_ARTIGO, A.COMPOSICAO, A.LARGURA, A.GRAMATURA, A.TOTAL_PERC, "
+                                        " A.id_grupo_empresa, A.TUBULAR, A.FELPAR, A.CORTA_AUREOLAS, GE.nome_do_grupo, ge.responsavel "
+                                        " FROM TB_ARTIGO A "
+                                        " LEFT OUTER JOIN tb_grupo_empresa GE ON (GE.id_grupo_empresa = A.id_grupo_empresa)"
+                                        " WHERE A.ID_GRUPO_EMPRESA = :GRUPO"
+                                        " AND NOT EXISTS(SELECT ART.ID_ARTIGO FROM TB_ARTIGO_TINTURARIA ART"
+                                        " WHERE ART.ID_ARTIGO = A.ID_ARTIGO AND ART.ID_PRECO_TINTURARIA = :TABELA)"),
+                         {grupo, chaveTabela()}, QStringLiteral("Descrição Artigo"), QStringLiteral("Código"));
 }
 
 void TfrmPrecoTinturaria::copiaArtigo(ClientDataSet *origem)
 {
-    ClientDataSet *a = DM->cdsArtigoTinturaria;
-    for (const char *c : {"ID_ARTIGO", "NOME_ARTIGO", "COMPOSICAO", "LARGURA", "GRAMATURA"})
-        a->fieldByName(QString::fromLatin1(c)).setValue(origem->fieldByName(QString::fromLatin1(c)).value());
-    edtCodArtigo->refresh();
+    copiaCampos(DM->cdsArtigoTinturaria, origem, kCamposArtigo, edtCodArtigo);
 }
 
 void TfrmPrecoTinturaria::IncluirArtigo()
@@ -418,48 +330,18 @@ void TfrmPrecoTinturaria::AlterarArtigo()
 
 bool TfrmPrecoTinturaria::SaiCodigoArtigo()
 {
-    if (!artigos.editando())
-        return true;
-    edtCodArtigo->commit();
-    const QString texto = edtCodArtigo->text().trimmed();
-    if (texto.isEmpty()) {
-        ui::showMessage(textos::kNenhumCodigo);
-        CancelarArtigo();
-        return true;
-    }
-    bool ok = false;
-    const qint64 codigo = texto.toLongLong(&ok);
-    ClientDataSet *a = DM->cdsArtigoTinturaria;
-    const QVariant grupo = DM->cdsPrecoTinturaria->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).value();
-    const QVariant atual = a->fieldByName(QStringLiteral("ID_ARTIGO_TINTURARIA")).value();
-    const bool livre = ok
-        && conta(QStringLiteral("SELECT COUNT(*) FROM TB_ARTIGO A WHERE A.ID_ARTIGO = :ARTIGO AND A.ID_GRUPO_EMPRESA = :GRUPO "
-                                "AND NOT EXISTS(SELECT ART.ID_ARTIGO FROM TB_ARTIGO_TINTURARIA ART WHERE "
-                                "ART.ID_ARTIGO = A.ID_ARTIGO AND ART.ID_PRECO_TINTURARIA = :TABELA "
-                                "AND ART.ID_ARTIGO_TINTURARIA <> :ATUAL)"),
-                 {codigo, grupo, chaveTabela(), atual.isValid() ? atual : QVariant(qint64(0))})
+    const auto livre = [this](qint64 codigo) {
+        const QVariant grupo = DM->cdsPrecoTinturaria->fieldByName(QStringLiteral("ID_GRUPO_EMPRESA")).value();
+        const QVariant atual = DM->cdsArtigoTinturaria->fieldByName(QStringLiteral("ID_ARTIGO_TINTURARIA")).value();
+        return conta(QStringLiteral("SELECT COUNT(*) FROM TB_ARTIGO A WHERE A.ID_ARTIGO = :ARTIGO AND A.ID_GRUPO_EMPRESA = :GRUPO "
+                                    "AND NOT EXISTS(SELECT ART.ID_ARTIGO FROM TB_ARTIGO_TINTURARIA ART WHERE "
+                                    "ART.ID_ARTIGO = A.ID_ARTIGO AND ART.ID_PRECO_TINTURARIA = :TABELA "
+                                    "AND ART.ID_ARTIGO_TINTURARIA <> :ATUAL)"),
+                     {codigo, grupo, chaveTabela(), atual.isValid() ? atual : QVariant(qint64(0))})
             > 0;
-    if (livre) {
-        ClientDataSet *art = DM->cdsArtigo;
-        art->close();
-        art->open();
-        if (art->locate(QStringLiteral("ID_ARTIGO"), codigo)) {
-            copiaArtigo(art);
-            focaDetalhe(BB_GRAVAR2);
-            return true;
-        }
-    }
-    ui::showMessage(textos::kCodigoNaoEncontrado);
-    if (ListaArtigos()) {
-        copiaArtigo(cdsArtigosGrupo);
-        focaDetalhe(BB_GRAVAR2);
-        return true;
-    }
-    for (const char *c : {"ID_ARTIGO", "NOME_ARTIGO", "COMPOSICAO", "LARGURA", "GRAMATURA"})
-        a->fieldByName(QString::fromLatin1(c)).clear();
-    edtCodArtigo->refresh();
-    focaDetalhe(edtCodArtigo);
-    return false;
+    };
+    return saiCodigoArtigo(artigos, edtCodArtigo, kCamposArtigo, livre, cdsArtigosGrupo,
+                           [this] { return ListaArtigos(); }, BB_GRAVAR2);
 }
 
 bool TfrmPrecoTinturaria::SalvarArtigo()
@@ -469,11 +351,8 @@ bool TfrmPrecoTinturaria::SalvarArtigo()
         return false;
     if (!tramel::widgets::FieldLink::updateRecord(a))
         return false;
-    if (a->fieldByName(QStringLiteral("ID_ARTIGO")).isNull() || a->fieldByName(QStringLiteral("NOME_ARTIGO")).asString().isEmpty()) {
-        ui::showMessage(textos::kNenhumCodigo);
-        focaDetalhe(edtCodArtigo);
+    if (!artigoInformado(a, edtCodArtigo))
         return false;
-    }
     if (a->state() == ClientDataSet::State::Insert)
         a->fieldByName(QStringLiteral("ID_PRECO_TINTURARIA")).setValue(chaveTabela());
     return GravaNivel(artigos, QStringLiteral("TB_ARTIGO_TINTURARIA"),

@@ -78,7 +78,6 @@ public:
     tramel::report::RunResult Relatorio() override;
 
 protected:
-    void AbreDados() override;
     bool ValidaGravacao() override;
     bool PodeExcluir() override;
     void ExecutaPesquisa() override;
