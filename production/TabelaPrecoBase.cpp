@@ -227,6 +227,17 @@ bool TfrmTabelaPrecoBase::saiCodigoArtigo(NivelDetalhe &n, DBEdit *codigo, const
     return false;
 }
 
+void TfrmTabelaPrecoBase::ligaBotoes(NivelDetalhe &n, std::function<void()> incluir, std::function<void()> alterar,
+                                     std::function<bool()> salvar)
+{
+    NivelDetalhe *nivel = &n;
+    connect(n.incluir, &QPushButton::clicked, this, std::move(incluir));
+    connect(n.alterar, &QPushButton::clicked, this, std::move(alterar));
+    connect(n.cancelar, &QPushButton::clicked, this, [this, nivel] { CancelaNivel(*nivel); });
+    connect(n.salvar, &QPushButton::clicked, this, [salvar = std::move(salvar)] { salvar(); });
+    connect(n.excluir, &QPushButton::clicked, this, [this, nivel] { ExcluiNivel(*nivel); });
+}
+
 bool TfrmTabelaPrecoBase::artigoInformado(ClientDataSet *c, QWidget *codigo)
 {
     if (!c->fieldByName(QStringLiteral("ID_ARTIGO")).isNull()

@@ -134,6 +134,10 @@ protected:
                            const QList<tramel::widgets::GridColumn> &colunas, const QStringList &nomesBotoes,
                            const QString &nomePainel, tramel::widgets::DBGrid **grade = nullptr,
                            QBoxLayout *destino = nullptr);
+    // The level's buttons: its own include, alter and save; cancel and
+    // delete as every level does them. `n` is the window's member.
+    void ligaBotoes(NivelDetalhe &n, std::function<void()> incluir, std::function<void()> alterar,
+                    std::function<bool()> salvar);
     // The item rule on one level.
     void GerenciaNivel(NivelDetalhe &n);
     virtual void GerenciaNiveis() {}

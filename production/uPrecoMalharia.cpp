@@ -96,11 +96,7 @@ TfrmPrecoMalharia::TfrmPrecoMalharia(QWidget *parent)
     });
     aoSairDetalhe(edtValor, [this] { return !artigos.editando() || SalvarArtigo(); });
 
-    connect(BB_NOVO2, &QPushButton::clicked, this, &TfrmPrecoMalharia::IncluirArtigo);
-    connect(BB_ALTERAR2, &QPushButton::clicked, this, &TfrmPrecoMalharia::AlterarArtigo);
-    connect(BB_CANCELAR2, &QPushButton::clicked, this, &TfrmPrecoMalharia::CancelarArtigo);
-    connect(BB_GRAVAR2, &QPushButton::clicked, this, [this] { SalvarArtigo(); });
-    connect(BB_EXCLUIR2, &QPushButton::clicked, this, &TfrmPrecoMalharia::ExcluirArtigo);
+    ligaBotoes(artigos, [this] { IncluirArtigo(); }, [this] { AlterarArtigo(); }, [this] { return SalvarArtigo(); });
 }
 
 TfrmPrecoMalharia::~TfrmPrecoMalharia()

@@ -171,21 +171,9 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent)
         return true;
     });
 
-    connect(BB_NOVO2, &QPushButton::clicked, this, &TfrmPrecoTinturaria::IncluirArtigo);
-    connect(BB_ALTERAR2, &QPushButton::clicked, this, &TfrmPrecoTinturaria::AlterarArtigo);
-    connect(BB_CANCELAR2, &QPushButton::clicked, this, &TfrmPrecoTinturaria::CancelarArtigo);
-    connect(BB_GRAVAR2, &QPushButton::clicked, this, [this] { SalvarArtigo(); });
-    connect(BB_EXCLUIR2, &QPushButton::clicked, this, &TfrmPrecoTinturaria::ExcluirArtigo);
-    connect(BB_INCLUIR, &QPushButton::clicked, this, &TfrmPrecoTinturaria::IncluirCor);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmPrecoTinturaria::AlterarCor);
-    connect(BB_CANCELA, &QPushButton::clicked, this, &TfrmPrecoTinturaria::CancelarCor);
-    connect(BB_SALVA, &QPushButton::clicked, this, [this] { SalvarCor(); });
-    connect(BB_EXCLUI, &QPushButton::clicked, this, &TfrmPrecoTinturaria::ExcluirCor);
-    connect(BB_INC_SERV, &QPushButton::clicked, this, &TfrmPrecoTinturaria::IncluirServico);
-    connect(BitBtn3, &QPushButton::clicked, this, &TfrmPrecoTinturaria::AlterarServico);
-    connect(BB_CANC_SERV, &QPushButton::clicked, this, &TfrmPrecoTinturaria::CancelarServico);
-    connect(BB_SALVA_SERV, &QPushButton::clicked, this, [this] { SalvarServico(); });
-    connect(BB_EXC_SERV, &QPushButton::clicked, this, &TfrmPrecoTinturaria::ExcluirServico);
+    ligaBotoes(artigos, [this] { IncluirArtigo(); }, [this] { AlterarArtigo(); }, [this] { return SalvarArtigo(); });
+    ligaBotoes(cores, [this] { IncluirCor(); }, [this] { AlterarCor(); }, [this] { return SalvarCor(); });
+    ligaBotoes(servicos, [this] { IncluirServico(); }, [this] { AlterarServico(); }, [this] { return SalvarServico(); });
 }
 
 TfrmPrecoTinturaria::~TfrmPrecoTinturaria()
