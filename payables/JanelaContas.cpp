@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include "data/uPesquisa.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
 #include "registrations/pattern/TfrmCadastroBase.h"
 
@@ -231,6 +234,81 @@ void ligaCodigo(QLineEdit *codigo, std::function<void()> pesquisa, std::function
             QMetaObject::invokeMethod(codigo, aoSair, Qt::QueuedConnection);
         return false;
     });
+}
+
+FiltroGrupo criaFiltroGrupo(QWidget *janela, const ConfigFiltroGrupo &c, tramel::dataset::ClientDataSet *fornecedores,
+                            std::function<void()> aoSair, std::function<void()> localizar,
+                            std::function<void()> imprimir)
+{
+    const auto botao = [janela](const QString &texto, const QString &nome) {
+        auto *b = new QPushButton(texto, janela);
+        b->setObjectName(nome);
+        return b;
+    };
+    FiltroGrupo f;
+    f.grade = new QGridLayout;
+    f.edtCli = new QLineEdit(janela);
+    f.edtCli->setObjectName(QStringLiteral("edtCli"));
+    f.btnPesqGrupo = botao(QStringLiteral("..."), QStringLiteral("btnPesqGrupo"));
+    f.lblCliente = new QLabel(c.textoNome, janela);
+    f.lblCliente->setObjectName(QStringLiteral("lblCliente"));
+    f.lista = new QComboBox(janela);
+    f.lista->setObjectName(c.nomeLista);
+    f.lista->setMinimumWidth(220);
+    if (!c.nomeLimpar.isEmpty())
+        f.limpar = botao(QStringLiteral("X"), c.nomeLimpar);
+    f.BB_LOCALIZAR = botao(QStringLiteral("&Localizar"), QStringLiteral("BB_LOCALIZAR"));
+    f.BB_IMPRIMIR = botao(QStringLiteral("&Imprimir"), QStringLiteral("BB_IMPRIMIR"));
+    const int livres = c.colunaBotoes - (f.limpar ? 1 : 0);
+    QGridLayout *g = f.grade;
+    g->addWidget(new QLabel(c.rotuloGrupo, janela), 0, 0);
+    g->addWidget(f.edtCli, 0, 1);
+    g->addWidget(f.btnPesqGrupo, 0, 2);
+    g->addWidget(f.lblCliente, 0, 3, 1, livres - 3);
+    g->addWidget(new QLabel(c.rotuloFornecedor, janela), 1, 0);
+    g->addWidget(f.lista, 1, 1, 1, livres - 1);
+    if (f.limpar)
+        g->addWidget(f.limpar, 1, livres);
+    g->addWidget(f.BB_LOCALIZAR, 0, c.colunaBotoes);
+    g->addWidget(f.BB_IMPRIMIR, 1, c.colunaBotoes);
+
+    QLineEdit *codigo = f.edtCli;
+    QLabel *nome = f.lblCliente;
+    QComboBox *lista = f.lista;
+    const auto pesquisa = [codigo, nome, lista] {
+        pesquisaGrupo(codigo, nome, QStringLiteral("Grupo Cliente"));
+        lista->setFocus();
+    };
+    ligaCodigo(codigo, pesquisa, std::move(aoSair));
+    preencheAoEntrar(lista, fornecedores);
+    if (f.limpar)
+        QObject::connect(f.limpar, &QPushButton::clicked, lista, [lista] { lista->clear(); });
+    QObject::connect(f.btnPesqGrupo, &QPushButton::clicked, janela, pesquisa);
+    QObject::connect(f.BB_LOCALIZAR, &QPushButton::clicked, janela, std::move(localizar));
+    QObject::connect(f.BB_IMPRIMIR, &QPushButton::clicked, janela, std::move(imprimir));
+    return f;
+}
+
+bool fornecedorEscolhido(const QComboBox *lista, qint64 *id, QString *nome)
+{
+    if (lista->currentIndex() < 0 || lista->currentText().isEmpty())
+        return false;
+    *id = lista->currentData().toLongLong();
+    if (nome)
+        *nome = lista->currentText();
+    return true;
+}
+
+bool abreListagem(tramel::dataset::ClientDataSet *cds, const QString &sql, const QVariantList &valores)
+{
+    if (!abreComValores(cds, sql, valores))
+        return false;
+    if (cds->isEmpty()) {
+        tramel::ui::showMessage(QStringLiteral("Nenhum Registro Encontrado."));
+        cds->close();
+        return false;
+    }
+    return true;
 }
 
 } // namespace tramel::payables

@@ -12,7 +12,9 @@
 #include "platform/dataset/FieldDef.h"
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QWidget;
 
@@ -66,5 +68,35 @@ void ligaCodigo(QLineEdit *codigo, std::function<void()> pesquisa, std::function
 
 // Marks a box as missing (yellow) and focuses it.
 void marcaFaltando(QWidget *w);
+
+// The filter block of the report windows, in a grid: "group code" box with
+// its search button and the group's name, a drop-down of suppliers (with a
+// clear button "X" when it has a name), and "&Localizar" / "&Imprimir" in
+// the column `colunaBotoes`. The group box's Space and search button search
+// the group (then the drop-down takes the focus), leaving it runs `aoSair`;
+// entering the drop-down fills it from `fornecedores`.
+struct ConfigFiltroGrupo {
+    QString rotuloGrupo = QStringLiteral("Cód.Grupo");
+    QString textoNome = QStringLiteral("CLIENTE");
+    QString rotuloFornecedor, nomeLista, nomeLimpar;
+    int colunaBotoes = 5;
+};
+struct FiltroGrupo {
+    QGridLayout *grade = nullptr;
+    QLineEdit *edtCli = nullptr;
+    QPushButton *btnPesqGrupo = nullptr;
+    QLabel *lblCliente = nullptr;
+    QComboBox *lista = nullptr;
+    QPushButton *limpar = nullptr; // none when the config names none
+    QPushButton *BB_LOCALIZAR = nullptr, *BB_IMPRIMIR = nullptr;
+};
+FiltroGrupo criaFiltroGrupo(QWidget *janela, const ConfigFiltroGrupo &c, tramel::dataset::ClientDataSet *fornecedores,
+                            std::function<void()> aoSair, std::function<void()> localizar,
+                            std::function<void()> imprimir);
+// The supplier chosen in such a drop-down: false when none.
+bool fornecedorEscolhido(const QComboBox *lista, qint64 *id, QString *nome);
+// Opens a report listing; nothing found says "Nenhum Registro Encontrado."
+// and closes it. False when nothing is listed.
+bool abreListagem(tramel::dataset::ClientDataSet *cds, const QString &sql, const QVariantList &valores);
 
 } // namespace tramel::payables

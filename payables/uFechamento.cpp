@@ -68,35 +68,32 @@ TfrmFechamento::TfrmFechamento(QWidget *parent) : QDialog(parent)
                                                            " WHERE F.ID_CATEGORIA = 2 ORDER BY F.NOME"));
 
     auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    edtCli = new QLineEdit(this);
-    edtCli->setObjectName(QStringLiteral("edtCli"));
-    btnPesqGrupo = new QPushButton(QStringLiteral("..."), this);
-    btnPesqGrupo->setObjectName(QStringLiteral("btnPesqGrupo"));
-    lblCliente = new QLabel(QStringLiteral("Grupo Cliente"), this);
-    lblCliente->setObjectName(QStringLiteral("lblCliente"));
-    cbTinturaria = new QComboBox(this);
-    cbTinturaria->setObjectName(QStringLiteral("cbTinturaria"));
-    cbTinturaria->setMinimumWidth(220);
+    ConfigFiltroGrupo cf;
+    cf.rotuloGrupo = QStringLiteral("Grupo.Cli");
+    cf.textoNome = QStringLiteral("Grupo Cliente");
+    cf.rotuloFornecedor = QStringLiteral("Tinturaria");
+    cf.nomeLista = QStringLiteral("cbTinturaria");
+    cf.colunaBotoes = 6;
+    const FiltroGrupo fg = criaFiltroGrupo(
+        this, cf, fornecedor.cds, [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
+    edtCli = fg.edtCli;
+    btnPesqGrupo = fg.btnPesqGrupo;
+    lblCliente = fg.lblCliente;
+    cbTinturaria = fg.lista;
+    BB_LOCALIZAR = fg.BB_LOCALIZAR;
+    BB_IMPRIMIR = fg.BB_IMPRIMIR;
+    BB_IMPRIMIR->setEnabled(false);
     ME_INI = novaCaixaData(this, QStringLiteral("ME_INI"));
     ME_FIM = novaCaixaData(this, QStringLiteral("ME_FIM"));
-    BB_LOCALIZAR = new QPushButton(QStringLiteral("&Localizar"), this);
-    BB_LOCALIZAR->setObjectName(QStringLiteral("BB_LOCALIZAR"));
-    BB_IMPRIMIR = new QPushButton(QStringLiteral("&Imprimir"), this);
-    BB_IMPRIMIR->setObjectName(QStringLiteral("BB_IMPRIMIR"));
-    BB_IMPRIMIR->setEnabled(false);
-    g->addWidget(new QLabel(QStringLiteral("Grupo.Cli"), this), 0, 0);
-    g->addWidget(edtCli, 0, 1);
-    g->addWidget(btnPesqGrupo, 0, 2);
-    g->addWidget(lblCliente, 0, 3, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Tinturaria"), this), 1, 0);
-    g->addWidget(cbTinturaria, 1, 1, 1, 5);
+    // the period comes between the drop-down and the buttons
+    setTabOrder(cbTinturaria, ME_INI);
+    setTabOrder(ME_INI, ME_FIM);
+    setTabOrder(ME_FIM, BB_LOCALIZAR);
+    QGridLayout *g = fg.grade;
     g->addWidget(new QLabel(QStringLiteral("Período de:"), this), 2, 0);
     g->addWidget(ME_INI, 2, 1);
     g->addWidget(new QLabel(QStringLiteral("A"), this), 2, 2);
     g->addWidget(ME_FIM, 2, 3);
-    g->addWidget(BB_LOCALIZAR, 0, 6);
-    g->addWidget(BB_IMPRIMIR, 1, 6);
     v->addLayout(g);
 
     auto *custos = new QLabel(QStringLiteral("Custos"), this);
@@ -137,16 +134,6 @@ TfrmFechamento::TfrmFechamento(QWidget *parent) : QDialog(parent)
     L_SALDO = oculto("L_SALDO");
     L_PERCENTUAL = oculto("L_PERCENTUAL");
 
-    const auto pesquisa = [this] {
-        pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
-        cbTinturaria->setFocus();
-    };
-    ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
-    // Entering the drop-down opens the list of dye houses.
-    preencheAoEntrar(cbTinturaria, fornecedor.cds);
-    connect(btnPesqGrupo, &QPushButton::clicked, this, pesquisa);
-    connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmFechamento::Localizar);
-    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmFechamento::Imprimir);
     w::installEnterMovesFocus(this);
     resize(1000, 720);
 }

@@ -54,32 +54,20 @@ TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
                        " WHERE F.ID_CATEGORIA = 2 ORDER BY F.NOME"));
 
     auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    edtCli = new QLineEdit(this);
-    edtCli->setObjectName(QStringLiteral("edtCli"));
-    btnPesqGrupo = new QPushButton(QStringLiteral("..."), this);
-    btnPesqGrupo->setObjectName(QStringLiteral("btnPesqGrupo"));
-    lblCliente = new QLabel(QStringLiteral("CLIENTE"), this);
-    lblCliente->setObjectName(QStringLiteral("lblCliente"));
-    cbTinturaria = new QComboBox(this);
-    cbTinturaria->setObjectName(QStringLiteral("cbTinturaria"));
-    cbTinturaria->setMinimumWidth(220);
-    btnFechaTinturaria = new QPushButton(QStringLiteral("X"), this);
-    btnFechaTinturaria->setObjectName(QStringLiteral("btnFechaTinturaria"));
-    BB_LOCALIZAR = new QPushButton(QStringLiteral("&Localizar"), this);
-    BB_LOCALIZAR->setObjectName(QStringLiteral("BB_LOCALIZAR"));
-    BB_IMPRIMIR = new QPushButton(QStringLiteral("&Imprimir"), this);
-    BB_IMPRIMIR->setObjectName(QStringLiteral("BB_IMPRIMIR"));
-    g->addWidget(new QLabel(QStringLiteral("Cód.Grupo"), this), 0, 0);
-    g->addWidget(edtCli, 0, 1);
-    g->addWidget(btnPesqGrupo, 0, 2);
-    g->addWidget(lblCliente, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("Tinturaria"), this), 1, 0);
-    g->addWidget(cbTinturaria, 1, 1, 1, 3);
-    g->addWidget(btnFechaTinturaria, 1, 4);
-    g->addWidget(BB_LOCALIZAR, 0, 5);
-    g->addWidget(BB_IMPRIMIR, 1, 5);
-    v->addLayout(g);
+    pay::ConfigFiltroGrupo cf;
+    cf.rotuloFornecedor = QStringLiteral("Tinturaria");
+    cf.nomeLista = QStringLiteral("cbTinturaria");
+    cf.nomeLimpar = QStringLiteral("btnFechaTinturaria");
+    const pay::FiltroGrupo fg = pay::criaFiltroGrupo(
+        this, cf, tinturarias.cds, [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
+    edtCli = fg.edtCli;
+    btnPesqGrupo = fg.btnPesqGrupo;
+    lblCliente = fg.lblCliente;
+    cbTinturaria = fg.lista;
+    btnFechaTinturaria = fg.limpar;
+    BB_LOCALIZAR = fg.BB_LOCALIZAR;
+    BB_IMPRIMIR = fg.BB_IMPRIMIR;
+    v->addLayout(fg.grade);
 
     auto *abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("PageControl1"));
@@ -102,17 +90,6 @@ TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
     baixo->addWidget(BB_SAIR);
     v->addLayout(baixo);
 
-    const auto pesquisa = [this] {
-        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
-        cbTinturaria->setFocus();
-    };
-    pay::ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
-    // Entering the drop-down opens its list of dye houses.
-    pay::preencheAoEntrar(cbTinturaria, tinturarias.cds);
-    connect(btnFechaTinturaria, &QPushButton::clicked, this, [this] { cbTinturaria->clear(); });
-    connect(btnPesqGrupo, &QPushButton::clicked, this, pesquisa);
-    connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmRelProgramar::Localizar);
-    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmRelProgramar::Imprimir);
     connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
     w::installEnterMovesFocus(this);
     resize(1000, 600);
@@ -139,10 +116,7 @@ FiltroProgramar TfrmRelProgramar::filtro(bool *ok) const
     f.grupo = pay::codigoDigitado(edtCli->text(), &valido);
     if (ok)
         *ok = valido;
-    if (cbTinturaria->currentIndex() >= 0 && !cbTinturaria->currentText().isEmpty()) {
-        f.tinturaria = cbTinturaria->currentData().toLongLong();
-        f.nomeTinturaria = cbTinturaria->currentText();
-    }
+    pay::fornecedorEscolhido(cbTinturaria, &f.tinturaria, &f.nomeTinturaria);
     return f;
 }
 
@@ -157,13 +131,8 @@ void TfrmRelProgramar::Localizar()
     }
     QVariantList valores;
     programar.cds->close();
-    if (!pay::abreComValores(programar.cds, sqlProgramar(f, &valores), valores))
+    if (!pay::abreListagem(programar.cds, sqlProgramar(f, &valores), valores))
         return;
-    if (programar.cds->isEmpty()) {
-        ui::showMessage(QStringLiteral("Nenhum Registro Encontrado."));
-        programar.cds->close();
-        return;
-    }
     DBGrid1->setFocus();
     QString erro;
     if (!totaisProgramar(TDM::connectionName(), f, &totais, &erro))

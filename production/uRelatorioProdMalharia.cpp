@@ -56,32 +56,20 @@ TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(
                        " WHERE F.ID_CATEGORIA = 1 ORDER BY F.NOME"));
 
     auto *v = new QVBoxLayout(this);
-    auto *g = new QGridLayout;
-    edtCli = new QLineEdit(this);
-    edtCli->setObjectName(QStringLiteral("edtCli"));
-    btnPesqGrupo = new QPushButton(QStringLiteral("..."), this);
-    btnPesqGrupo->setObjectName(QStringLiteral("btnPesqGrupo"));
-    lblCliente = new QLabel(QStringLiteral("CLIENTE"), this);
-    lblCliente->setObjectName(QStringLiteral("lblCliente"));
-    cbMalharia = new QComboBox(this);
-    cbMalharia->setObjectName(QStringLiteral("cbMalharia"));
-    cbMalharia->setMinimumWidth(220);
-    btnFechaMalharia = new QPushButton(QStringLiteral("X"), this);
-    btnFechaMalharia->setObjectName(QStringLiteral("btnFechaMalharia"));
-    BB_LOCALIZAR = new QPushButton(QStringLiteral("&Localizar"), this);
-    BB_LOCALIZAR->setObjectName(QStringLiteral("BB_LOCALIZAR"));
-    BB_IMPRIMIR = new QPushButton(QStringLiteral("&Imprimir"), this);
-    BB_IMPRIMIR->setObjectName(QStringLiteral("BB_IMPRIMIR"));
-    g->addWidget(new QLabel(QStringLiteral("Cód.Grupo"), this), 0, 0);
-    g->addWidget(edtCli, 0, 1);
-    g->addWidget(btnPesqGrupo, 0, 2);
-    g->addWidget(lblCliente, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("Malharia"), this), 1, 0);
-    g->addWidget(cbMalharia, 1, 1, 1, 3);
-    g->addWidget(btnFechaMalharia, 1, 4);
-    g->addWidget(BB_LOCALIZAR, 0, 5);
-    g->addWidget(BB_IMPRIMIR, 1, 5);
-    v->addLayout(g);
+    pay::ConfigFiltroGrupo cf;
+    cf.rotuloFornecedor = QStringLiteral("Malharia");
+    cf.nomeLista = QStringLiteral("cbMalharia");
+    cf.nomeLimpar = QStringLiteral("btnFechaMalharia");
+    const pay::FiltroGrupo fg = pay::criaFiltroGrupo(
+        this, cf, malharias.cds, [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
+    edtCli = fg.edtCli;
+    btnPesqGrupo = fg.btnPesqGrupo;
+    lblCliente = fg.lblCliente;
+    cbMalharia = fg.lista;
+    btnFechaMalharia = fg.limpar;
+    BB_LOCALIZAR = fg.BB_LOCALIZAR;
+    BB_IMPRIMIR = fg.BB_IMPRIMIR;
+    v->addLayout(fg.grade);
 
     DBGrid1 = new w::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -105,17 +93,6 @@ TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(
     baixo->addWidget(BB_SAIR);
     v->addLayout(baixo);
 
-    const auto pesquisa = [this] {
-        pay::pesquisaGrupo(edtCli, lblCliente, QStringLiteral("Grupo Cliente"));
-        cbMalharia->setFocus();
-    };
-    pay::ligaCodigo(edtCli, pesquisa, [this] { edtCliExit(); });
-    // Entering the drop-down opens its list of mills.
-    pay::preencheAoEntrar(cbMalharia, malharias.cds);
-    connect(btnFechaMalharia, &QPushButton::clicked, this, [this] { cbMalharia->clear(); });
-    connect(btnPesqGrupo, &QPushButton::clicked, this, pesquisa);
-    connect(BB_LOCALIZAR, &QPushButton::clicked, this, &TfrmRelatorioProdMalharia::Localizar);
-    connect(BB_IMPRIMIR, &QPushButton::clicked, this, &TfrmRelatorioProdMalharia::Imprimir);
     connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
     w::installEnterMovesFocus(this);
     resize(1000, 600);
@@ -142,10 +119,7 @@ FiltroEstoque TfrmRelatorioProdMalharia::filtro(bool *ok) const
     f.grupo = pay::codigoDigitado(edtCli->text(), &valido);
     if (ok)
         *ok = valido;
-    if (cbMalharia->currentIndex() >= 0 && !cbMalharia->currentText().isEmpty()) {
-        f.malharia = cbMalharia->currentData().toLongLong();
-        f.nomeMalharia = cbMalharia->currentText();
-    }
+    pay::fornecedorEscolhido(cbMalharia, &f.malharia, &f.nomeMalharia);
     return f;
 }
 
@@ -163,13 +137,8 @@ void TfrmRelatorioProdMalharia::Localizar()
         return;
     }
     QVariantList valores;
-    if (!pay::abreComValores(relMalharia.cds, sqlEstoqueMalharia(f, &valores), valores))
+    if (!pay::abreListagem(relMalharia.cds, sqlEstoqueMalharia(f, &valores), valores))
         return;
-    if (relMalharia.cds->isEmpty()) {
-        ui::showMessage(QStringLiteral("Nenhum Registro Encontrado."));
-        relMalharia.cds->close();
-        return;
-    }
     DBGrid1->setFocus();
 }
 
