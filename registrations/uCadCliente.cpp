@@ -83,17 +83,9 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
     cbTipoPessoa->setItems({QStringLiteral("Fisica"), QStringLiteral("Juridica")});
     adicionaLinha(PCUPOM, QStringLiteral("Tipo Pessoa"), cbTipoPessoa);
 
-    auto *doc = new QWidget(PCUPOM);
-    auto *dl = new QHBoxLayout(doc);
-    dl->setContentsMargins(0, 0, 0, 0);
-    edtCNPJ_CPF = new DBEdit(m_cfg.ds, QStringLiteral("CNPJ_CPF"), doc);
-    edtCNPJ_CPF->setObjectName(QStringLiteral("edtCNPJ_CPF"));
-    btnConsultaDocumento = new QToolButton(doc);
-    btnConsultaDocumento->setObjectName(QStringLiteral("btnConsultaDocumento"));
-    btnConsultaDocumento->setText(QStringLiteral("..."));
-    dl->addWidget(edtCNPJ_CPF, 1);
-    dl->addWidget(btnConsultaDocumento);
-    adicionaLinha(PCUPOM, QStringLiteral("C.P.F"), doc);
+    QWidget *doc = nullptr;
+    edtCNPJ_CPF = caixaDocumento(PCUPOM, QStringLiteral("C.P.F"), QStringLiteral("CNPJ_CPF"), QStringLiteral("edtCNPJ_CPF"),
+                                 QStringLiteral("btnConsultaDocumento"), &btnConsultaDocumento, &doc);
     lblDocumento = rotuloDe(PCUPOM, doc);
 
     edtR_SOCIAL = campo(QStringLiteral("Nome Completo"), QStringLiteral("R_SOCIAL"), QStringLiteral("edtR_SOCIAL"));
@@ -124,34 +116,24 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
                              QStringLiteral("edtNOME_DO_GRUPO"), true);
 
     // --- Endereço ---
-    pnlEndereco = novoPainel(QStringLiteral("pnlEndereco"));
-    corpo()->addWidget(pnlEndereco);
-    edtCEP = campo(QStringLiteral("Cep"), QStringLiteral("CEP"), QStringLiteral("edtCEP"), false, pnlEndereco);
-    comboUF(pnlEndereco, QStringLiteral("UF"), QStringLiteral("UF"), QStringLiteral("cbUF"));
-    edtCODIGO_MUNIC = campo(QStringLiteral("Cód Cidade"), QStringLiteral("CODIGO_MUNIC"),
-                            QStringLiteral("edtCODIGO_MUNIC"), true, pnlEndereco);
-    edtCIDADE = campo(QStringLiteral("Nome da Cidade"), QStringLiteral("CIDADE"), QStringLiteral("edtCIDADE"), true,
-                      pnlEndereco);
-    edtENDERECO = campo(QStringLiteral("Logradouro(Endereço)"), QStringLiteral("ENDERECO"),
-                        QStringLiteral("edtENDERECO"), false, pnlEndereco);
-    edtNUMERO = campo(QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("edtNUMERO"), false,
-                      pnlEndereco);
-    edtCOMPLEMENTO = campo(QStringLiteral("Complemento"), QStringLiteral("COMPLEMENTO"),
-                           QStringLiteral("edtCOMPLEMENTO"), false, pnlEndereco);
-    edtBAIRRO = campo(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), QStringLiteral("edtBAIRRO"), false,
-                      pnlEndereco);
+    const Endereco end = painelEndereco();
+    pnlEndereco = end.painel;
+    edtCEP = end.cep;
+    edtCODIGO_MUNIC = end.codigoMunic;
+    edtCIDADE = end.cidade;
+    edtENDERECO = end.endereco;
+    edtNUMERO = end.numero;
+    edtCOMPLEMENTO = end.complemento;
+    edtBAIRRO = end.bairro;
     edtPONTO_REF = campo(QStringLiteral("Ponto Referência"), QStringLiteral("PONTO_REF"),
                          QStringLiteral("edtPONTO_REF"), false, pnlEndereco);
 
     // --- Telefones ---
-    pnlTelefones = novoPainel(QStringLiteral("pnlTelefones"));
-    corpo()->addWidget(pnlTelefones);
-    edtTELEFONE = campo(QStringLiteral("Comercial"), QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false,
-                        pnlTelefones);
-    edtCELULAR = campo(QStringLiteral("Celular"), QStringLiteral("CELULAR"), QStringLiteral("edtCELULAR"), false,
-                       pnlTelefones);
-    edtWHATSAPP = campo(QStringLiteral("WhatsApp"), QStringLiteral("WHATSAPP"), QStringLiteral("edtWHATSAPP"), false,
-                        pnlTelefones);
+    const Telefones tel = painelTelefones(QStringLiteral("Comercial"));
+    pnlTelefones = tel.painel;
+    edtTELEFONE = tel.telefone;
+    edtCELULAR = tel.celular;
+    edtWHATSAPP = tel.whatsapp;
 
     // --- Informações Gerais (limit, SPC, remark and civil status stay hidden) ---
     pnlInformacoes = novoPainel(QStringLiteral("pnlInformacoes"));
@@ -197,12 +179,6 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
     aoSair(edtSPC, [this] { return ChecaSN(edtSPC); });
     aoSair(edtCEP, [this] { return SaiCepCliente(); });
     aoSair(cbUF, [this] { return SaiEstado(); });
-    campoTelefone(edtTELEFONE, QStringLiteral("TELEFONE"), true);
-    aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)#####-####")); });
-    aoEntrar(edtWHATSAPP, [this] {
-        gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));
-        edtWHATSAPP->setEditMask(QStringLiteral("(##)#####-####"));
-    });
 
     Lookup g;
     g.codigo = edtID_GRUPO_EMPRESA;

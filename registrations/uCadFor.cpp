@@ -64,17 +64,8 @@ TfrmCadfor::TfrmCadfor(QWidget *parent) : TfrmCadPessoa(configFornecedor(), text
     frmCadfor = this;
     QWidget *p = PCUPOM;
 
-    auto *doc = new QWidget(p);
-    auto *dl = new QHBoxLayout(doc);
-    dl->setContentsMargins(0, 0, 0, 0);
-    edtCNPJ = new DBEdit(m_cfg.ds, QStringLiteral("CNPJ"), doc);
-    edtCNPJ->setObjectName(QStringLiteral("edtCNPJ"));
-    btnConsultaCNPJ = new QToolButton(doc);
-    btnConsultaCNPJ->setObjectName(QStringLiteral("btnConsultaCNPJ"));
-    btnConsultaCNPJ->setText(QStringLiteral("..."));
-    dl->addWidget(edtCNPJ, 1);
-    dl->addWidget(btnConsultaCNPJ);
-    adicionaLinha(p, QStringLiteral("C.N.P.J"), doc);
+    edtCNPJ = caixaDocumento(p, QStringLiteral("C.N.P.J"), QStringLiteral("CNPJ"), QStringLiteral("edtCNPJ"),
+                             QStringLiteral("btnConsultaCNPJ"), &btnConsultaCNPJ);
 
     edtNOME = campo(QStringLiteral("Razão Social"), QStringLiteral("NOME"), QStringLiteral("edtNOME"));
     edtDT_CADASTRO = campo(QStringLiteral("Data Cadastro"), QStringLiteral("DT_CADASTRO"), QStringLiteral("edtDT_CADASTRO"));

@@ -10,6 +10,9 @@
 #include "platform/widgets/FieldLink.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QPushButton>
 
 namespace tramel::registrations {
@@ -183,6 +186,63 @@ void TfrmCadPessoa::bloqueiaUF(bool bloqueia)
 {
     if (cbUF)
         cbUF->setEnabled(!bloqueia);
+}
+
+DBEdit *TfrmCadPessoa::caixaDocumento(QWidget *painel, const QString &rotulo, const QString &nomeCampo,
+                                      const QString &objectName, const QString &nomeBotao, QToolButton **botao,
+                                      QWidget **linha)
+{
+    auto *doc = new QWidget(painel);
+    auto *dl = new QHBoxLayout(doc);
+    dl->setContentsMargins(0, 0, 0, 0);
+    auto *e = new DBEdit(m_cfg.ds, nomeCampo, doc);
+    e->setObjectName(objectName);
+    *botao = new QToolButton(doc);
+    (*botao)->setObjectName(nomeBotao);
+    (*botao)->setText(QStringLiteral("..."));
+    dl->addWidget(e, 1);
+    dl->addWidget(*botao);
+    adicionaLinha(painel, rotulo, doc);
+    if (linha)
+        *linha = doc;
+    return e;
+}
+
+TfrmCadPessoa::Endereco TfrmCadPessoa::painelEndereco()
+{
+    Endereco e;
+    QFrame *p = e.painel = novoPainel(QStringLiteral("pnlEndereco"));
+    corpo()->addWidget(p);
+    e.cep = campo(QStringLiteral("Cep"), QStringLiteral("CEP"), QStringLiteral("edtCEP"), false, p);
+    comboUF(p, QStringLiteral("UF"), QStringLiteral("UF"), QStringLiteral("cbUF"));
+    e.codigoMunic = campo(QStringLiteral("Cód Cidade"), QStringLiteral("CODIGO_MUNIC"), QStringLiteral("edtCODIGO_MUNIC"),
+                          true, p);
+    e.cidade = campo(QStringLiteral("Nome da Cidade"), QStringLiteral("CIDADE"), QStringLiteral("edtCIDADE"), true, p);
+    e.endereco = campo(QStringLiteral("Logradouro(Endereço)"), QStringLiteral("ENDERECO"), QStringLiteral("edtENDERECO"),
+                       false, p);
+    e.numero = campo(QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("edtNUMERO"), false, p);
+    e.complemento = campo(QStringLiteral("Complemento"), QStringLiteral("COMPLEMENTO"), QStringLiteral("edtCOMPLEMENTO"),
+                          false, p);
+    e.bairro = campo(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), QStringLiteral("edtBAIRRO"), false, p);
+    return e;
+}
+
+TfrmCadPessoa::Telefones TfrmCadPessoa::painelTelefones(const QString &rotuloTelefone)
+{
+    Telefones t;
+    QFrame *p = t.painel = novoPainel(QStringLiteral("pnlTelefones"));
+    corpo()->addWidget(p);
+    t.telefone = campo(rotuloTelefone, QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false, p);
+    t.celular = campo(QStringLiteral("Celular"), QStringLiteral("CELULAR"), QStringLiteral("edtCELULAR"), false, p);
+    t.whatsapp = campo(QStringLiteral("WhatsApp"), QStringLiteral("WHATSAPP"), QStringLiteral("edtWHATSAPP"), false, p);
+    campoTelefone(t.telefone, QStringLiteral("TELEFONE"), true);
+    DBEdit *celular = t.celular, *whatsapp = t.whatsapp;
+    aoEntrar(celular, [celular] { celular->setEditMask(QStringLiteral("(##)#####-####")); });
+    aoEntrar(whatsapp, [this, whatsapp] {
+        gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));
+        whatsapp->setEditMask(QStringLiteral("(##)#####-####"));
+    });
+    return t;
 }
 
 void TfrmCadPessoa::campoTelefone(DBEdit *box, const QString &campo, bool soVazio, bool comDDD)

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+class QFrame;
+class QToolButton;
+
 namespace tramel::widgets { class DBComboBox; class DBEdit; }
 
 namespace tramel::registrations {
@@ -52,7 +55,29 @@ public:
 
     tramel::widgets::DBComboBox *cbUF = nullptr;
 
+    // The address panel "pnlEndereco": postal code, state, city code and
+    // name (read-only), street, number, complement, district.
+    struct Endereco {
+        QFrame *painel = nullptr;
+        tramel::widgets::DBEdit *cep = nullptr, *codigoMunic = nullptr, *cidade = nullptr, *endereco = nullptr,
+                                *numero = nullptr, *complemento = nullptr, *bairro = nullptr;
+    };
+    // The phones panel "pnlTelefones": the phone (landline or mobile), the
+    // mobile, and the WhatsApp number, which starts as the mobile.
+    struct Telefones {
+        QFrame *painel = nullptr;
+        tramel::widgets::DBEdit *telefone = nullptr, *celular = nullptr, *whatsapp = nullptr;
+    };
+
 protected:
+    // A document box with its lookup button "..." beside it, one row of
+    // `painel` captioned `rotulo`; `linha` gets the row's widget.
+    tramel::widgets::DBEdit *caixaDocumento(QWidget *painel, const QString &rotulo, const QString &campo,
+                                            const QString &objectName, const QString &nomeBotao, QToolButton **botao,
+                                            QWidget **linha = nullptr);
+    Endereco painelEndereco();
+    Telefones painelTelefones(const QString &rotuloTelefone);
+
     // Called after a successful save (export files).
     void AposGravar(bool novo) override;
     virtual void AposSalvar(bool novo) { Q_UNUSED(novo); }

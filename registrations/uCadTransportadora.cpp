@@ -49,17 +49,8 @@ TfrmCadTransportadora::TfrmCadTransportadora(QWidget *parent)
     PCUPOM->setVisible(false);
     QWidget *p = P_DADOS;
 
-    auto *doc = new QWidget(p);
-    auto *dl = new QHBoxLayout(doc);
-    dl->setContentsMargins(0, 0, 0, 0);
-    edtCNPJ = new DBEdit(m_cfg.ds, QStringLiteral("CNPJ"), doc);
-    edtCNPJ->setObjectName(QStringLiteral("edtCNPJ"));
-    btnConsultaCNPJ = new QToolButton(doc);
-    btnConsultaCNPJ->setObjectName(QStringLiteral("btnConsultaCNPJ"));
-    btnConsultaCNPJ->setText(QStringLiteral("..."));
-    dl->addWidget(edtCNPJ, 1);
-    dl->addWidget(btnConsultaCNPJ);
-    adicionaLinha(p, QStringLiteral("CNPJ"), doc);
+    edtCNPJ = caixaDocumento(p, QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), QStringLiteral("edtCNPJ"),
+                             QStringLiteral("btnConsultaCNPJ"), &btnConsultaCNPJ);
     edtIE = campo(QStringLiteral("IE"), QStringLiteral("IE"), QStringLiteral("edtIE"), false, p);
     edtNOME_TRANSPORTADORA = campo(QStringLiteral("Nome"), QStringLiteral("NOME_TRANSPORTADORA"),
                                    QStringLiteral("edtNOME_TRANSPORTADORA"), false, p);

@@ -54,17 +54,8 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
     // --- Identificação ---
     pnlIdentificacao = PCUPOM;
     QWidget *p = PCUPOM;
-    auto *doc = new QWidget(p);
-    auto *dl = new QHBoxLayout(doc);
-    dl->setContentsMargins(0, 0, 0, 0);
-    edtCPF = new DBEdit(m_cfg.ds, QStringLiteral("CPF"), doc);
-    edtCPF->setObjectName(QStringLiteral("edtCPF"));
-    btnConsultaCPF = new QToolButton(doc);
-    btnConsultaCPF->setObjectName(QStringLiteral("btnConsultaCPF"));
-    btnConsultaCPF->setText(QStringLiteral("..."));
-    dl->addWidget(edtCPF, 1);
-    dl->addWidget(btnConsultaCPF);
-    adicionaLinha(p, QStringLiteral("C.P.F"), doc);
+    edtCPF = caixaDocumento(p, QStringLiteral("C.P.F"), QStringLiteral("CPF"), QStringLiteral("edtCPF"),
+                            QStringLiteral("btnConsultaCPF"), &btnConsultaCPF);
     edtNOME = campo(QStringLiteral("Nome Completo"), QStringLiteral("NOME"), QStringLiteral("edtNOME"));
     edtRG = campo(QStringLiteral(" R.G"), QStringLiteral("RG"), QStringLiteral("edtRG"));
     edtATIVO = campo(QStringLiteral("Ativo"), QStringLiteral("ATIVO"), QStringLiteral("edtATIVO"));
@@ -75,30 +66,22 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
     edtVL_COMISSAO = campo(QStringLiteral("% Comissão"), QStringLiteral("VL_COMISSAO"), QStringLiteral("edtVL_COMISSAO"));
 
     // --- Endereço ---
-    pnlEndereco = novoPainel(QStringLiteral("pnlEndereco"));
-    corpo()->addWidget(pnlEndereco);
-    edtCEP = campo(QStringLiteral("Cep"), QStringLiteral("CEP"), QStringLiteral("edtCEP"), false, pnlEndereco);
-    comboUF(pnlEndereco, QStringLiteral("UF"), QStringLiteral("UF"), QStringLiteral("cbUF"));
-    edtCODIGO_MUNIC = campo(QStringLiteral("Cód Cidade"), QStringLiteral("CODIGO_MUNIC"),
-                            QStringLiteral("edtCODIGO_MUNIC"), true, pnlEndereco);
-    edtCIDADE = campo(QStringLiteral("Nome da Cidade"), QStringLiteral("CIDADE"), QStringLiteral("edtCIDADE"), true,
-                      pnlEndereco);
-    edtENDERECO = campo(QStringLiteral("Logradouro(Endereço)"), QStringLiteral("ENDERECO"),
-                        QStringLiteral("edtENDERECO"), false, pnlEndereco);
-    edtNUMERO = campo(QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("edtNUMERO"), false, pnlEndereco);
-    edtCOMPLEMENTO = campo(QStringLiteral("Complemento"), QStringLiteral("COMPLEMENTO"),
-                           QStringLiteral("edtCOMPLEMENTO"), false, pnlEndereco);
-    edtBAIRRO = campo(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), QStringLiteral("edtBAIRRO"), false, pnlEndereco);
+    const Endereco end = painelEndereco();
+    pnlEndereco = end.painel;
+    edtCEP = end.cep;
+    edtCODIGO_MUNIC = end.codigoMunic;
+    edtCIDADE = end.cidade;
+    edtENDERECO = end.endereco;
+    edtNUMERO = end.numero;
+    edtCOMPLEMENTO = end.complemento;
+    edtBAIRRO = end.bairro;
 
     // --- Telefones ---
-    pnlTelefones = novoPainel(QStringLiteral("pnlTelefones"));
-    corpo()->addWidget(pnlTelefones);
-    edtTELEFONE = campo(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false,
-                        pnlTelefones);
-    edtCELULAR = campo(QStringLiteral("Celular"), QStringLiteral("CELULAR"), QStringLiteral("edtCELULAR"), false,
-                       pnlTelefones);
-    edtWHATSAPP = campo(QStringLiteral("WhatsApp"), QStringLiteral("WHATSAPP"), QStringLiteral("edtWHATSAPP"), false,
-                        pnlTelefones);
+    const Telefones tel = painelTelefones(QStringLiteral("Residencial"));
+    pnlTelefones = tel.painel;
+    edtTELEFONE = tel.telefone;
+    edtCELULAR = tel.celular;
+    edtWHATSAPP = tel.whatsapp;
 
     // --- Datas (stays open in browse state) ---
     pnlDatas = novoPainel(QStringLiteral("pnlDatas"), false);
@@ -132,12 +115,6 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
     aoSair(edtEMAIL, [this] {
         foca(edtID_LOJA);
         return true;
-    });
-    campoTelefone(edtTELEFONE, QStringLiteral("TELEFONE"), true);
-    aoEntrar(edtCELULAR, [this] { edtCELULAR->setEditMask(QStringLiteral("(##)#####-####")); });
-    aoEntrar(edtWHATSAPP, [this] {
-        gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));
-        edtWHATSAPP->setEditMask(QStringLiteral("(##)#####-####"));
     });
 
     Lookup l;

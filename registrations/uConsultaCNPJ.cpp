@@ -6,13 +6,8 @@
 #include "platform/widgets/Panels.h"
 #include "registrations/uPessoasComum.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using tramel::dataset::ClientDataSet;
@@ -20,52 +15,18 @@ using namespace tramel::registrations;
 
 TfrmConsultaCNPJ *frmConsultaCNPJ = nullptr;
 
-TfrmConsultaCNPJ::TfrmConsultaCNPJ(QWidget *parent) : QDialog(parent)
+TfrmConsultaCNPJ::TfrmConsultaCNPJ(QWidget *parent)
+    : TfrmConsultaDocumento(QStringLiteral("frmConsultaCNPJ"), QStringLiteral("Consulta CNPJ"), parent)
 {
-    setObjectName(QStringLiteral("frmConsultaCNPJ"));
-    setWindowTitle(QStringLiteral("Consulta CNPJ"));
     if (!frmConsultaCNPJ)
         frmConsultaCNPJ = this;
 
     auto *root = new QVBoxLayout(this);
-    auto *frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *fl = new QVBoxLayout(frame);
-    m_imagem = new QLabel(frame);
-    m_imagem->setObjectName(QStringLiteral("imgCaptcha"));
-    m_imagem->setMinimumSize(240, 70);
-    m_imagem->setScaledContents(true);
-    m_imagem->setAlignment(Qt::AlignCenter);
-    fl->addWidget(m_imagem);
-    m_atualizar = new QLabel(QStringLiteral("<a href=\"#\">Atualizar Captcha</a>"), frame);
-    m_atualizar->setObjectName(QStringLiteral("lblAtualizarCaptcha"));
-    m_atualizar->setAlignment(Qt::AlignCenter);
-    connect(m_atualizar, &QLabel::linkActivated, this, [this] { AtualizarCaptcha(); });
-    fl->addWidget(m_atualizar);
-    root->addWidget(frame);
-
-    m_semCaptcha = new QLabel(QStringLiteral("Este serviço não pede captcha: clique em Consultar."), this);
-    m_semCaptcha->setObjectName(QStringLiteral("lblSemCaptcha"));
-    m_semCaptcha->setVisible(false);
-    root->addWidget(m_semCaptcha);
-
-    m_lblCaptcha = new QLabel(QStringLiteral("Digite o Captcha"), this);
-    root->addWidget(m_lblCaptcha);
-    m_captcha = new QLineEdit(this);
-    m_captcha->setObjectName(QStringLiteral("edtCaptcha"));
-    m_captcha->setMaxLength(20);
+    adicionaImagem(root);
+    adicionaCaptcha(root);
     connect(m_captcha, &QLineEdit::returnPressed, this, [this] { Consultar(); });
-    root->addWidget(m_captcha);
-    m_consultar = new QPushButton(QStringLiteral("Consultar"), this);
-    m_consultar->setObjectName(QStringLiteral("btnConsultar"));
-    m_consultar->setAutoDefault(false);
-    connect(m_consultar, &QPushButton::clicked, this, [this] { Consultar(); });
-    root->addWidget(m_consultar);
-
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, [this] { AtualizarCaptcha(); });
+    adicionaConsultar(root);
+    iniciaAtualizacao([this] { AtualizarCaptcha(); });
 }
 
 TfrmConsultaCNPJ::~TfrmConsultaCNPJ()
@@ -89,30 +50,14 @@ tramel::web::CnpjLookup *TfrmConsultaCNPJ::lookup()
 void TfrmConsultaCNPJ::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    m_timer->start();
+    agendaAtualizacao();
 }
 
 void TfrmConsultaCNPJ::AtualizarCaptcha()
 {
     tramel::web::CnpjLookup *l = lookup();
-    const bool pede = l->needsCaptcha();
-    m_imagem->parentWidget()->setVisible(pede);
-    m_lblCaptcha->setVisible(pede);
-    m_captcha->setVisible(pede);
-    m_semCaptcha->setVisible(!pede);
-    m_captcha->clear();
-    if (!pede) {
+    if (!mostraCaptcha(l->needsCaptcha(), [l] { return l->fetchCaptcha(); }))
         m_consultar->setFocus();
-        return;
-    }
-    const tramel::web::CaptchaResult r = l->fetchCaptcha();
-    if (!r.ok) {
-        m_imagem->clear();
-        tramel::ui::showMessage(r.errorMessage);
-    } else {
-        m_imagem->setPixmap(QPixmap::fromImage(r.image));
-    }
-    m_captcha->setFocus();
 }
 
 ClientDataSet *TfrmConsultaCNPJ::DataSetDoChamador(const QString &chamador)
@@ -152,12 +97,9 @@ void TfrmConsultaCNPJ::Consultar()
     if (!cds || !cds->active())
         return;
     tramel::web::CnpjLookup *l = lookup();
-    const QString captcha = m_captcha->text().trimmed();
-    if (l->needsCaptcha() && captcha.isEmpty()) {
-        tramel::ui::showMessage(tramel::web::kCaptchaVazio);
-        m_captcha->setFocus();
+    if (captchaFaltando(l->needsCaptcha()))
         return;
-    }
+    const QString captcha = m_captcha->text().trimmed();
     const QString cnpj = lerTexto(cds, CampoCnpj(ClienteFornecedor));
     const tramel::web::CnpjResult r = l->lookup(cnpj, captcha);
     if (!r.ok) {
@@ -173,9 +115,7 @@ void TfrmConsultaCNPJ::Consultar()
 void TfrmConsultaCNPJ::Preenche(const QString &chamador, const tramel::web::CnpjResult &r)
 {
     ClientDataSet *cds = DataSetDoChamador(chamador);
-    if (!cds || !cds->active())
-        return;
-    if (cds->state() == ClientDataSet::State::Browse && !cds->edit())
+    if (!registroEditavel(cds))
         return;
     auto poe = [cds](const char *campo, const QString &v) { gravaTexto(cds, QString::fromLatin1(campo), v); };
     const bool cliente = chamador == QLatin1String("Cliente");

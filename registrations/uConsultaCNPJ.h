@@ -13,8 +13,8 @@
 // stays open. The captcha picture is decoded in memory (no file is written).
 
 #include "platform/web/DocumentLookup.h"
+#include "registrations/pattern/TfrmConsultaDocumento.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLabel;
@@ -24,7 +24,7 @@ class QTimer;
 
 namespace tramel::dataset { class ClientDataSet; }
 
-class TfrmConsultaCNPJ : public QDialog {
+class TfrmConsultaCNPJ : public tramel::registrations::TfrmConsultaDocumento {
     Q_OBJECT
 public:
     explicit TfrmConsultaCNPJ(QWidget *parent = nullptr);
@@ -33,11 +33,9 @@ public:
     // "Cliente", "Fornecedor", "Empresa" or "Transportadora".
     QString ClienteFornecedor;
 
-    // Loads a new captcha picture ("Atualizar Captcha"); clears and focuses
-    // the captcha box.
-    void AtualizarCaptcha();
+    void AtualizarCaptcha() override;
     // "Consultar" (also Enter in the captcha box).
-    void Consultar();
+    void Consultar() override;
     // The field the caller focuses after a successful lookup ("INSC_RG",
     // "DT_CADASTRO", "INS_EST"; empty for carriers).
     QString CampoFoco() const;
@@ -52,23 +50,12 @@ public:
     // Replaces the service (tests; normally read from the settings when shown).
     void setLookup(std::unique_ptr<tramel::web::CnpjLookup> lookup);
 
-    QLabel *imgCaptcha() const { return m_imagem; }
-    QLineEdit *edtCaptcha() const { return m_captcha; }
-    QLabel *lblSemCaptcha() const { return m_semCaptcha; }
-
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
     tramel::web::CnpjLookup *lookup();
     std::unique_ptr<tramel::web::CnpjLookup> m_lookup;
-    QLabel *m_imagem = nullptr;
-    QLabel *m_atualizar = nullptr;
-    QLabel *m_semCaptcha = nullptr;
-    QLabel *m_lblCaptcha = nullptr;
-    QLineEdit *m_captcha = nullptr;
-    QPushButton *m_consultar = nullptr;
-    QTimer *m_timer = nullptr;
 };
 
 // The first instance while it lives (the one created at start-up, when any).

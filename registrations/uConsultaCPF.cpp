@@ -8,12 +8,8 @@
 #include "platform/widgets/Panels.h"
 #include "registrations/uPessoasComum.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using tramel::dataset::ClientDataSet;
@@ -21,10 +17,9 @@ using namespace tramel::registrations;
 
 TfrmConsultaCPF *frmConsultaCPF = nullptr;
 
-TfrmConsultaCPF::TfrmConsultaCPF(QWidget *parent) : QDialog(parent)
+TfrmConsultaCPF::TfrmConsultaCPF(QWidget *parent)
+    : TfrmConsultaDocumento(QStringLiteral("frmConsultaCPF"), QStringLiteral("Consulta CPF"), parent)
 {
-    setObjectName(QStringLiteral("frmConsultaCPF"));
-    setWindowTitle(QStringLiteral("Consulta CPF"));
     if (!frmConsultaCPF)
         frmConsultaCPF = this;
 
@@ -40,44 +35,13 @@ TfrmConsultaCPF::TfrmConsultaCPF(QWidget *parent) : QDialog(parent)
     m_nascimento->setEditMask(QStringLiteral("!99/99/0000;1;_"));
     root->addWidget(m_nascimento);
 
-    m_semCaptcha = new QLabel(QStringLiteral("Este serviço não pede captcha: clique em Consultar."), this);
-    m_semCaptcha->setObjectName(QStringLiteral("lblSemCaptcha"));
-    m_semCaptcha->setVisible(false);
-    root->addWidget(m_semCaptcha);
-    m_lblCaptcha = new QLabel(QStringLiteral("Digite o Captcha"), this);
-    root->addWidget(m_lblCaptcha);
-    m_captcha = new QLineEdit(this);
-    m_captcha->setObjectName(QStringLiteral("edtCaptcha"));
-    m_captcha->setMaxLength(20);
-    root->addWidget(m_captcha);
-
-    auto *frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *fl = new QVBoxLayout(frame);
-    m_imagem = new QLabel(frame);
-    m_imagem->setObjectName(QStringLiteral("imgCaptcha"));
-    m_imagem->setMinimumSize(240, 70);
-    m_imagem->setScaledContents(true);
-    fl->addWidget(m_imagem);
-    m_atualizar = new QLabel(QStringLiteral("<a href=\"#\">Atualizar Captcha</a>"), frame);
-    m_atualizar->setObjectName(QStringLiteral("lblAtualizarCaptcha"));
-    m_atualizar->setAlignment(Qt::AlignCenter);
-    connect(m_atualizar, &QLabel::linkActivated, this, [this] { AtualizarCaptcha(); });
-    fl->addWidget(m_atualizar);
-    root->addWidget(frame);
-
-    m_consultar = new QPushButton(QStringLiteral("Consultar"), this);
-    m_consultar->setObjectName(QStringLiteral("btnConsultar"));
-    m_consultar->setAutoDefault(false);
-    connect(m_consultar, &QPushButton::clicked, this, [this] { Consultar(); });
-    root->addWidget(m_consultar);
+    adicionaCaptcha(root);
+    adicionaImagem(root);
+    adicionaConsultar(root);
 
     tramel::widgets::installEnterMovesFocus(this);
 
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    iniciaAtualizacao([this] {
         AtualizarCaptcha();
         m_nascimento->setFocus();
     });
@@ -121,7 +85,7 @@ void TfrmConsultaCPF::showEvent(QShowEvent *e)
     m_nascimento->clear();
     m_cpf->setText(lerTexto(cds, ClienteVendedor == QLatin1String("Cliente") ? QStringLiteral("CNPJ_CPF")
                                                                               : QStringLiteral("CPF")));
-    m_timer->start();
+    agendaAtualizacao();
 }
 
 void TfrmConsultaCPF::done(int r)
@@ -133,33 +97,15 @@ void TfrmConsultaCPF::done(int r)
 void TfrmConsultaCPF::AtualizarCaptcha()
 {
     tramel::web::CpfLookup *l = lookup();
-    const bool pede = l->needsCaptcha();
-    m_imagem->parentWidget()->setVisible(pede);
-    m_lblCaptcha->setVisible(pede);
-    m_captcha->setVisible(pede);
-    m_semCaptcha->setVisible(!pede);
-    m_captcha->clear();
-    if (!pede)
-        return;
-    const tramel::web::CaptchaResult r = l->fetchCaptcha();
-    if (!r.ok) {
-        m_imagem->clear();
-        tramel::ui::showMessage(r.errorMessage);
-    } else {
-        m_imagem->setPixmap(QPixmap::fromImage(r.image));
-    }
-    m_captcha->setFocus();
+    mostraCaptcha(l->needsCaptcha(), [l] { return l->fetchCaptcha(); });
 }
 
 void TfrmConsultaCPF::Consultar()
 {
     tramel::web::CpfLookup *l = lookup();
-    const QString captcha = m_captcha->text().trimmed();
-    if (l->needsCaptcha() && captcha.isEmpty()) {
-        tramel::ui::showMessage(tramel::web::kCaptchaVazio);
-        m_captcha->setFocus();
+    if (captchaFaltando(l->needsCaptcha()))
         return;
-    }
+    const QString captcha = m_captcha->text().trimmed();
     bool ok = false;
     const QDate nascimento = tramel::parseDate(m_nascimento->valueText(), &ok);
     const tramel::web::CpfResult r = l->lookup(m_cpf->text(), nascimento, captcha);
@@ -174,9 +120,7 @@ void TfrmConsultaCPF::Consultar()
 void TfrmConsultaCPF::Preenche(const QString &chamador, const tramel::web::CpfResult &r, const QDate &digitada)
 {
     ClientDataSet *cds = DataSetDoChamador(chamador);
-    if (!cds || !cds->active())
-        return;
-    if (cds->state() == ClientDataSet::State::Browse && !cds->edit())
+    if (!registroEditavel(cds))
         return;
     const QDate nascimento = r.nascimento.isValid() ? r.nascimento : digitada;
     if (chamador == QLatin1String("Cliente")) {

@@ -13,8 +13,8 @@
 // open. The captcha picture is decoded in memory (no file is written).
 
 #include "platform/web/DocumentLookup.h"
+#include "registrations/pattern/TfrmConsultaDocumento.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLabel;
@@ -25,7 +25,7 @@ class QTimer;
 namespace tramel::dataset { class ClientDataSet; }
 namespace tramel::widgets { class DBEdit; }
 
-class TfrmConsultaCPF : public QDialog {
+class TfrmConsultaCPF : public tramel::registrations::TfrmConsultaDocumento {
     Q_OBJECT
 public:
     explicit TfrmConsultaCPF(QWidget *parent = nullptr);
@@ -34,8 +34,8 @@ public:
     // "Cliente" or "Vendedor" (any other value is treated as "Vendedor").
     QString ClienteVendedor;
 
-    void AtualizarCaptcha();
-    void Consultar();
+    void AtualizarCaptcha() override;
+    void Consultar() override;
     // "INSC_RG" for clients, "RG" for representatives.
     QString CampoFoco() const;
 
@@ -47,9 +47,6 @@ public:
 
     QLineEdit *edtCPF() const { return m_cpf; }
     tramel::widgets::DBEdit *edtNascimento() const { return m_nascimento; }
-    QLineEdit *edtCaptcha() const { return m_captcha; }
-    QLabel *imgCaptcha() const { return m_imagem; }
-    QLabel *lblSemCaptcha() const { return m_semCaptcha; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -60,13 +57,6 @@ private:
     std::unique_ptr<tramel::web::CpfLookup> m_lookup;
     QLineEdit *m_cpf = nullptr;
     tramel::widgets::DBEdit *m_nascimento = nullptr;
-    QLineEdit *m_captcha = nullptr;
-    QLabel *m_lblCaptcha = nullptr;
-    QLabel *m_imagem = nullptr;
-    QLabel *m_atualizar = nullptr;
-    QLabel *m_semCaptcha = nullptr;
-    QPushButton *m_consultar = nullptr;
-    QTimer *m_timer = nullptr;
 };
 
 extern TfrmConsultaCPF *frmConsultaCPF;
