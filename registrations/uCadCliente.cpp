@@ -287,12 +287,7 @@ bool TfrmCadCliente::SaiDocumento()
 
 bool TfrmCadCliente::SaiCepCliente()
 {
-    const ResultadoCep r = SaiCep(preencheCepCliente);
-    if (r == ResultadoCep::ComEstado)
-        foca(edtNUMERO);
-    else if (r == ResultadoCep::SemEstado)
-        foca(cbUF);
-    return true;
+    return SaiCepPara(preencheCepCliente, edtNUMERO);
 }
 
 bool TfrmCadCliente::SaiEstado()

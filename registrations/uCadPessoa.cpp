@@ -188,6 +188,17 @@ void TfrmCadPessoa::bloqueiaUF(bool bloqueia)
         cbUF->setEnabled(!bloqueia);
 }
 
+bool TfrmCadPessoa::SaiCepPara(
+    const std::function<ResultadoCep(ClientDataSet *, const tramel::web::CepResult &)> &regra, QWidget *comEstado)
+{
+    const ResultadoCep r = SaiCep(regra);
+    if (r == ResultadoCep::ComEstado)
+        foca(comEstado);
+    else if (r == ResultadoCep::SemEstado)
+        foca(cbUF);
+    return true;
+}
+
 DBEdit *TfrmCadPessoa::caixaDocumento(QWidget *painel, const QString &rotulo, const QString &nomeCampo,
                                       const QString &objectName, const QString &nomeBotao, QToolButton **botao,
                                       QWidget **linha)

@@ -44,6 +44,11 @@ public:
     // `regra`; locks the state box when the state is known.
     ResultadoCep SaiCep(const std::function<ResultadoCep(tramel::dataset::ClientDataSet *, const tramel::web::CepResult &)> &regra);
 
+    // The same as an exit check: a state known sends the focus to
+    // `comEstado`, an address without one to the state box.
+    bool SaiCepPara(const std::function<ResultadoCep(tramel::dataset::ClientDataSet *, const tramel::web::CepResult &)> &regra,
+                    QWidget *comEstado);
+
     // "Informe o Estado" when the state is empty; else the municipalities of
     // the state in the search box; the chosen one's code and name go into
     // the record. True when one was chosen.

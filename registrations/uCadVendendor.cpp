@@ -172,12 +172,7 @@ bool TfrmCadVendedor::SaiDocumento()
 
 bool TfrmCadVendedor::SaiCepVendedor()
 {
-    const ResultadoCep r = SaiCep(preencheCepVendedor);
-    if (r == ResultadoCep::ComEstado)
-        foca(edtNUMERO);
-    else if (r == ResultadoCep::SemEstado)
-        foca(cbUF);
-    return true;
+    return SaiCepPara(preencheCepVendedor, edtNUMERO);
 }
 
 bool TfrmCadVendedor::SaiEstado()
