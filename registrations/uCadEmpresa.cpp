@@ -12,6 +12,7 @@
 #include "platform/web/CepLookup.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
+#include "registrations/uCadPessoa.h"
 #include "registrations/uConsultaCNPJ.h"
 #include "registrations/uPessoasComum.h"
 

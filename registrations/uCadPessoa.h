@@ -17,6 +17,11 @@ namespace tramel::widgets { class DBComboBox; class DBEdit; }
 
 namespace tramel::registrations {
 
+// The municipality picker of a state (the search box "Municipios" over the
+// state's municipalities). On a choice, and while `cds` is being edited,
+// writes CODIGO_MUNIC and the name into `campoCidade`; true then.
+bool EscolheMunicipio(tramel::dataset::ClientDataSet *cds, const QString &uf, const QString &campoCidade);
+
 class TfrmCadPessoa : public TfrmCadastroBase
 {
     Q_OBJECT
