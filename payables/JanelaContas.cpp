@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
@@ -287,6 +289,27 @@ FiltroGrupo criaFiltroGrupo(QWidget *janela, const ConfigFiltroGrupo &c, tramel:
     QObject::connect(f.BB_LOCALIZAR, &QPushButton::clicked, janela, std::move(localizar));
     QObject::connect(f.BB_IMPRIMIR, &QPushButton::clicked, janela, std::move(imprimir));
     return f;
+}
+
+bool saiGrupo(QLineEdit *codigo, QLabel *nome)
+{
+    if (codigo->text().trimmed().isEmpty())
+        return false;
+    return localizaGrupo(codigo, nome, kGrupoClienteNaoEncontrado, QStringLiteral("Grupo Cliente"));
+}
+
+QPushButton *barraSair(QDialog *janela, QBoxLayout *destino, QWidget *antes)
+{
+    auto *baixo = new QHBoxLayout;
+    if (antes)
+        baixo->addWidget(antes);
+    baixo->addStretch();
+    auto *sair = new QPushButton(QStringLiteral("Sai&r"), janela);
+    sair->setObjectName(QStringLiteral("BB_SAIR"));
+    baixo->addWidget(sair);
+    destino->addLayout(baixo);
+    QObject::connect(sair, &QPushButton::clicked, janela, &QDialog::reject);
+    return sair;
 }
 
 bool fornecedorEscolhido(const QComboBox *lista, qint64 *id, QString *nome)

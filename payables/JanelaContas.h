@@ -11,7 +11,9 @@
 
 #include "platform/dataset/FieldDef.h"
 
+class QBoxLayout;
 class QComboBox;
+class QDialog;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -93,6 +95,14 @@ struct FiltroGrupo {
 FiltroGrupo criaFiltroGrupo(QWidget *janela, const ConfigFiltroGrupo &c, tramel::dataset::ClientDataSet *fornecedores,
                             std::function<void()> aoSair, std::function<void()> localizar,
                             std::function<void()> imprimir);
+// The group box of such a filter, left: a code typed is looked up (the
+// attention box and the search when it is no group); true when it is one.
+// Nothing typed: nothing asked, false.
+inline const QString kGrupoClienteNaoEncontrado = QStringLiteral("   Grupo Cliente Não Encontrado      ");
+bool saiGrupo(QLineEdit *codigo, QLabel *nome);
+// The bottom row of a report window: `antes` (a navigator, or none), then
+// "Sai&r", which closes the window.
+QPushButton *barraSair(QDialog *janela, QBoxLayout *destino, QWidget *antes = nullptr);
 // The supplier chosen in such a drop-down: false when none.
 bool fornecedorEscolhido(const QComboBox *lista, qint64 *id, QString *nome);
 // Opens a report listing; nothing found says "Nenhum Registro Encontrado."

@@ -30,7 +30,6 @@ namespace w = tramel::widgets;
 
 namespace {
 
-const QString kGrupoNaoEncontrado = QStringLiteral("   Grupo Cliente Não Encontrado      ");
 const QString kMoeda = QStringLiteral("###,###0.00");
 
 QTableWidget *novaGrade(QWidget *pai, const QString &nome, const QStringList &titulos)
@@ -146,9 +145,7 @@ TfrmFechamento::~TfrmFechamento()
 
 void TfrmFechamento::edtCliExit()
 {
-    if (edtCli->text().trimmed().isEmpty())
-        return;
-    if (localizaGrupo(edtCli, lblCliente, kGrupoNaoEncontrado, QStringLiteral("Grupo Cliente")))
+    if (saiGrupo(edtCli, lblCliente))
         cbTinturaria->setFocus();
 }
 
@@ -176,7 +173,7 @@ void TfrmFechamento::Localizar()
         return;
     }
     // The code as typed must be a group (it may not have been looked up yet).
-    if (!localizaGrupo(edtCli, lblCliente, kGrupoNaoEncontrado, QStringLiteral("Grupo Cliente")))
+    if (!localizaGrupo(edtCli, lblCliente, kGrupoClienteNaoEncontrado, QStringLiteral("Grupo Cliente")))
         return;
     f.grupo = codigoDigitado(edtCli->text());
     if (cbTinturaria->currentIndex() < 0 || cbTinturaria->currentText().isEmpty()) {

@@ -27,10 +27,6 @@ namespace ui = tramel::ui;
 namespace w = tramel::widgets;
 namespace pay = tramel::payables;
 
-namespace {
-const QString kGrupoNaoEncontrado = QStringLiteral("   Grupo Cliente Não Encontrado      ");
-}
-
 TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRelProgramar"));
@@ -74,23 +70,11 @@ TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
     DBGrid1 = new w::DBGrid(abas);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(programar.ds);
-    QList<w::GridColumn> cols;
-    for (const char *f : {"MALHARIA", "ARTIGO", "NR_NF_REMESSA", "DT_EMISSAO", "QUANT_NF", "QUANT_PROGRAMADO", "R_SOCIAL"}) {
-        w::GridColumn c;
-        c.fieldName = QString::fromLatin1(f);
-        cols << c;
-    }
-    DBGrid1->setColumns(cols);
+    DBGrid1->setColumns({{"MALHARIA"}, {"ARTIGO"}, {"NR_NF_REMESSA"}, {"DT_EMISSAO"}, {"QUANT_NF"}, {"QUANT_PROGRAMADO"},
+                         {"R_SOCIAL"}});
     abas->addTab(DBGrid1, QStringLiteral("Programado / A Programar"));
     v->addWidget(abas, 1);
-    auto *baixo = new QHBoxLayout;
-    baixo->addStretch();
-    BB_SAIR = new QPushButton(QStringLiteral("Sai&r"), this);
-    BB_SAIR->setObjectName(QStringLiteral("BB_SAIR"));
-    baixo->addWidget(BB_SAIR);
-    v->addLayout(baixo);
-
-    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
+    BB_SAIR = pay::barraSair(this, v);
     w::installEnterMovesFocus(this);
     resize(1000, 600);
 }
@@ -103,19 +87,16 @@ TfrmRelProgramar::~TfrmRelProgramar()
 
 void TfrmRelProgramar::edtCliExit()
 {
-    if (edtCli->text().trimmed().isEmpty())
-        return;
-    pay::localizaGrupo(edtCli, lblCliente, kGrupoNaoEncontrado, QStringLiteral("Grupo Cliente"));
-    cbTinturaria->setFocus();
+    if (!edtCli->text().trimmed().isEmpty()) {
+        pay::saiGrupo(edtCli, lblCliente);
+        cbTinturaria->setFocus();
+    }
 }
 
 FiltroProgramar TfrmRelProgramar::filtro(bool *ok) const
 {
     FiltroProgramar f;
-    bool valido = true;
-    f.grupo = pay::codigoDigitado(edtCli->text(), &valido);
-    if (ok)
-        *ok = valido;
+    f.grupo = pay::codigoDigitado(edtCli->text(), ok);
     pay::fornecedorEscolhido(cbTinturaria, &f.tinturaria, &f.nomeTinturaria);
     return f;
 }

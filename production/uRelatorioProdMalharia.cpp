@@ -28,10 +28,6 @@ namespace ui = tramel::ui;
 namespace w = tramel::widgets;
 namespace pay = tramel::payables;
 
-namespace {
-const QString kGrupoNaoEncontrado = QStringLiteral("   Grupo Cliente Não Encontrado      ");
-}
-
 TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRelatorioProdMalharia"));
@@ -74,26 +70,13 @@ TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(
     DBGrid1 = new w::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(relMalharia.ds);
-    QList<w::GridColumn> cols;
-    for (const char *f : {"NOME", "FIO", "NR_NOTA_FISCAL", "DT_EMISSAO", "QUANT", "QT_FAT", "SALDO", "PERCENTUAL", "CLIENTE"}) {
-        w::GridColumn c;
-        c.fieldName = QString::fromLatin1(f);
-        cols << c;
-    }
-    DBGrid1->setColumns(cols);
+    DBGrid1->setColumns({{"NOME"}, {"FIO"}, {"NR_NOTA_FISCAL"}, {"DT_EMISSAO"}, {"QUANT"}, {"QT_FAT"}, {"SALDO"},
+                         {"PERCENTUAL"}, {"CLIENTE"}});
     v->addWidget(DBGrid1, 1);
-    auto *baixo = new QHBoxLayout;
     auto *nav = new w::DBNavigator(this);
     nav->setObjectName(QStringLiteral("DBNavigator1"));
     nav->setDataSource(relMalharia.ds);
-    baixo->addWidget(nav);
-    baixo->addStretch();
-    BB_SAIR = new QPushButton(QStringLiteral("Sai&r"), this);
-    BB_SAIR->setObjectName(QStringLiteral("BB_SAIR"));
-    baixo->addWidget(BB_SAIR);
-    v->addLayout(baixo);
-
-    connect(BB_SAIR, &QPushButton::clicked, this, &QDialog::reject);
+    BB_SAIR = pay::barraSair(this, v, nav);
     w::installEnterMovesFocus(this);
     resize(1000, 600);
 }
@@ -106,19 +89,16 @@ TfrmRelatorioProdMalharia::~TfrmRelatorioProdMalharia()
 
 void TfrmRelatorioProdMalharia::edtCliExit()
 {
-    if (edtCli->text().trimmed().isEmpty())
-        return;
-    pay::localizaGrupo(edtCli, lblCliente, kGrupoNaoEncontrado, QStringLiteral("Grupo Cliente"));
-    cbMalharia->setFocus();
+    if (!edtCli->text().trimmed().isEmpty()) {
+        pay::saiGrupo(edtCli, lblCliente);
+        cbMalharia->setFocus();
+    }
 }
 
 FiltroEstoque TfrmRelatorioProdMalharia::filtro(bool *ok) const
 {
     FiltroEstoque f;
-    bool valido = true;
-    f.grupo = pay::codigoDigitado(edtCli->text(), &valido);
-    if (ok)
-        *ok = valido;
+    f.grupo = pay::codigoDigitado(edtCli->text(), ok);
     pay::fornecedorEscolhido(cbMalharia, &f.malharia, &f.nomeMalharia);
     return f;
 }
