@@ -9,8 +9,6 @@
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBMemo.h"
-#include "registrations/uConsultaCNPJ.h"
-#include "registrations/uConsultaCPF.h"
 #include "registrations/uExportaLojavel.h"
 
 #include <QDate>
@@ -327,19 +325,10 @@ void TfrmCadCliente::EnviarTodos()
 
 void TfrmCadCliente::ConsultaDocumento()
 {
-    if (!editando())
-        return;
-    if (lerTexto(cds(), QStringLiteral("TP_CLIENTE")) == QLatin1String("Juridica")) {
-        TfrmConsultaCNPJ dlg(this);
-        dlg.ClienteFornecedor = QStringLiteral("Cliente");
-        if (ui::execModal(&dlg) == QDialog::Accepted)
-            foca(edtINSC_RG);
-    } else {
-        TfrmConsultaCPF dlg(this);
-        dlg.ClienteVendedor = QStringLiteral("Cliente");
-        if (ui::execModal(&dlg) == QDialog::Accepted)
-            foca(edtINSC_RG);
-    }
+    if (lerTexto(cds(), QStringLiteral("TP_CLIENTE")) == QLatin1String("Juridica"))
+        consultaCnpj(QStringLiteral("Cliente"), edtINSC_RG);
+    else
+        consultaCpf(QStringLiteral("Cliente"), edtINSC_RG);
 }
 
 bool TfrmCadCliente::PesquisaGrupo()

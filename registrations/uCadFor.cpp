@@ -10,7 +10,6 @@
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBLookupComboBox.h"
 #include "platform/widgets/DBMemo.h"
-#include "registrations/uConsultaCNPJ.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -196,12 +195,7 @@ bool TfrmCadfor::ValidaGravacao()
 
 void TfrmCadfor::ConsultaCNPJ()
 {
-    if (!editando())
-        return;
-    TfrmConsultaCNPJ dlg(this);
-    dlg.ClienteFornecedor = QStringLiteral("Fornecedor");
-    if (ui::execModal(&dlg) == QDialog::Accepted)
-        foca(edtDT_CADASTRO);
+    consultaCnpj(QStringLiteral("Fornecedor"), edtDT_CADASTRO);
 }
 
 void TfrmCadfor::ExecutaPesquisa()

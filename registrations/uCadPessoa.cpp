@@ -8,6 +8,9 @@
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/FieldLink.h"
+#include "platform/ui/FormRegistry.h"
+#include "registrations/uConsultaCNPJ.h"
+#include "registrations/uConsultaCPF.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -237,6 +240,26 @@ DBEdit *TfrmCadPessoa::caixaDocumento(QWidget *painel, const QString &rotulo, co
     if (linha)
         *linha = doc;
     return e;
+}
+
+void TfrmCadPessoa::consultaCnpj(const QString &chamador, QWidget *foco)
+{
+    if (!editando())
+        return;
+    TfrmConsultaCNPJ dlg(this);
+    dlg.ClienteFornecedor = chamador;
+    if (tramel::ui::execModal(&dlg) == QDialog::Accepted && foco)
+        foca(foco);
+}
+
+void TfrmCadPessoa::consultaCpf(const QString &chamador, QWidget *foco)
+{
+    if (!editando())
+        return;
+    TfrmConsultaCPF dlg(this);
+    dlg.ClienteVendedor = chamador;
+    if (tramel::ui::execModal(&dlg) == QDialog::Accepted)
+        foca(foco);
 }
 
 TfrmCadPessoa::Endereco TfrmCadPessoa::painelEndereco()

@@ -86,6 +86,11 @@ protected:
                                             const QString &objectName, const QString &nomeBotao, QToolButton **botao,
                                             QWidget **linha = nullptr);
     Endereco painelEndereco();
+    // The CNPJ or CPF lookup dialog over this form's record (`chamador`: the
+    // caller as the dialog names it), only while the record is edited; a
+    // record filled sends the focus to `foco` (when given).
+    void consultaCnpj(const QString &chamador, QWidget *foco);
+    void consultaCpf(const QString &chamador, QWidget *foco);
     Telefones painelTelefones(const QString &rotuloTelefone);
 
     // Called after a successful save (export files).

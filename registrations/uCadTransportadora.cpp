@@ -7,7 +7,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
-#include "registrations/uConsultaCNPJ.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -131,11 +130,7 @@ bool TfrmCadTransportadora::SaiEstado()
 
 void TfrmCadTransportadora::ConsultaCNPJ()
 {
-    if (!editando())
-        return;
-    TfrmConsultaCNPJ dlg(this);
-    dlg.ClienteFornecedor = QStringLiteral("Transportadora");
-    ui::execModal(&dlg);
+    consultaCnpj(QStringLiteral("Transportadora"), nullptr);
 }
 
 void TfrmCadTransportadora::ExecutaPesquisa()

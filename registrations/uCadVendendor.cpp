@@ -7,7 +7,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
-#include "registrations/uConsultaCPF.h"
 #include "registrations/uExportaLojavel.h"
 
 #include <QDate>
@@ -193,12 +192,7 @@ void TfrmCadVendedor::EnviarTodos()
 
 void TfrmCadVendedor::ConsultaCPF()
 {
-    if (!editando())
-        return;
-    TfrmConsultaCPF dlg(this);
-    dlg.ClienteVendedor = QStringLiteral("Vendedor");
-    if (ui::execModal(&dlg) == QDialog::Accepted)
-        foca(edtRG);
+    consultaCpf(QStringLiteral("Vendedor"), edtRG);
 }
 
 bool TfrmCadVendedor::PesquisaLoja()
