@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "payables/FiltroContas.h"
-#include "payables/JanelaContas.h"
+#include "payables/janelas/JanelaContas.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Connection.h"

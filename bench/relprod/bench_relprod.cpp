@@ -22,7 +22,7 @@
 #include "platform/dataset/Connection.h"
 #include "platform/report/Document.h"
 #include "production/RelProdMalharia.h"
-#include "production/uRelatorioProdMalharia.h"
+#include "production/janelas/uRelatorioProdMalharia.h"
 #include "tests/support/AmbienteTeste.h"
 
 using namespace tramel;

@@ -15,9 +15,9 @@
 
 #include <memory>
 
-#include "app/Startup.h"
-#include "app/uMenu.h"
-#include "app/uSenha.h"
+#include "app/janelas/Startup.h"
+#include "app/janelas/uMenu.h"
+#include "app/janelas/uSenha.h"
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/config/Settings.h"

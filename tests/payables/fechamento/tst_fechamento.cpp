@@ -16,9 +16,9 @@
 
 #include "data/uDM.h"
 #include "payables/Fechamento.h"
-#include "payables/JanelaContas.h"
-#include "payables/RegistroContas.h"
-#include "payables/uFechamento.h"
+#include "payables/janelas/JanelaContas.h"
+#include "payables/janelas/RegistroContas.h"
+#include "payables/janelas/uFechamento.h"
 #include "platform/config/Settings.h"
 #include "platform/report/Document.h"
 #include "platform/ui/FormRegistry.h"

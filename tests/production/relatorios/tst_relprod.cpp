@@ -18,7 +18,7 @@
 #include "platform/report/Document.h"
 #include "platform/ui/Messages.h"
 #include "production/RelProdMalharia.h"
-#include "production/uRelatorioProdMalharia.h"
+#include "production/janelas/uRelatorioProdMalharia.h"
 #include "tests/support/AmbienteTeste.h"
 #include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
-#include "registrations/Registro.h"
-#include "registrations/pattern/TfrmCadastroBase.h"
+#include "registrations/janelas/Registro.h"
+#include "registrations/janelas/pattern/TfrmCadastroBase.h"
 #include "tests/support/AmbienteTeste.h"
 #include "tests/support/TestDb.h"
 
