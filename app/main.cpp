@@ -2,7 +2,7 @@
 #include <QTextStream>
 #include <cstring>
 
-#include "app/Startup.h"
+#include "app/janelas/Startup.h"
 #include "app/Versao.h"
 
 int main(int argc, char **argv)

@@ -53,6 +53,58 @@ void caixa(Band &b, double x, double y, double w, const QString &rotulo, const Q
     b.label({x + 1 + wr, y + 1, w - wr - 2, 5}, label).bold(negrito);
 }
 
+// The header row of the note with key `id` (blanks when there is none),
+// every value a label of the report under `nomes`.
+QVector<QVariant> cabecalho(Report &r, const QString &sql, qint64 id, const QStringList &nomes, bool *encontrada)
+{
+    const auto linhas = le(sql, {id});
+    *encontrada = !linhas.isEmpty();
+    const QVector<QVariant> h = *encontrada ? linhas.first() : QVector<QVariant>(nomes.size());
+    for (int i = 0; i < nomes.size(); ++i)
+        r.setLabel(nomes[i], txt(h[i]));
+    return h;
+}
+
+void itens(MemoryData &m, const QString &sql, qint64 id)
+{
+    for (const auto &l : le(sql, {id}))
+        m.addRow(QVariantList(l.begin(), l.end()));
+}
+
+// A4 landscape, the footer, one section over `itens` whose title band is
+// `altura` mm high and starts with `titulo` in large type.
+Section &corpo(Report &r, MemoryData *itens, const QString &titulo, double altura)
+{
+    r.page = PageSetup::a4(QPageLayout::Landscape, 10);
+    r.title = titulo;
+    const double largura = r.page.printableWidth();
+    rodape(r, largura);
+    Section &s = r.addSection(itens);
+    s.emptyText.clear();
+    s.title.height = altura;
+    s.title.text({0, 0, largura, 9}, titulo).bold().size(16).align(Align::Center);
+    return s;
+}
+
+// The items' table: a framed header of captions over one row per item.
+struct Coluna {
+    const char *titulo;
+    const char *campo;
+    double x, w;
+    Align a;
+    const char *fmt;
+};
+void colunas(Section &s, double largura, std::initializer_list<Coluna> cols)
+{
+    s.columnHeader.height = 7;
+    s.columnHeader.box({0, 0, largura, 7});
+    s.detail.height = 5;
+    for (const Coluna &c : cols) {
+        s.columnHeader.text({c.x + 0.5, 1, c.w - 1, 5}, QString::fromUtf8(c.titulo)).bold().size(8).align(c.a);
+        s.detail.field({c.x + 0.5, 0, c.w - 1, 5}, QString::fromLatin1(c.campo), QString::fromLatin1(c.fmt)).size(8).align(c.a);
+    }
+}
+
 } // namespace
 
 QString RelProgramacao::linhaSaldo(int qtRolos, int qtPrgRolos, const QString &kgRestantes)
@@ -70,11 +122,12 @@ RelProgramacao::RelProgramacao(qint64 idPrg)
                QStringLiteral("TUBULAR"), QStringLiteral("CORTA_AUREOLAS")})
 {
     Report &r = report;
-    r.page = PageSetup::a4(QPageLayout::Landscape, 10);
-    r.title = QStringLiteral("PLANILHA DE PROGRAMAÇÃO ");
+    Section &s = corpo(r, &m_itens, QStringLiteral("PLANILHA DE PROGRAMAÇÃO "), 52);
     const double W = r.page.printableWidth(); // 277 mm
 
-    const auto cab = le(QStringLiteral("SELECT C.R_SOCIAL, T.NOME_TRANSPORTADORA, RP.ESTAMPADO, RP.TIPO_ESTAMPA, C.CNPJ_CPF,"
+    const QVector<QVariant> h = cabecalho(
+        r,
+        QStringLiteral("SELECT C.R_SOCIAL, T.NOME_TRANSPORTADORA, RP.ESTAMPADO, RP.TIPO_ESTAMPA, C.CNPJ_CPF,"
                                        " C.INSC_RG, C.ENDERECO, C.NUMERO, RP.NR_NOTA, RP.QT_ROLOS, RP.DT_EMISSAO,"
                                        " C.COMPLEMENTO, C.BAIRRO, M.NOME, M.UF, RP.ID_LOTE, RP.OBS, RP.QT_PRG_ROLOS"
                                        " FROM TB_PRG_TINTURARIA RP"
@@ -82,14 +135,10 @@ RelProgramacao::RelProgramacao(qint64 idPrg)
                                        " JOIN TB_CLIENTE C ON (C.ID_CLIENTE = RP.ID_CLIENTE)"
                                        " LEFT OUTER JOIN TB_MUNICIPIOS M ON (M.CODIGO_MUNIC = C.CODIGO_MUNIC)"
                                        " WHERE RP.ID_PRG_TINTURARIA = ?"),
-                        {idPrg});
-    m_encontrada = !cab.isEmpty();
-    QVector<QVariant> h = m_encontrada ? cab.first() : QVector<QVariant>(18);
-    const QStringList nomes = {"CLIENTE", "NOME_TRANSPORTADORA", "ESTAMPADO", "TIPO_ESTAMPA", "CNPJ_CPF", "INSC_RG",
-                               "ENDERECO", "NUMERO", "NR_NOTA", "QT_ROLOS", "DT_EMISSAO", "COMPLEMENTO", "BAIRRO",
-                               "CIDADE", "UF", "ID_LOTE", "OBS", "QT_PRG_ROLOS"};
-    for (int i = 0; i < nomes.size(); ++i)
-        r.setLabel(nomes[i], txt(h[i]));
+        idPrg,
+        {"CLIENTE", "NOME_TRANSPORTADORA", "ESTAMPADO", "TIPO_ESTAMPA", "CNPJ_CPF", "INSC_RG", "ENDERECO", "NUMERO",
+         "NR_NOTA", "QT_ROLOS", "DT_EMISSAO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "ID_LOTE", "OBS", "QT_PRG_ROLOS"},
+        &m_encontrada);
     const bool estampado = txt(h[2]) == QLatin1String("S");
     r.setLabel(QStringLiteral("TIPO"), estampado ? txt(h[3]) : QStringLiteral("SEM ESTAMPA"));
     const Decimal pesoLote = PesoDoLote(h[15].toLongLong());
@@ -97,23 +146,16 @@ RelProgramacao::RelProgramacao(qint64 idPrg)
     r.setLabel(QStringLiteral("SALDO"),
                linhaSaldo(h[9].toInt(), h[17].toInt(), TextoNumero(PesoRestante(idPrg))));
 
-    const auto itens = le(QStringLiteral("SELECT CC.CODIGO || ' - ' || CC.DESCRICAO, A.NOME_ARTIGO, A.COMPOSICAO, IP.QUANT,"
+    itens(m_itens, QStringLiteral("SELECT CC.CODIGO || ' - ' || CC.DESCRICAO, A.NOME_ARTIGO, A.COMPOSICAO, IP.QUANT,"
                                          " IP.PESO, A.LARGURA, A.GRAMATURA, IP.COD_ESTAMPA, IP.COD_VARIANTE, A.FELPAR,"
                                          " A.TUBULAR, A.CORTA_AUREOLAS"
                                          " FROM TB_ITEM_PRG IP"
                                          " JOIN TB_ARTIGO A ON (A.ID_ARTIGO = IP.ID_ARTIGO)"
                                          " JOIN TB_CORES CC ON (CC.ID_CORES = IP.ID_CORES)"
                                          " WHERE IP.ID_PRG_TINTURARIA = ? ORDER BY IP.ID_ITEM_PRG"),
-                          {idPrg});
-    for (const auto &l : itens)
-        m_itens.addRow(QVariantList(l.begin(), l.end()));
-    rodape(r, W);
+          idPrg);
 
-    Section &s = r.addSection(&m_itens);
-    s.emptyText.clear();
     Band &t = s.title;
-    t.height = 52;
-    t.text({0, 0, W, 9}, QStringLiteral("PLANILHA DE PROGRAMAÇÃO ")).bold().size(16).align(Align::Center);
     caixa(t, 0, 11, 140, QStringLiteral("Cliente :"), QStringLiteral("CLIENTE"), true);
     caixa(t, 140, 11, 80, QStringLiteral("Transportadora"), QStringLiteral("NOME_TRANSPORTADORA"));
     caixa(t, 220, 11, W - 220, QStringLiteral("Tipo Estampa"), QStringLiteral("TIPO"));
@@ -134,8 +176,7 @@ RelProgramacao::RelProgramacao(qint64 idPrg)
     t.text({181, 40, 45, 5}, QStringLiteral("Data/ Hora Impressão :")).bold().size(8);
     t.printDateTime({227, 40, W - 228, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 
-    struct Col { const char *titulo; const char *campo; double x, w; Align a; const char *fmt; };
-    const Col cols[] = {
+    colunas(s, W, {
         {"Código/Cor", "COD_COR", 0, 40, Align::Left, ""},
         {"Descrição Artigo", "NOME_ARTIGO", 40, 45, Align::Left, ""},
         {"Composição", "COMPOSICAO", 85, 37, Align::Left, ""},
@@ -148,14 +189,7 @@ RelProgramacao::RelProgramacao(qint64 idPrg)
         {"Felpar", "FELPAR", 229, 15, Align::Center, ""},
         {"Tubular", "TUBULAR", 244, 16, Align::Center, ""},
         {"Corta Aur", "CORTA_AUREOLAS", 260, 17, Align::Center, ""},
-    };
-    s.columnHeader.height = 7;
-    s.columnHeader.box({0, 0, W, 7});
-    s.detail.height = 5;
-    for (const Col &c : cols) {
-        s.columnHeader.text({c.x + 0.5, 1, c.w - 1, 5}, QString::fromUtf8(c.titulo)).bold().size(8).align(c.a);
-        s.detail.field({c.x + 0.5, 0, c.w - 1, 5}, QString::fromLatin1(c.campo), QString::fromLatin1(c.fmt)).size(8).align(c.a);
-    }
+    });
 
     Band &f = s.summary;
     f.height = 30;
@@ -175,11 +209,12 @@ RelTingimento::RelTingimento(qint64 idTingimento)
                QStringLiteral("VL_TOTAL")})
 {
     Report &r = report;
-    r.page = PageSetup::a4(QPageLayout::Landscape, 10);
-    r.title = QStringLiteral("ESPELHO DA NOTA FISCAL  -   TINGIMENTO");
+    Section &s = corpo(r, &m_itens, QStringLiteral("ESPELHO DA NOTA FISCAL  -   TINGIMENTO"), 56);
     const double W = r.page.printableWidth();
 
-    const auto cab = le(QStringLiteral("SELECT C.R_SOCIAL, C.CNPJ_CPF, C.INSC_RG, C.ENDERECO, C.NUMERO, C.COMPLEMENTO,"
+    const QVector<QVariant> h = cabecalho(
+        r,
+        QStringLiteral("SELECT C.R_SOCIAL, C.CNPJ_CPF, C.INSC_RG, C.ENDERECO, C.NUMERO, C.COMPLEMENTO,"
                                        " C.BAIRRO, M.NOME, M.UF, FT.NOME, FT.CNPJ, FT.INS_EST, FT.ENDERECO, FT.NUMERO,"
                                        " FT.COMPLEMENTO, FT.BAIRRO, MT.NOME, MT.UF, RP.NR_NOTA_FISCAL, RP.TOTAL_ROLOS,"
                                        " RP.DT_EMISSAO, RP.VL_NOTA, RP.QUANT_FATURADO"
@@ -189,35 +224,24 @@ RelTingimento::RelTingimento(qint64 idTingimento)
                                        " LEFT OUTER JOIN TB_MUNICIPIOS M ON (M.CODIGO_MUNIC = C.CODIGO_MUNIC)"
                                        " LEFT OUTER JOIN TB_MUNICIPIOS MT ON (MT.CODIGO_MUNIC = FT.CODIGO_MUNIC)"
                                        " WHERE RP.ID_TINGIMENTO = ?"),
-                        {idTingimento});
-    m_encontrada = !cab.isEmpty();
-    QVector<QVariant> h = m_encontrada ? cab.first() : QVector<QVariant>(23);
-    const QStringList nomes = {"CLIENTE", "CNPJ_CPF", "INSC_RG", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO",
-                               "CIDADE", "UF", "TITURARIA", "CNPJ_TINT", "INSC_TINT", "END_TINT", "NUMERO_TINT",
-                               "COMP_TINT", "BAIRRO_TINT", "CIDADE_TINT", "UF_TINT", "NR_NOTA_FISCAL", "TOTAL_ROLOS",
-                               "DT_EMISSAO", "VL_NOTA", "QUANT_FATURADO"};
-    for (int i = 0; i < nomes.size(); ++i)
-        r.setLabel(nomes[i], txt(h[i]));
+        idTingimento,
+        {"CLIENTE", "CNPJ_CPF", "INSC_RG", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "TITURARIA",
+         "CNPJ_TINT", "INSC_TINT", "END_TINT", "NUMERO_TINT", "COMP_TINT", "BAIRRO_TINT", "CIDADE_TINT", "UF_TINT",
+         "NR_NOTA_FISCAL", "TOTAL_ROLOS", "DT_EMISSAO", "VL_NOTA", "QUANT_FATURADO"},
+        &m_encontrada);
     r.setLabel(QStringLiteral("VL_NOTA"), formatFloat(QStringLiteral("###,###0.00"), Decimal(h[21].value<Decimal>())));
     r.setLabel(QStringLiteral("QUANT_FATURADO"),
                formatFloat(QStringLiteral("###,###0.000"), Decimal(h[22].value<Decimal>())));
     r.setLabel(QStringLiteral("TOTAL_ROLOS"), QString::number(h[19].toLongLong()));
 
-    const auto itens = le(QStringLiteral("SELECT I.ID_ARTIGO, A.NOME_ARTIGO, CC.DESCRICAO, I.QT_ROLOS, I.QUANT_FATURADO,"
+    itens(m_itens, QStringLiteral("SELECT I.ID_ARTIGO, A.NOME_ARTIGO, CC.DESCRICAO, I.QT_ROLOS, I.QUANT_FATURADO,"
                                          " I.VL_UNIT, I.VL_TOTAL FROM TB_ITEM_TINGIMENTO I"
                                          " LEFT OUTER JOIN TB_ARTIGO A ON (A.ID_ARTIGO = I.ID_ARTIGO)"
                                          " LEFT OUTER JOIN TB_CORES CC ON (CC.ID_CORES = I.ID_CORES)"
                                          " WHERE I.ID_TINGIMENTO = ? ORDER BY I.ID_ITEM_TINGIMENTO"),
-                          {idTingimento});
-    for (const auto &l : itens)
-        m_itens.addRow(QVariantList(l.begin(), l.end()));
-    rodape(r, W);
+          idTingimento);
 
-    Section &s = r.addSection(&m_itens);
-    s.emptyText.clear();
     Band &t = s.title;
-    t.height = 56;
-    t.text({0, 0, W, 9}, QStringLiteral("ESPELHO DA NOTA FISCAL  -   TINGIMENTO")).bold().size(16).align(Align::Center);
     caixa(t, 0, 11, 140, QStringLiteral("Cliente :"), QStringLiteral("CLIENTE"), true);
     caixa(t, 140, 11, 70, QStringLiteral("CNPJ/CPF:"), QStringLiteral("CNPJ_CPF"));
     caixa(t, 210, 11, W - 210, QStringLiteral("Insc.Est-RG"), QStringLiteral("INSC_RG"));
@@ -243,8 +267,7 @@ RelTingimento::RelTingimento(qint64 idTingimento)
     t.text({0, 1, 45, 5}, QStringLiteral("Data/Hota Impressão :")).bold().size(8);
     t.printDateTime({0, 5, 45, 5}, QStringLiteral("dd/MM/yyyy hh:mm:ss")).size(8);
 
-    struct Col { const char *titulo; const char *campo; double x, w; Align a; const char *fmt; };
-    const Col cols[] = {
+    colunas(s, W, {
         {"Cód Artigo", "ID_ARTIGO", 0, 22, Align::Left, ""},
         {"Descrição Artigo", "NOME_ARTIGO", 22, 80, Align::Left, ""},
         {"Cor", "NOME_COR", 102, 60, Align::Left, ""},
@@ -252,14 +275,7 @@ RelTingimento::RelTingimento(qint64 idTingimento)
         {"Peso", "QUANT_FATURADO", 182, 30, Align::Right, "###,###0.000"},
         {"Vl. Unit", "VL_UNIT", 212, 30, Align::Right, "###,###0.000"},
         {"Vl. Total", "VL_TOTAL", 242, 35, Align::Right, "###,###0.00"},
-    };
-    s.columnHeader.height = 7;
-    s.columnHeader.box({0, 0, W, 7});
-    s.detail.height = 5;
-    for (const Col &c : cols) {
-        s.columnHeader.text({c.x + 0.5, 1, c.w - 1, 5}, QString::fromUtf8(c.titulo)).bold().size(8).align(c.a);
-        s.detail.field({c.x + 0.5, 0, c.w - 1, 5}, QString::fromLatin1(c.campo), QString::fromLatin1(c.fmt)).size(8).align(c.a);
-    }
+    });
     Band &f = s.summary;
     f.height = 14;
     f.line({0, 1}, {W, 1});

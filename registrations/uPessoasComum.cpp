@@ -2,7 +2,6 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/text/Accents.h"
 #include "platform/text/Documents.h"
@@ -191,26 +190,6 @@ QStringList siglasUF()
             QStringLiteral("MT"), QStringLiteral("MS"), QStringLiteral("RO"), QStringLiteral("AC"),
             QStringLiteral("AM"), QStringLiteral("RR"), QStringLiteral("AP"), QStringLiteral("SP"),
             QStringLiteral("PR"), QStringLiteral("SC"), QStringLiteral("RS")};
-}
-
-bool EscolheMunicipio(ClientDataSet *cds, const QString &uf, const QString &campoCidade)
-{
-    if (!DM->AbreDinamica(QStringLiteral("SELECT M.CODIGO_MUNIC, M.NOME, M.UF FROM TB_MUNICIPIOS M WHERE M.UF = :UF"),
-                          {uf}))
-        return false;
-    ClientDataSet *lista = DM->cdsDinamica;
-    lista->fieldByName(QStringLiteral("NOME")).setDisplayLabel(QStringLiteral("Municipios"));
-    lista->fieldByName(QStringLiteral("UF")).setDisplayLabel(QStringLiteral("Estado"));
-    if (!Pesquisa(lista, {QStringLiteral("NOME"), QStringLiteral("UF")}, {}, {0, 0}, QString(), QString(), QString(),
-                  QString(), QStringLiteral("Municipios"), QString())
-        || lista->isEmpty())
-        return false;
-    const auto st = cds->state();
-    if (st != ClientDataSet::State::Edit && st != ClientDataSet::State::Insert)
-        return false;
-    gravaTexto(cds, QStringLiteral("CODIGO_MUNIC"), lista->fieldByName(QStringLiteral("CODIGO_MUNIC")).asString());
-    gravaTexto(cds, campoCidade, lista->fieldByName(QStringLiteral("NOME")).asString());
-    return true;
 }
 
 } // namespace tramel::registrations

@@ -2,7 +2,8 @@
 // Routines shared by the client, supplier, carrier and sales-representative
 // forms and by the CNPJ/CPF lookup dialogs: writing texts cut to their
 // column, the municipality of a name and state, the address of a postal
-// code, the document checks and their messages.
+// code, the document checks and their messages. (The municipality picker,
+// a search box, is EscolheMunicipio beside the people forms' base.)
 //
 // Every value reaches SQL as a bound parameter.
 
@@ -76,10 +77,5 @@ bool procuraDuplicado(const QString &sql, const QString &documento, QString *cod
 
 // The state abbreviations of the state boxes, in their order.
 QStringList siglasUF();
-
-// The municipality picker of a state (the search box "Municipios" over the
-// state's municipalities). On a choice, and while `cds` is being edited,
-// writes CODIGO_MUNIC and the name into `campoCidade`; true then.
-bool EscolheMunicipio(tramel::dataset::ClientDataSet *cds, const QString &uf, const QString &campoCidade);
 
 } // namespace tramel::registrations

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "database/Database.h"
 #include "payables/Fechamento.h"
 #include "payables/RelFechamento.h"
 #include "platform/dataset/Connection.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/AmbienteTeste.h"
 
 using namespace tramel::payables;
 
@@ -36,7 +36,7 @@ double mediana(std::vector<double> v)
 bool exec(const QString &sql)
 {
     QString err;
-    if (!tramel::dataset::executeSql(QStringLiteral("bench"), sql, &err)) {
+    if (!tramel::dataset::executeSql(tramel::test::AmbienteTeste::conexaoVerifica(), sql, &err)) {
         std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(300)), qPrintable(err));
         return false;
     }
@@ -57,19 +57,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tramel::ui::MessageScript boxes;
-    QTemporaryDir dir;
-    tramel::db::ConnectionParams p;
-    p.database = dir.filePath(QStringLiteral("bench.fdb"));
-    p.user = QStringLiteral("SYSDBA");
-    p.password = QStringLiteral("masterkey");
-    QString err;
-    if (!tramel::db::createDatabase(p, QStringLiteral("LOJA"), &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
-        return 1;
-    }
-    QSqlDatabase db = tramel::dataset::addFirebirdConnection(QStringLiteral("bench"), p.database, p.user, p.password);
-    if (!db.open())
+    tramel::test::AmbienteTeste amb;
+    if (!amb.inicia())
         return 1;
     QElapsedTimer carga;
     carga.start();
@@ -142,11 +131,12 @@ int main(int argc, char **argv)
     Fechamento ano;
     for (const Caso &c : casos) {
         std::vector<double> tempos;
+        QString err;
         Fechamento r;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
-            if (!calculaFechamento(QStringLiteral("bench"), {1, 20, c.ini, c.fim}, &r, &err)) {
+            if (!calculaFechamento(tramel::test::AmbienteTeste::conexaoVerifica(), {1, 20, c.ini, c.fim}, &r, &err)) {
                 std::fprintf(stderr, "%s\n", qPrintable(err));
                 return 1;
             }
@@ -163,6 +153,5 @@ int main(int argc, char **argv)
     RelFechamento rel(ano, 0);
     const auto res = rel.run();
     std::printf("print of the year: %d pages  %8.1f ms\n", res.document.pageCount(), t.nsecsElapsed() / 1e6);
-    db.close();
     return 0;
 }

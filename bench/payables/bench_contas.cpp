@@ -14,13 +14,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "database/Database.h"
 #include "payables/FiltroContas.h"
-#include "payables/JanelaContas.h"
+#include "payables/janelas/JanelaContas.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Connection.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/AmbienteTeste.h"
 
 using namespace tramel::payables;
 
@@ -39,7 +39,7 @@ double mediana(std::vector<double> v)
 bool exec(const QString &sql)
 {
     QString err;
-    if (!tramel::dataset::executeSql(QStringLiteral("bench"), sql, &err)) {
+    if (!tramel::dataset::executeSql(tramel::test::AmbienteTeste::conexaoVerifica(), sql, &err)) {
         std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(err));
         return false;
     }
@@ -53,19 +53,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tramel::ui::MessageScript boxes;
-    QTemporaryDir dir;
-    tramel::db::ConnectionParams p;
-    p.database = dir.filePath(QStringLiteral("bench.fdb"));
-    p.user = QStringLiteral("SYSDBA");
-    p.password = QStringLiteral("masterkey");
-    QString err;
-    if (!tramel::db::createDatabase(p, QStringLiteral("LOJA"), &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
-        return 1;
-    }
-    QSqlDatabase db = tramel::dataset::addFirebirdConnection(QStringLiteral("bench"), p.database, p.user, p.password);
-    if (!db.open())
+    tramel::test::AmbienteTeste amb;
+    if (!amb.inicia())
         return 1;
     QElapsedTimer carga;
     carga.start();
@@ -98,7 +87,7 @@ int main(int argc, char **argv)
     std::printf("load %d titles: %.0f ms\n", kTitulos, carga.nsecsElapsed() / 1e6);
 
     QObject dono;
-    auto chain = tramel::dataset::makeChain(&dono, QStringLiteral("bench"), QStringLiteral("ContasPagar"),
+    auto chain = tramel::dataset::makeChain(&dono, tramel::test::AmbienteTeste::conexaoVerifica(), QStringLiteral("ContasPagar"),
                                             sqlBaseContas(), camposContas(),
                                             {.tableName = QStringLiteral("TB_CONTAS_PAGAR")});
     const QDate hoje = QDate::currentDate();
@@ -107,13 +96,13 @@ int main(int argc, char **argv)
     {
         // The bulk load left one change row per open title; the first sums of
         // every title fold them (once).
-        QSqlQuery q(db);
+        QSqlQuery q(amb.sql());
         q.exec(QStringLiteral("SELECT COUNT(*) FROM TB_CONTAS_PAGAR_ABERTO"));
         const qlonglong antes = q.next() ? q.value(0).toLongLong() : -1;
         QElapsedTimer t;
         t.start();
         SomasContas s;
-        somasContas(QStringLiteral("bench"), Combinacao::Todos, {}, hoje, &s);
+        somasContas(tramel::test::AmbienteTeste::conexaoVerifica(), Combinacao::Todos, {}, hoje, &s);
         const double ms = t.nsecsElapsed() / 1e6;
         q.exec(QStringLiteral("SELECT COUNT(*) FROM TB_CONTAS_PAGAR_ABERTO"));
         std::printf("first sums after the load: %.0f ms, folding %lld change rows into %lld\n", ms, antes,
@@ -148,7 +137,7 @@ int main(int argc, char **argv)
             }
             QElapsedTimer ts;
             ts.start();
-            somasContas(QStringLiteral("bench"), comb, c.f, hoje, &s);
+            somasContas(tramel::test::AmbienteTeste::conexaoVerifica(), comb, c.f, hoje, &s);
             somas.push_back(ts.nsecsElapsed() / 1e6);
             tempos.push_back(t.nsecsElapsed() / 1e6);
         }
@@ -170,6 +159,5 @@ int main(int argc, char **argv)
         std::printf("all titles, every row read     rows %6d  %8.1f ms\n", chain.cds->recordCount(), mediana(tempos));
     }
     chain.cds->close();
-    db.close();
     return 0;
 }

@@ -6,7 +6,7 @@
 //
 //   bench_pesquisa [--rows N]
 
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/Connection.h"
 #include "platform/ui/Messages.h"

@@ -6,9 +6,7 @@
 // times the totals blocks alone.
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -20,14 +18,12 @@
 
 #include "bench/report/MotorPdf.h"
 #include "data/uDM.h"
-#include "database/Database.h"
-#include "platform/config/Settings.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Connection.h"
 #include "platform/report/Document.h"
-#include "platform/ui/Messages.h"
 #include "production/RelProdMalharia.h"
-#include "production/uRelatorioProdMalharia.h"
+#include "production/janelas/uRelatorioProdMalharia.h"
+#include "tests/support/AmbienteTeste.h"
 
 using namespace tramel;
 using namespace tramel::production;
@@ -43,7 +39,7 @@ constexpr int kLinhasMotor = 50000;
 bool exec(const QString &sql)
 {
     QString err;
-    if (!tramel::dataset::executeSql(QStringLiteral("carga"), sql, &err)) {
+    if (!tramel::dataset::executeSql(tramel::test::AmbienteTeste::conexaoVerifica(), sql, &err)) {
         std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(err));
         return false;
     }
@@ -143,40 +139,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tramel::ui::MessageScript boxes;
-    QTemporaryDir cfg, dir;
-    tramel::db::ConnectionParams p;
-    p.database = dir.filePath(QStringLiteral("bench.fdb"));
-    p.user = QStringLiteral("SYSDBA");
-    p.password = QStringLiteral("masterkey");
-    QString err;
-    if (!tramel::db::createDatabase(p, QStringLiteral("LOJA"), &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
+    QTemporaryDir dir;
+    tramel::test::AmbienteTeste amb;
+    if (!amb.inicia())
         return 1;
-    }
     {
-        QSqlDatabase db = tramel::dataset::addFirebirdConnection(QStringLiteral("carga"), p.database, p.user, p.password);
-        if (!db.open())
-            return 1;
         QElapsedTimer t;
         t.start();
         if (!carga())
             return 1;
         std::printf("load %d yarn lines: %.0f ms\n", kItens, ms(t));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("carga"));
-
-    tramel::config::setConfigDir(cfg.path());
-    QFile ini(QDir(cfg.path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(("[SERVIDOR]\r\nDADOS=" + p.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    ini.close();
-    DM = new TDM;
-    if (!DM->DataModuleCreate()) {
-        std::fprintf(stderr, "data module\n");
-        return 1;
     }
 
     // Best of three of each, alternated so both see the same machine.
@@ -197,8 +169,7 @@ int main(int argc, char **argv)
             rel = r;
         bytesRel = QFileInfo(dir.filePath(QStringLiteral("estoque.pdf"))).size();
     }
-    delete DM;
-    DM = nullptr;
+    amb.encerra();
 
     const double porLinhaMotor = motor.total() / kLinhasMotor * 1000;
     const double porLinhaRel = rel.relatorio() / std::max(rel.linhas, 1) * 1000;

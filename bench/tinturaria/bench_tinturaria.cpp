@@ -6,20 +6,16 @@
 // transaction). Prints medians; asserts nothing.
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "platform/config/Settings.h"
 #include "data/uDM.h"
 #include "platform/dataset/Connection.h"
-#include "platform/ui/Messages.h"
 #include "production/Tingimento.h"
+#include "tests/support/AmbienteTeste.h"
 
 using namespace tramel;
 using namespace tramel::production;
@@ -44,25 +40,8 @@ bool run(const QString &sql)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    tramel::ui::MessageScript boxes;
-    QTemporaryDir dir;
-    tramel::db::ConnectionParams p;
-    p.database = dir.filePath(QStringLiteral("bench.fdb"));
-    p.user = QStringLiteral("SYSDBA");
-    p.password = QStringLiteral("masterkey");
-    QString err;
-    if (!tramel::db::createDatabase(p, QStringLiteral("LOJA"), &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
-        return 1;
-    }
-    tramel::config::setConfigDir(dir.path());
-    QFile ini(QDir(dir.path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    if (!ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(("[SERVIDOR]\r\nDADOS=" + p.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    ini.close();
-    DM = new TDM;
-    if (!DM->DataModuleCreate())
+    tramel::test::AmbienteTeste amb;
+    if (!amb.inicia())
         return 1;
 
     QElapsedTimer fill;
@@ -128,6 +107,5 @@ int main(int argc, char **argv)
                 median(lista), *std::max_element(lista.begin(), lista.end()));
     std::printf("save one received item with its bookkeeping: median %.2f ms, max %.2f ms\n", median(grava),
                 *std::max_element(grava.begin(), grava.end()));
-    delete DM;
     return 0;
 }

@@ -18,117 +18,103 @@ Element &Band::add(Element e)
     return elements.back();
 }
 
-Element &Band::text(const QRectF &r, const QString &t)
+namespace {
+Element elemento(Element::Kind kind, const QRectF &r)
 {
     Element e;
-    e.kind = Element::Kind::Text;
+    e.kind = kind;
     e.rect = r;
+    return e;
+}
+} // namespace
+
+Element &Band::text(const QRectF &r, const QString &t)
+{
+    Element &e = add(elemento(Element::Kind::Text, r));
     e.text = t;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::field(const QRectF &r, const QString &f, const QString &fmt)
 {
-    Element e;
-    e.kind = Element::Kind::Field;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::Field, r));
     e.field = f;
     e.format = fmt;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::label(const QRectF &r, const QString &labelName)
 {
-    Element e;
-    e.kind = Element::Kind::Label;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::Label, r));
     e.field = labelName;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::computed(const QRectF &r, std::function<QString(const BandContext &)> fn)
 {
-    Element e;
-    e.kind = Element::Kind::Computed;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::Computed, r));
     e.compute = std::move(fn);
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::sum(const QRectF &r, const QString &f, const QString &fmt, Scope s)
 {
-    Element e;
-    e.kind = Element::Kind::Sum;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::Sum, r));
     e.field = f;
     e.format = fmt;
     e.scope = s;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::count(const QRectF &r, Scope s)
 {
-    Element e;
-    e.kind = Element::Kind::Count;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::Count, r));
     e.scope = s;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::pageNumber(const QRectF &r, const QString &tmpl)
 {
-    Element e;
-    e.kind = Element::Kind::PageNumber;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::PageNumber, r));
     e.text = tmpl;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::printDateTime(const QRectF &r, const QString &fmt)
 {
-    Element e;
-    e.kind = Element::Kind::PrintDateTime;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::PrintDateTime, r));
     e.text = fmt;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::line(const QPointF &from, const QPointF &to, double w)
 {
-    Element e;
-    e.kind = Element::Kind::Line;
-    e.rect = QRectF(from, to);
+    Element &e = add(elemento(Element::Kind::Line, QRectF(from, to)));
     e.penWidth = w;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::box(const QRectF &r, double w, const QColor &fill)
 {
-    Element e;
-    e.kind = Element::Kind::Box;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::Box, r));
     e.penWidth = w;
     e.fill = fill;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::image(const QRectF &r, const QImage &img)
 {
-    Element e;
-    e.kind = Element::Kind::Image;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::Image, r));
     e.image = img;
-    return add(std::move(e));
+    return e;
 }
 
 Element &Band::barCode(const QRectF &r, const QString &f, BarCodeRenderer renderer)
 {
-    Element e;
-    e.kind = Element::Kind::BarCode;
-    e.rect = r;
+    Element &e = add(elemento(Element::Kind::BarCode, r));
     e.field = f;
     e.barCode = std::move(renderer);
-    return add(std::move(e));
+    return e;
 }
 
 Band &Band::addChild(double h)

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "data/uDM.h"
-#include "payables/JanelaContas.h"
+#include "payables/janelas/JanelaContas.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/Panels.h"

@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "data/uDM.h"
-#include "payables/JanelaContas.h"
+#include "payables/janelas/JanelaContas.h"
 #include "platform/core/Format.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/ui/Messages.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "platform/barcode/Ean13.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"

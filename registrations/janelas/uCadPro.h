@@ -4,7 +4,7 @@
 // within the group when the group is chosen; the bar code is checked (or
 // generated) and drawn; every save rewrites PRODUTOS.TXT with the product.
 
-#include "registrations/pattern/TfrmCadastroBase.h"
+#include "registrations/janelas/pattern/TfrmCadastroBase.h"
 
 class QComboBox;
 class QGroupBox;

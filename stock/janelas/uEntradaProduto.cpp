@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Connection.h"

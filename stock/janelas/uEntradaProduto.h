@@ -5,7 +5,7 @@
 // items, the values panel, the finalization into stock and the replica to
 // another store. The rules are in stock/EntradaNota.
 
-#include "registrations/pattern/TfrmCadastroBase.h"
+#include "registrations/janelas/pattern/TfrmCadastroBase.h"
 
 class QComboBox;
 class QGroupBox;

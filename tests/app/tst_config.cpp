@@ -8,7 +8,7 @@
 
 #include "app/AppControl.h"
 #include "platform/config/Settings.h"
-#include "app/uConfigParametros.h"
+#include "app/janelas/uConfigParametros.h"
 #include "data/uDM.h"
 #include "platform/ui/Messages.h"
 

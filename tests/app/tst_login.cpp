@@ -10,9 +10,9 @@
 
 #include "app/AppControl.h"
 #include "platform/config/Settings.h"
-#include "app/uLogin.h"
-#include "app/uMenu.h"
-#include "app/uSenha.h"
+#include "app/janelas/uLogin.h"
+#include "app/janelas/uMenu.h"
+#include "app/janelas/uSenha.h"
 #include "data/uDM.h"
 #include "data/uFuncoes.h"
 #include "platform/ui/FormRegistry.h"

@@ -8,7 +8,7 @@
 
 #include "app/AppControl.h"
 #include "platform/config/Settings.h"
-#include "app/uMenu.h"
+#include "app/janelas/uMenu.h"
 #include "data/uDM.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"

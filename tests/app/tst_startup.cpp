@@ -9,7 +9,7 @@
 #include "platform/config/IniFile.h"
 #include "platform/config/Settings.h"
 #include "app/SingleInstance.h"
-#include "app/Startup.h"
+#include "app/janelas/Startup.h"
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/ui/Messages.h"

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 namespace tramel::test {
@@ -17,20 +18,22 @@ namespace tramel::test {
 // client 200 has note 3 (yarn 1: 70 kg) at the same mill.
 inline bool preencheFios(QSqlDatabase db)
 {
+    if (!SementeCadeia(db)
+             .municipio("AMERICANA")
+             .grupos()
+             .fornecedor(10, "MALHARIA UM", kMalharia)
+             .fornecedor(11, "MALHARIA DOIS", kMalharia)
+             .fornecedor(20, "TINTURARIA", kTinturaria)
+             .fornecedor(30, "FIACAO", kFiacao)
+             .cliente(100, "CLIENTE A", 1)
+             .cliente(200, "CLIENTE B", 2)
+             .materia(1, "ALGODAO 30/1")
+             .materia(2, "ELASTANO 40")
+             .artigo(1, "RIBANA", 1)
+             .artigo(2, "MEIA MALHA", 1)
+             .ok())
+        return false;
     const QStringList sqls = {
-        "INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES ('9999901', 'SP', 'AMERICANA')",
-        "INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'GRUPO A')",
-        "INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (2, 'GRUPO B')",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (10, '9999901', 'MALHARIA UM', 1)",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (11, '9999901', 'MALHARIA DOIS', 1)",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (20, '9999901', 'TINTURARIA', 2)",
-        "INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) VALUES (30, '9999901', 'FIACAO', 3)",
-        "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) VALUES (100, '9999901', 'CLIENTE A', 1)",
-        "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) VALUES (200, '9999901', 'CLIENTE B', 2)",
-        "INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (1, 'ALGODAO 30/1')",
-        "INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (2, 'ELASTANO 40')",
-        "INSERT INTO TB_ARTIGO (ID_ARTIGO, NOME_ARTIGO, ID_GRUPO_EMPRESA) VALUES (1, 'RIBANA', 1)",
-        "INSERT INTO TB_ARTIGO (ID_ARTIGO, NOME_ARTIGO, ID_GRUPO_EMPRESA) VALUES (2, 'MEIA MALHA', 1)",
         "INSERT INTO TB_MATERIA_PRIMA_ARTIGO (ID_MATERIA_ARTIGO, ID_ARTIGO, ID_MATERIA_PRIMA, PERC_FIO) VALUES (1, 1, 1, 96)",
         "INSERT INTO TB_MATERIA_PRIMA_ARTIGO (ID_MATERIA_ARTIGO, ID_ARTIGO, ID_MATERIA_PRIMA, PERC_FIO) VALUES (2, 1, 2, 4)",
         "INSERT INTO TB_MATERIA_PRIMA_ARTIGO (ID_MATERIA_ARTIGO, ID_ARTIGO, ID_MATERIA_PRIMA, PERC_FIO) VALUES (3, 2, 1, 100)",

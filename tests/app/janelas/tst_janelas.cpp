@@ -15,15 +15,16 @@
 
 #include <memory>
 
-#include "app/Startup.h"
-#include "app/uMenu.h"
-#include "app/uSenha.h"
+#include "app/janelas/Startup.h"
+#include "app/janelas/uMenu.h"
+#include "app/janelas/uSenha.h"
 #include "data/uDM.h"
 #include "fiscal/uDM_FISCAL.h"
 #include "platform/config/Settings.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPlacement.h"
+#include "tests/support/AmbienteTeste.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -55,24 +56,14 @@ private slots:
     void loginLeavesTheTilesFree();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    std::unique_ptr<ui::MessageScript> m_msgs;
+    std::unique_ptr<test::AmbienteTeste> m_amb;
 };
 
 void TestJanelas::initTestCase()
 {
-    m_msgs = std::make_unique<ui::MessageScript>();
+    m_amb = std::make_unique<test::AmbienteTeste>();
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), kTela);
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    config::setConfigDir(m_cfg->path());
-    const auto params = test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
+    QVERIFY(m_amb->inicia());
     DM_FISCAL = new TDM_FISCAL;
     QVERIFY(DM_FISCAL->DataModuleCreate());
     app::registerWindows();
@@ -81,9 +72,8 @@ void TestJanelas::initTestCase()
 void TestJanelas::cleanupTestCase()
 {
     delete DM_FISCAL;
-    delete DM;
-    m_msgs.reset();
-    config::setConfigDir(QString());
+    DM_FISCAL = nullptr;
+    m_amb.reset();
 }
 
 void TestJanelas::everyWindowFitsTheScreen()

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QRadioButton>
 
-#include "app/uLogin.h"
-#include "app/uMenu.h"
+#include "app/janelas/uLogin.h"
+#include "app/janelas/uMenu.h"
 #include "data/uFuncoes.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"

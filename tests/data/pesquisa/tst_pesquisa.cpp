@@ -15,7 +15,7 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"

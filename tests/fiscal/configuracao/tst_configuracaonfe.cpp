@@ -3,8 +3,8 @@
 // the certificate chooser.
 
 #include "fiscal/ConfiguracaoArquivoNFe.h"
-#include "fiscal/uConfiguraArquivoNFe.h"
-#include "fiscal/uSelecionarCertificado.h"
+#include "fiscal/janelas/uConfiguraArquivoNFe.h"
+#include "fiscal/janelas/uSelecionarCertificado.h"
 #include "platform/nfe/Segredos.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"

@@ -3,8 +3,8 @@
 // into a signed, schema-valid XML file with the settings file in effect.
 
 #include "data/uDM.h"
-#include "fiscal/uConfiguraArquivoNFe.h"
-#include "fiscal/uNotaFiscalEletronica.h"
+#include "fiscal/janelas/uConfiguraArquivoNFe.h"
+#include "fiscal/janelas/uNotaFiscalEletronica.h"
 #include "platform/config/Settings.h"
 #include "platform/nfe/Assinatura.h"
 #include "platform/nfe/ComponenteNFe.h"

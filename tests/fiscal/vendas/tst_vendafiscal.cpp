@@ -13,6 +13,7 @@
 #include "../../registrations/cadastros/Ambiente.h"
 #include "fiscal/VendaFiscal.h"
 #include "fiscal/janelas/uVendaFiscal.h"
+#include "platform/config/Settings.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBGrid.h"
 #include "tests/support/Teclado.h"

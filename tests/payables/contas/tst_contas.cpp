@@ -25,15 +25,15 @@
 #include "data/uSessao.h"
 #include "payables/Baixa.h"
 #include "payables/FiltroContas.h"
-#include "payables/JanelaContas.h"
+#include "payables/janelas/JanelaContas.h"
 #include "platform/core/Format.h"
 #include "payables/RelContasPagar.h"
-#include "payables/RegistroContas.h"
+#include "payables/janelas/RegistroContas.h"
 #include "platform/dataset/Instrucoes.h"
-#include "payables/uBaixaConPag.h"
-#include "payables/uContasPagarLista.h"
-#include "payables/uManutencaoContasPagar.h"
-#include "payables/uRelatorioConPag.h"
+#include "payables/janelas/uBaixaConPag.h"
+#include "payables/janelas/uContasPagarLista.h"
+#include "payables/janelas/uManutencaoContasPagar.h"
+#include "payables/janelas/uRelatorioConPag.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/Document.h"
 #include "platform/ui/FormRegistry.h"
@@ -43,6 +43,8 @@
 #include "platform/widgets/DBLookupComboBox.h"
 #include "platform/widgets/NumberBox.h"
 #include "tests/support/Teclado.h"
+#include "tests/support/AmbienteTeste.h"
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -52,7 +54,6 @@ using tramel::ui::Answer;
 namespace {
 
 const QDate kHoje(2024, 3, 15);
-const QString kMun = QStringLiteral("9999901");
 
 Decimal dec(const char *s) { return Decimal::fromString(QString::fromLatin1(s)); }
 
@@ -87,8 +88,8 @@ private slots:
     void searchAfterGroupedPrintKeepsDueDateOrder();
 
 private:
-    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
-    QVariant valor(const QString &s, const QVariantList &b = {}) { return tramel::test::scalar(m_sql, s, b); }
+    bool sql(const QString &s, const QVariantList &b = {}) { return m_amb->exec(s, b); }
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return m_amb->valor(s, b); }
     void titulo(int id, int cliente, int forn, int rem, int dias, const char *vl, const char *status = "A",
                 const char *pago = nullptr, const char *mov = "D");
     // The payables list shown and searched as a user does: client 100 typed
@@ -123,48 +124,32 @@ private:
     }
     int linhasAbertas() { return valor("SELECT COUNT(*) FROM TB_CONTAS_PAGAR_ABERTO").toInt(); }
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
-    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
     QDialog *m_form = nullptr;
 };
 
 void TestContas::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = tramel::test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
     TfrmContasPagarLista::defineHoje(kHoje);
     TInformacoes op;
     op.id_Usuario = 1;
     op.nm_Usuario = QStringLiteral("ANA");
     DefineOperadorLogado(op);
 
-    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES (?, 'SP', 'AMERICANA TESTE')", {kMun}));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'GRUPO A')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (2, 'GRUPO B')"));
-    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) "
-                                        "VALUES (?, ?, ?, ?)");
-    QVERIFY(sql(forn, {10, kMun, "MALHARIA UM", 1}));
-    QVERIFY(sql(forn, {20, kMun, "TINTURARIA D'OURO", 2}));
-    QVERIFY(sql(forn, {30, kMun, "FIACAO TRES", 3}));
-    const QString cli = QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) "
-                                       "VALUES (?, ?, ?, ?)");
-    QVERIFY(sql(cli, {100, kMun, "CLIENTE A", 1}));
-    QVERIFY(sql(cli, {200, kMun, "CLIENTE B", 1}));
-    QVERIFY(sql(cli, {300, kMun, "CLIENTE C", 2}));
-    QVERIFY(sql("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO, QT_PARCELAS) VALUES (1, '30/60/90', 3)"));
-    QVERIFY(sql("INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO, NIVEL) VALUES (1, 1, 'ANA', 1)"));
+    QVERIFY(test::SementeCadeia(m_amb->sql())
+                .municipio()
+                .grupos()
+                .fornecedor(10, "MALHARIA UM", test::kMalharia)
+                .fornecedor(20, "TINTURARIA D'OURO", test::kTinturaria)
+                .fornecedor(30, "FIACAO TRES", test::kFiacao)
+                .cliente(100, "CLIENTE A", 1)
+                .cliente(200, "CLIENTE B", 1)
+                .cliente(300, "CLIENTE C", 2)
+                .planoPagamento(1, "30/60/90", 3)
+                .usuario(1, "ANA")
+                .ok());
 
     // Client 100: three open titles of one note (yesterday's, today's, later),
     // a settled one, a partly settled one with its remainder.
@@ -219,15 +204,8 @@ void TestContas::cleanup()
     tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
-    m_msgs.reset();
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
     TfrmContasPagarLista::defineHoje(QDate());
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 void TestContas::registeredUnderClassNames()
@@ -327,28 +305,28 @@ void TestContas::listWindowSearchAndBadInput()
 
     // One date of the period: nothing happens; an end before the start and a
     // code with letters are refused with a message, no database error.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     lista->ME_INI->setText("01/03/2024");
     lista->Localizar();
-    QVERIFY(m_msgs->texts().isEmpty());
+    QVERIFY(m_amb->msgs().texts().isEmpty());
     lista->ME_FIM->setText("01/02/2024");
     lista->Localizar();
-    QCOMPARE(m_msgs->texts(), QStringList{kDataInvalida});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{kDataInvalida});
     lista->ME_INI->clear();
     lista->ME_FIM->clear();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     lista->edtCli->setText("1A'");
     lista->Localizar();
-    QVERIFY(m_msgs->texts().value(0).contains("Cliente Não Encontrado"));
+    QVERIFY(m_amb->msgs().texts().value(0).contains("Cliente Não Encontrado"));
     // "Todos os Títulos": everything, the filters cleared.
     lista->chkTodos->setChecked(true);
     QCOMPARE(lista->contas.cds->recordCount(), 8);
     QCOMPARE(lista->lblCliente->text(), QStringLiteral("CLIENTE"));
     QCOMPARE(lista->L_VLVENCER->text(), QStringLiteral("R$ 1.020,00"));
     // Settling needs a supplier and a client.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     lista->BaixarTitulo();
-    QCOMPARE(m_msgs->texts(), QStringList{"Favor Informar um Fornecedor."});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{"Favor Informar um Fornecedor."});
 }
 
 void TestContas::openAmountsFollowEveryChange()
@@ -388,11 +366,11 @@ void TestContas::openAmountsFollowEveryChange()
 
     // Another seat settles a title and has not committed when this one folds:
     // its change is neither lost nor counted twice.
-    QVERIFY(m_sql.transaction());
+    QVERIFY(m_amb->sql().transaction());
     QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET STATUS = 'B' WHERE ID_CONTAS_PAGAR = 7"));
     QVERIFY(dobraContasAbertas(TDM::connectionName()));
     QVERIFY(somasGuardadas() != somasDosTitulos()); // not committed: this seat does not count it yet
-    QVERIFY(m_sql.commit());
+    QVERIFY(m_amb->sql().commit());
     QCOMPARE(somasGuardadas(), somasDosTitulos());
     QVERIFY(dobraContasAbertas(TDM::connectionName()));
     QCOMPARE(somasGuardadas(), somasDosTitulos());
@@ -551,8 +529,8 @@ void TestContas::settlementFailingHalfwayChangesNothing()
     // The database refuses the remainder after the first titles were written.
     QVERIFY(sql("CREATE EXCEPTION E_TESTE 'recusado'"));
     QVERIFY(sql("CREATE TRIGGER T_RECUSA FOR TB_CONTAS_PAGAR BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END"));
-    m_sql.close();
-    QVERIFY(m_sql.open());
+    m_amb->sql().close();
+    QVERIFY(m_amb->sql().open());
     const auto r = baixaLote(TDM::connectionName(), {{1, dec("100")}, {2, dec("200")}, {3, dec("300")}},
                              dec("250.00"), QStringLiteral("X"), kHoje);
     QVERIFY(!r.ok);
@@ -578,9 +556,9 @@ void TestContas::settlementDialogAndBatchPanel()
 
     // A settled title alone: refused.
     QVERIFY(lista->contas.cds->locate("ID_CONTAS_PAGAR", 5));
-    m_msgs->clear();
+    m_amb->msgs().clear();
     lista->BaixarTitulo();
-    QCOMPARE(m_msgs->texts(), QStringList{textos::kJaBaixado});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{textos::kJaBaixado});
 
     // Title 1 through the dialog: partial, confirmed twice.
     QVERIFY(lista->contas.cds->locate("ID_CONTAS_PAGAR", 1));
@@ -594,18 +572,18 @@ void TestContas::settlementDialogAndBatchPanel()
         dlg->Baixar();
         dlg->edtVlPago->setText("40,00");
         dlg->edtDtPagamento->setText("14/03/2024");
-        m_msgs->answer(Answer::Yes);
-        m_msgs->answer(Answer::Yes);
+        m_amb->msgs().answer(Answer::Yes);
+        m_amb->msgs().answer(Answer::Yes);
         dlg->DataPagamentoExit();
         if (dlg->result() != QDialog::Accepted)
-            erroNoDialogo = m_msgs->lastText();
+            erroNoDialogo = m_amb->msgs().lastText();
     });
-    m_msgs->clear();
+    m_amb->msgs().clear();
     lista->BaixarTitulo();
     QVERIFY2(erroNoDialogo.isEmpty(), qPrintable(erroNoDialogo));
-    QCOMPARE(m_msgs->records().at(0).text, QStringLiteral("Deseja Realmente Efetuar Baixa?"));
-    QCOMPARE(m_msgs->records().at(1).text, QStringLiteral("Confirma Baixa Parcial deste Título ?"));
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
+    QCOMPARE(m_amb->msgs().records().at(0).text, QStringLiteral("Deseja Realmente Efetuar Baixa?"));
+    QCOMPARE(m_amb->msgs().records().at(1).text, QStringLiteral("Confirma Baixa Parcial deste Título ?"));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
     QCOMPARE(status(1), QStringLiteral("B"));
     QCOMPARE(texto("SELECT CAST(VL_PARCELA AS VARCHAR(20)) FROM TB_CONTAS_PAGAR WHERE NR_DOC = '4521/1-3S'"),
              QStringLiteral("60.00"));
@@ -634,10 +612,10 @@ void TestContas::settlementDialogAndBatchPanel()
     QVERIFY(!lista->DBGrid1->isEnabled());
     lista->Edit1->setText("100,00");
     lista->Memo1->setPlainText("lote");
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     lista->ConfirmarLote();
-    QCOMPARE(m_msgs->texts().mid(1),
+    QCOMPARE(m_amb->msgs().texts().mid(1),
              QStringList({" Nº Documento :4521/1-3SR$ 60,00", " Nº Documento :4521/3-3R$ 300,00",
                           " Titulo Será Baixado Parcialmente, Valor do Titulo 300,00 Valor do Saldo Acumulado 260,00",
                           "Título Baixado Parcialmente Com Sucesso!"}));
@@ -651,10 +629,10 @@ void TestContas::settlementDialogAndBatchPanel()
     seleciona(6);
     seleciona(int(valor("SELECT ID_CONTAS_PAGAR FROM TB_CONTAS_PAGAR WHERE NR_DOC = '4521/3-3S'").toLongLong()));
     lista->BaixarTitulo();
-    m_msgs->clear();
-    m_msgs->answer(Answer::No);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::No);
     lista->ConfirmarLote();
-    QCOMPARE(m_msgs->texts().mid(1), QStringList{"Baixa Cancelada."});
+    QCOMPARE(m_amb->msgs().texts().mid(1), QStringList{"Baixa Cancelada."});
     QVERIFY(!lista->P_BAIXA_LOTE->isVisibleTo(lista));
     QCOMPARE(status(6), QStringLiteral("A"));
 }
@@ -690,17 +668,17 @@ void TestContas::settlementWalkedWithClicksAndKeys()
         QTest::keyClick(dlg->edtVlPago, Qt::Key_Return);
         QTRY_VERIFY(dlg->edtDtPagamento->hasFocus());
         QTest::keyClicks(dlg->edtDtPagamento, "14032024");
-        m_msgs->answer(Answer::Yes);
-        m_msgs->answer(Answer::Yes);
+        m_amb->msgs().answer(Answer::Yes);
+        m_amb->msgs().answer(Answer::Yes);
         QTest::keyClick(dlg->edtDtPagamento, Qt::Key_Tab);
         QTRY_COMPARE(fim, int(QDialog::Accepted));
         aceito = true;
     });
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(lista->BB_BAIXAR, Qt::LeftButton);
     tramel::ui::FormRegistry::setExecHook({});
-    QVERIFY2(aceito, qPrintable(m_msgs->texts().join(" | ")));
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
+    QVERIFY2(aceito, qPrintable(m_amb->msgs().texts().join(" | ")));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
     QCOMPARE(texto("SELECT STATUS || '|' || CAST(VL_PAGO AS VARCHAR(20)) || '|' || DT_PAGAMENTO"
                    " FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 1"),
              QStringLiteral("B|40.000|2024-03-14"));
@@ -718,10 +696,10 @@ void TestContas::settlementWalkedWithClicksAndKeys()
     QTest::mouseClick(lista->Edit1, Qt::LeftButton);
     lista->Edit1->selectAll();
     QTest::keyClicks(lista->Edit1, "100,00");
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Título Baixado Parcialmente Com Sucesso!"));
     QCOMPARE(texto("SELECT LIST(STATUS || CAST(VL_PAGO AS VARCHAR(20)), ',') FROM (SELECT * FROM TB_CONTAS_PAGAR"
                    " WHERE ID_CONTAS_PAGAR IN (?, 3) ORDER BY ID_CONTAS_PAGAR)",
                    {resto}),
@@ -765,10 +743,10 @@ void TestContas::batchAmountNotInPtBrIsRefused()
     QTest::mouseClick(lista->Edit1, Qt::LeftButton);
     lista->Edit1->selectAll();
     QTest::keyClicks(lista->Edit1, digitado);
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
-    QCOMPARE(m_msgs->texts(), QStringList({"Deseja Realmente Baixar os Titulos Selecionados ?", mensagem}));
+    QCOMPARE(m_amb->msgs().texts(), QStringList({"Deseja Realmente Baixar os Titulos Selecionados ?", mensagem}));
     QTRY_VERIFY(lista->Edit1->hasFocus());
     QCOMPARE(lista->Edit1->text(), digitado);
     QVERIFY(lista->P_BAIXA_LOTE->isVisible());
@@ -802,10 +780,10 @@ void TestContas::batchObservationTakesNoMoreThanItsColumn()
     const QString digitado = QString(30, u'a') + QString(270, u'b');
     QTest::keyClicks(lista->Memo1, digitado);
     QCOMPARE(lista->Memo1->toPlainText(), digitado.left(255).toUpper());
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     QTest::mouseClick(lista->BB_CONFIRMAR, Qt::LeftButton);
-    QVERIFY2(!m_msgs->texts().contains(tramel::payables::textos::kFalhaGravar), qPrintable(m_msgs->texts().join(" | ")));
+    QVERIFY2(!m_amb->msgs().texts().contains(tramel::payables::textos::kFalhaGravar), qPrintable(m_amb->msgs().texts().join(" | ")));
     QCOMPARE(texto("SELECT OBS FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 3"), digitado.left(255).toUpper());
 
     const auto r = tramel::payables::baixaLote(TDM::connectionName(), {{2, Decimal(20000, 2)}}, Decimal(100, 2),
@@ -834,7 +812,7 @@ void TestContas::settlementChecksWhatWasTypedBeforeAsking()
     auto confere = [&](bool ok, const QString &oque) {
         if (!ok)
             falhas << oque + QStringLiteral(" [foco: ") + focado() + QStringLiteral("; mensagens: ")
-                          + m_msgs->texts().join(QStringLiteral(" | ")) + QStringLiteral("]");
+                          + m_amb->msgs().texts().join(QStringLiteral(" | ")) + QStringLiteral("]");
         return ok;
     };
     tramel::ui::FormRegistry::setExecHook([&](QDialog *d) {
@@ -851,11 +829,11 @@ void TestContas::settlementChecksWhatWasTypedBeforeAsking()
         // Letters in the amount: refused as the amount box is left, nothing asked.
         if (!confere(focoEm(dlg->edtVlPago), "valor focado"))
             return;
-        m_msgs->clear();
+        m_amb->msgs().clear();
         QTest::keyClicks(dlg->edtVlPago, "12ABC");
         QTest::keyClick(dlg->edtVlPago, Qt::Key_Tab);
-        if (!confere(QTest::qWaitFor([&] { return !m_msgs->texts().isEmpty(); }, 2000)
-                         && m_msgs->texts() == QStringList{tramel::widgets::brNumberRefusal("12ABC", 2)},
+        if (!confere(QTest::qWaitFor([&] { return !m_amb->msgs().texts().isEmpty(); }, 2000)
+                         && m_amb->msgs().texts() == QStringList{tramel::widgets::brNumberRefusal("12ABC", 2)},
                      "recusa do valor"))
             return;
         if (!confere(focoEm(dlg->edtVlPago), "foco devolvido ao valor"))
@@ -865,29 +843,29 @@ void TestContas::settlementChecksWhatWasTypedBeforeAsking()
         QTest::keyClick(dlg->edtVlPago, Qt::Key_Return);
         if (!confere(focoEm(dlg->edtDtPagamento), "data focada"))
             return;
-        m_msgs->clear();
+        m_amb->msgs().clear();
         QTest::keyClicks(dlg->edtDtPagamento, "31022024");
         QTest::keyClick(dlg->edtDtPagamento, Qt::Key_Tab);
-        if (!confere(QTest::qWaitFor([&] { return !m_msgs->texts().isEmpty(); }, 2000)
-                         && m_msgs->texts() == QStringList{kDataInvalida},
+        if (!confere(QTest::qWaitFor([&] { return !m_amb->msgs().texts().isEmpty(); }, 2000)
+                         && m_amb->msgs().texts() == QStringList{kDataInvalida},
                      "recusa da data"))
             return;
         if (!confere(focoEm(dlg->edtDtPagamento), "foco devolvido a data"))
             return;
         QTest::keyClicks(dlg->edtDtPagamento, "14032024");
         // "Baixar" pressed again settles what is on screen, nothing blanked.
-        m_msgs->clear();
-        m_msgs->answer(Answer::Yes);
-        m_msgs->answer(Answer::Yes);
+        m_amb->msgs().clear();
+        m_amb->msgs().answer(Answer::Yes);
+        m_amb->msgs().answer(Answer::Yes);
         QTest::mouseClick(dlg->BB_BAIXAR, Qt::LeftButton);
         confere(QTest::qWaitFor([&] { return fim == int(QDialog::Accepted); }, 3000), "baixa aceita");
         if (fim != int(QDialog::Accepted))
             dlg->done(QDialog::Rejected);
     });
-    m_msgs->clear();
+    m_amb->msgs().clear();
     lista->BaixarTitulo();
     QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join("\n")));
-    QCOMPARE(m_msgs->texts().first(), QStringLiteral("Deseja Realmente Efetuar Baixa?"));
+    QCOMPARE(m_amb->msgs().texts().first(), QStringLiteral("Deseja Realmente Efetuar Baixa?"));
     QCOMPARE(texto("SELECT STATUS || '|' || CAST(VL_PAGO AS VARCHAR(20)) || '|' || DT_PAGAMENTO"
                    " FROM TB_CONTAS_PAGAR WHERE ID_CONTAS_PAGAR = 1"),
              QStringLiteral("B|40.000|2024-03-14"));
@@ -913,11 +891,11 @@ void TestContas::settlementChecksWhatWasTypedBeforeAsking()
         if (fechado < 0)
             dlg->done(QDialog::Accepted);
     });
-    m_msgs->clear();
+    m_amb->msgs().clear();
     lista->BaixarTitulo();
     tramel::ui::FormRegistry::setExecHook({});
     QCOMPARE(fechado, int(QDialog::Rejected));
-    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(" | ")));
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), qPrintable(m_amb->msgs().texts().join(" | ")));
     QCOMPARE(status(3), QStringLiteral("A"));
 }
 
@@ -926,12 +904,12 @@ void TestContas::maintenanceSearchAndManualTitle()
     auto *m = new TfrmManutencaoContasPagar;
     m_form = m;
     m->show();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     m->edtBusca->setText("X");
     m->edtBuscaChange();
-    QCOMPARE(m_msgs->texts(), QStringList{"Favor Informar um Cliente Para Busca"});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{"Favor Informar um Cliente Para Busca"});
     m->Incluir();
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Favor Informar uma Loja!"));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Favor Informar uma Loja!"));
 
     m->edtCli->setText("100");
     m->edtCliExit();
@@ -966,12 +944,12 @@ void TestContas::maintenanceSearchAndManualTitle()
         cds->fieldByName("ID_PLANO_PAGAMENTO").setValue(1);
         // Closing halfway is refused.
         QVERIFY(!ed->close());
-        QCOMPARE(m_msgs->lastText(), QStringLiteral("Favor Salve ou Cancele o Registro Para Sair"));
+        QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Favor Salve ou Cancele o Registro Para Sair"));
         ed->Salvar();
         fechouComEdicao = cds->state() != tramel::dataset::ClientDataSet::State::Browse;
     });
     m->Incluir();
-    QVERIFY2(!fechouComEdicao, qPrintable(m_msgs->texts().join(" | ")));
+    QVERIFY2(!fechouComEdicao, qPrintable(m_amb->msgs().texts().join(" | ")));
 
     QCOMPARE(texto("SELECT ID_CLIENTE || '|' || ID_FORNECEDOR || '|' || ID_FORN_REM || '|' || STATUS || '|' ||"
                    " CAST(VL_PARCELA AS VARCHAR(20)) || '|' || TP_MOV || '|' || ID_USUARIO || '|' || ID_PRODUCAO"
@@ -1020,9 +998,9 @@ void TestContas::reportPlainWithSupplierAndFilters()
     auto *r = new TfrmRelatorioConPag;
     m_form = r;
     r->show();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     r->Localizar();
-    QCOMPARE(m_msgs->texts(), QStringList{"Favor Informar Um Cliente. "});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{"Favor Informar Um Cliente. "});
     r->edtCli->setText("1");
     r->edtCliExit();
     // Paid titles of supplier 30, every movement type: 5 (1.000 paid 400).
@@ -1039,10 +1017,10 @@ void TestContas::reportPlainWithSupplierAndFilters()
     QVERIFY(t.contains("FIACAO TRES 4521/5-3 1.000,00 1/3 400,00"));
     QVERIFY(!t.contains("Total :"));
     // Nothing found: the message and the zero total.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     r->CBMOV->setCurrentText("Promo");
     r->Localizar();
-    QCOMPARE(m_msgs->texts(), QStringList{"Nehum Registro Encontrado."});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{"Nehum Registro Encontrado."});
     QCOMPARE(r->Label10->text(), kTotalInicial);
 }
 

@@ -16,13 +16,15 @@
 
 #include "data/uDM.h"
 #include "payables/Fechamento.h"
-#include "payables/JanelaContas.h"
-#include "payables/RegistroContas.h"
-#include "payables/uFechamento.h"
+#include "payables/janelas/JanelaContas.h"
+#include "payables/janelas/RegistroContas.h"
+#include "payables/janelas/uFechamento.h"
 #include "platform/config/Settings.h"
 #include "platform/report/Document.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
+#include "tests/support/AmbienteTeste.h"
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -39,12 +41,10 @@ private slots:
     void badInput();
 
 private:
-    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
+    bool sql(const QString &s, const QVariantList &b = {}) { return m_amb->exec(s, b); }
     TfrmFechamento *janela(const QString &grupo, const QString &ini, const QString &fim);
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
-    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
     QDialog *m_form = nullptr;
 };
 
@@ -69,35 +69,21 @@ private:
 // Noise that must not count: another group, another dye house, April.
 void TestFechamento::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = tramel::test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
 
-    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES ('9999901', 'SP', 'X')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'GRUPO A')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (2, 'GRUPO B')"));
-    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) "
-                                        "VALUES (?, '9999901', ?, ?)");
-    QVERIFY(sql(forn, {10, "MALHARIA DEZ", 1}));
-    QVERIFY(sql(forn, {20, "TINT D'OURO", 2}));
-    QVERIFY(sql(forn, {21, "TINT OUTRA", 2}));
-    QVERIFY(sql(forn, {30, "FIACAO TRES", 3}));
-    const QString cli = QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) "
-                                       "VALUES (?, '9999901', ?, ?)");
-    QVERIFY(sql(cli, {100, "CLIENTE A", 1}));
-    QVERIFY(sql(cli, {300, "CLIENTE B", 2}));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA, ELASTANO) VALUES (1, 'ALGODAO', 'N')"));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA, ELASTANO) VALUES (2, 'POLIESTER', 'N')"));
+    QVERIFY(test::SementeCadeia(m_amb->sql())
+                .municipio("X")
+                .grupos()
+                .fornecedor(10, "MALHARIA DEZ", test::kMalharia)
+                .fornecedor(20, "TINT D'OURO", test::kTinturaria)
+                .fornecedor(21, "TINT OUTRA", test::kTinturaria)
+                .fornecedor(30, "FIACAO TRES", test::kFiacao)
+                .cliente(100, "CLIENTE A", 1)
+                .cliente(300, "CLIENTE B", 2)
+                .materia(1, "ALGODAO", false)
+                .materia(2, "POLIESTER", false)
+                .ok());
 
     // Yarn notes.
     const QString nota = QStringLiteral("INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, DT_EMISSAO,"
@@ -127,8 +113,12 @@ void TestFechamento::init()
     QVERIFY(sql(irem, {5, 3, "70", 3}));
 
     // The dye house's prices for the group and the group's freight.
-    QVERIFY(sql("INSERT INTO TB_SERVICO (ID_SERVICO, DESCRICAO) VALUES (1, 'TINGIMENTO')"));
-    QVERIFY(sql("INSERT INTO TB_SERVICO (ID_SERVICO, DESCRICAO) VALUES (2, 'ACABAMENTO')"));
+    QVERIFY(test::SementeCadeia(m_amb->sql())
+                .servico(1, "TINGIMENTO")
+                .servico(2, "ACABAMENTO")
+                .transportadora(40, "TRANSP UM")
+                .transportadora(41, "TRANSP DOIS")
+                .ok());
     QVERIFY(sql("INSERT INTO TB_PRECO_TINTURARIA (ID_PRECO_TINTURARIA, ID_FORNECEDOR, ID_GRUPO_EMPRESA) VALUES (1, 20, 1)"));
     QVERIFY(sql("INSERT INTO TB_PRECO_TINTURARIA (ID_PRECO_TINTURARIA, ID_FORNECEDOR, ID_GRUPO_EMPRESA) VALUES (2, 21, 1)"));
     const QString st = QStringLiteral("INSERT INTO TB_SERVICO_TINTURARIA (ID_SERVICO_TINTURARIA, ID_SERVICO,"
@@ -136,8 +126,6 @@ void TestFechamento::init()
     QVERIFY(sql(st, {1, 1, 1, "5.5"}));
     QVERIFY(sql(st, {2, 2, 1, "1.25"}));
     QVERIFY(sql(st, {3, 1, 2, "9"}));
-    QVERIFY(sql("INSERT INTO TB_TRANSPORTADORA (ID_TRANSPORTADORA, NOME_TRANSPORTADORA) VALUES (40, 'TRANSP UM')"));
-    QVERIFY(sql("INSERT INTO TB_TRANSPORTADORA (ID_TRANSPORTADORA, NOME_TRANSPORTADORA) VALUES (41, 'TRANSP DOIS')"));
     QVERIFY(sql("INSERT INTO TB_FRETE (ID_FRETE, ID_GRUPO, ID_TRANSPORTADORA, VL_FRENTE) VALUES (1, 1, 40, 0.30)"));
     QVERIFY(sql("INSERT INTO TB_FRETE (ID_FRETE, ID_GRUPO, ID_TRANSPORTADORA, VL_FRENTE) VALUES (2, 1, 41, 0.20)"));
     QVERIFY(sql("INSERT INTO TB_FRETE (ID_FRETE, ID_GRUPO, ID_TRANSPORTADORA, VL_FRENTE) VALUES (3, 2, 41, 0.90)"));
@@ -173,14 +161,7 @@ void TestFechamento::cleanup()
     tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
-    m_msgs.reset();
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 TfrmFechamento *TestFechamento::janela(const QString &grupo, const QString &ini, const QString &fim)
@@ -194,7 +175,7 @@ TfrmFechamento *TestFechamento::janela(const QString &grupo, const QString &ini,
     f->cbTinturaria->setCurrentIndex(f->cbTinturaria->findText("TINT D'OURO"));
     f->ME_INI->setText(ini);
     f->ME_FIM->setText(fim);
-    m_msgs->clear();
+    m_amb->msgs().clear();
     return f;
 }
 
@@ -220,7 +201,7 @@ void TestFechamento::closingOfAKnownMonth()
     auto *f = janela("1", "01/03/2024", "31/03/2024");
     QVERIFY(!f->BB_IMPRIMIR->isEnabled());
     f->Localizar();
-    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), qPrintable(m_amb->msgs().texts().join('|')));
     QVERIFY(f->BB_IMPRIMIR->isEnabled());
     QCOMPARE(f->grdNotas->rowCount(), 2);
     QCOMPARE(f->grdServicos->rowCount(), 5);   // two services, two freights, the programming
@@ -273,7 +254,7 @@ void TestFechamento::monthWithoutYarnStillListsTheRest()
     // From 02/03 the yarn note is out; knitting, programming and dyeing stay.
     auto *f = janela("1", "02/03/2024", "31/03/2024");
     f->Localizar();
-    QCOMPARE(m_msgs->texts(), QStringList{"Nenhum Registro de Fio Encontrado."});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{"Nenhum Registro de Fio Encontrado."});
     QCOMPARE(f->grdNotas->rowCount(), 0);
     QCOMPARE(f->grdServicos->rowCount(), 5);
     QCOMPARE(f->grdFaturamento->rowCount(), 2); // no yarn note in the period
@@ -288,9 +269,9 @@ void TestFechamento::monthWithoutYarnStillListsTheRest()
     // and without a unit cost (no division by zero); the other lists are empty.
     f->ME_INI->setText("01/01/2020");
     f->ME_FIM->setText("31/01/2020");
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->Localizar();
-    QCOMPARE(m_msgs->texts(), (QStringList{"Nenhum Registro de Fio Encontrado.",
+    QCOMPARE(m_amb->msgs().texts(), (QStringList{"Nenhum Registro de Fio Encontrado.",
                                            "Nenhum Registro de Faturamento Encontrado.",
                                            "Nenhum Registro de Nota de Quebra Encontrado."}));
     QCOMPARE(f->grdServicos->rowCount(), 4);
@@ -309,7 +290,7 @@ void TestFechamento::typedWithKeysAndClicks()
     f->show();
     QVERIFY(QTest::qWaitForWindowExposed(f));
     QApplication::setActiveWindow(f);
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->edtCli, Qt::LeftButton);
     // Space opens the group search (cancelled here) instead of typing a blank.
     int pesquisas = 0;
@@ -337,7 +318,7 @@ void TestFechamento::typedWithKeysAndClicks()
     QTest::keyClicks(f->ME_FIM, "31032024");
     QCOMPARE(f->ME_FIM->text(), QStringLiteral("31/03/2024"));
     QTest::mouseClick(f->BB_LOCALIZAR, Qt::LeftButton);
-    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), qPrintable(m_amb->msgs().texts().join('|')));
     QCOMPARE(f->grdNotas->rowCount(), 2);
     QCOMPARE(f->L_CUSTO_TOTAL->text(), QStringLiteral("1.210,00"));
     QVERIFY(f->BB_IMPRIMIR->isEnabled());
@@ -370,7 +351,7 @@ void TestFechamento::badInput()
     if (!tinturaria)
         f->cbTinturaria->setCurrentIndex(-1);
     f->Localizar();
-    QVERIFY2(m_msgs->texts().value(0).contains(mensagem), qPrintable(m_msgs->texts().join('|')));
+    QVERIFY2(m_amb->msgs().texts().value(0).contains(mensagem), qPrintable(m_amb->msgs().texts().join('|')));
     QCOMPARE(f->grdNotas->rowCount(), 0);
     QCOMPARE(f->grdServicos->rowCount(), 0);
     QVERIFY(!f->BB_IMPRIMIR->isEnabled());

@@ -14,7 +14,7 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "platform/core/Format.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/PreviewDialog.h"
@@ -22,10 +22,12 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
 #include "production/PrecoServico.h"
-#include "production/Registro.h"
+#include "production/janelas/Registro.h"
 #include "production/RelPrecos.h"
-#include "production/uPrecoMalharia.h"
-#include "production/uPrecoTinturaria.h"
+#include "production/janelas/uPrecoMalharia.h"
+#include "production/janelas/uPrecoTinturaria.h"
+#include "tests/support/AmbienteTeste.h"
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -35,7 +37,6 @@ namespace tx = tramel::production::textos;
 namespace {
 
 const QDateTime kAgora(QDate(2024, 3, 15), QTime(14, 30, 5));
-const QString kMun = QStringLiteral("9999901");
 
 // Answers every modal dialog the code opens: `acao` sees it and returns the result.
 void respondeModais(std::function<int(QDialog *)> acao)
@@ -89,8 +90,8 @@ private slots:
     void printOfEmptyTable();
 
 private:
-    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
-    QVariant valor(const QString &s, const QVariantList &b = {}) { return tramel::test::scalar(m_sql, s, b); }
+    bool sql(const QString &s, const QVariantList &b = {}) { return m_amb->exec(s, b); }
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return m_amb->valor(s, b); }
     void mostra(QDialog *f)
     {
         f->show();
@@ -101,48 +102,31 @@ private:
     // A dye-house table with the given rows, straight into the database.
     void tabelaTinturaria(int id, int fornecedor, int grupo, const QString &descricao);
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
-    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
     QDialog *m_form = nullptr;
 };
 
 void TestPrecos::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = tramel::test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
 
-    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES (?, 'SP', 'AMERICANA TESTE')", {kMun}));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO, RESPONSAVEL) VALUES (1, 'GRUPO A', 'ANA')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO, RESPONSAVEL) VALUES (2, 'GRUPO B', 'BETO')"));
-    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, CNPJ, INS_EST, "
-                                        "TELFONE, ID_CATEGORIA) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    QVERIFY(sql(forn, {10, kMun, "MALHARIA UM", "11.111.111/0001-11", "123456", "(19)3333-1111", 1}));
-    QVERIFY(sql(forn, {20, kMun, "TINTURARIA DOIS", "22.222.222/0001-22", "654321", "(19)3333-2222", 2}));
-    QVERIFY(sql(forn, {21, kMun, "TINTURARIA SEM CORES", "33.333.333/0001-33", "", "", 2}));
-    const QString cli = QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) "
-                                       "VALUES (?, ?, ?, ?)");
-    QVERIFY(sql(cli, {100, kMun, "CLIENTE A", 1}));
-    QVERIFY(sql(cli, {200, kMun, "CLIENTE B", 2}));
-    const QString art = QStringLiteral("INSERT INTO TB_ARTIGO (ID_ARTIGO, NOME_ARTIGO, COMPOSICAO, LARGURA, GRAMATURA, "
-                                       "ID_GRUPO_EMPRESA) VALUES (?, ?, ?, ?, ?, ?)");
-    QVERIFY(sql(art, {1, "MEIA MALHA", "100% ALGODAO", "1.80", "160", 1}));
-    QVERIFY(sql(art, {2, "RIBANA", "96% ALGODAO 4% ELAST", "1.20", "220", 1}));
-    QVERIFY(sql(art, {3, "MOLETOM", "50% POLIESTER", "1.75", "300", 1}));
-    QVERIFY(sql("INSERT INTO TB_CORES (ID_CORES, ID_FORNECEDOR, CODIGO, DESCRICAO) VALUES (1, 20, 101, 'AZUL ROYAL')"));
-    QVERIFY(sql("INSERT INTO TB_CORES (ID_CORES, ID_FORNECEDOR, CODIGO, DESCRICAO) VALUES (2, 20, 102, 'VERDE')"));
-    QVERIFY(sql("INSERT INTO TB_SERVICO (ID_SERVICO, DESCRICAO, VALOR) VALUES (1, 'TINGIMENTO', 3.50)"));
+    QVERIFY(test::SementeCadeia(m_amb->sql())
+                .municipio()
+                .grupo(1, "GRUPO A", "ANA")
+                .grupo(2, "GRUPO B", "BETO")
+                .fornecedor(10, "MALHARIA UM", test::kMalharia, "11.111.111/0001-11", "123456", "(19)3333-1111")
+                .fornecedor(20, "TINTURARIA DOIS", test::kTinturaria, "22.222.222/0001-22", "654321", "(19)3333-2222")
+                .fornecedor(21, "TINTURARIA SEM CORES", test::kTinturaria, "33.333.333/0001-33", "", "")
+                .cliente(100, "CLIENTE A", 1)
+                .cliente(200, "CLIENTE B", 2)
+                .artigo(1, "MEIA MALHA", 1, "100% ALGODAO", "1.80", "160")
+                .artigo(2, "RIBANA", 1, "96% ALGODAO 4% ELAST", "1.20", "220")
+                .artigo(3, "MOLETOM", 1, "50% POLIESTER", "1.75", "300")
+                .cor(1, 20, 101, "AZUL ROYAL")
+                .cor(2, 20, 102, "VERDE")
+                .servico(1, "TINGIMENTO", "3.50")
+                .ok());
 }
 
 void TestPrecos::cleanup()
@@ -150,14 +134,7 @@ void TestPrecos::cleanup()
     tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
-    m_msgs.reset();
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 TfrmPrecoMalharia *TestPrecos::abreMalharia()
@@ -229,25 +206,25 @@ void TestPrecos::millTableOffersEachArticleOnce()
     });
     f->IncluirArtigo();
     QCOMPARE(oferecidos, QStringList({"2", "3"}));
-    m_msgs->clear();
+    m_amb->msgs().clear();
     oferecidos.clear();
     digita(f->edtCodArtigo, "1");
     QVERIFY(!f->SaiCodigoArtigo());
-    QCOMPARE(m_msgs->texts(), QStringList{tx::kCodigoNaoEncontrado});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{tx::kCodigoNaoEncontrado});
     QCOMPARE(oferecidos, QStringList({"2", "3"}));
     f->CancelarArtigo();
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRECO_MALHARIA").toInt(), 1);
 
     // The table cannot go while it has articles.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->Excluir();
-    QCOMPARE(m_msgs->texts(), QStringList{tx::kComArtigos});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{tx::kComArtigos});
     // Nor can an article be added while one is being typed.
     escolhe(2);
     f->IncluirArtigo();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->IncluirArtigo();
-    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve A Tabela Para Incluir Artigo.")});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{QStringLiteral("Favor Salve A Tabela Para Incluir Artigo.")});
     f->CancelarArtigo();
 }
 
@@ -290,7 +267,7 @@ void TestPrecos::supplierLookupByCategory()
     QCOMPARE(base->SaiCampo(edt), !nome.isEmpty());
     QCOMPARE(edtNome->text(), nome);
     if (nome.isEmpty()) {
-        QCOMPARE(m_msgs->texts(),
+        QCOMPARE(m_amb->msgs().texts(),
                  QStringList{"          A T E N Ç Ã O  !!!!!!!!!   \n\n   Fornecedor Não Encontrado         \n"});
         QCOMPARE(titulo, QStringLiteral("Pesquisa: Fornecedor"));
         QCOMPARE(oferecidos, tinturaria ? QStringList({"20", "21"}) : QStringList({"10"}));
@@ -407,9 +384,9 @@ void TestPrecos::dyeTableDeleteRefusals()
     QVERIFY(sql("INSERT INTO TB_SERVICO_TINTURARIA (ID_SERVICO_TINTURARIA, ID_SERVICO, ID_PRECO_TINTURARIA, VALOR) "
                 "VALUES (1, 1, 1, 3.5)"));
     auto *f = abreTinturaria();
-    m_msgs->answer(ui::Answer(resposta));
+    m_amb->msgs().answer(ui::Answer(resposta));
     f->Excluir();
-    QCOMPARE(m_msgs->texts(), mensagens);
+    QCOMPARE(m_amb->msgs().texts(), mensagens);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRECO_TINTURARIA").toInt(), restam);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_SERVICO_TINTURARIA").toInt(), restam);
 }
@@ -423,7 +400,7 @@ void TestPrecos::colourNeedsTheDyeHouseColours()
     QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Insert);
     digita(f->edtCodCor, "1");
     QVERIFY(f->SaiCodigoCor());
-    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nehuma Cor Cadastrada Para Este Fornecedor.")});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{QStringLiteral("Nehuma Cor Cadastrada Para Este Fornecedor.")});
     QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Browse);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_CORES_TINTURARIA").toInt(), 0);
 }
@@ -435,7 +412,7 @@ void TestPrecos::colourAndServiceRows()
     tabelaTinturaria(1, 20, 1, "TABELA A");
     auto *f = abreTinturaria();
     f->IncluirCor();
-    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nenhum Artigo Cadastrado Para Inserir Registro ")});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{QStringLiteral("Nenhum Artigo Cadastrado Para Inserir Registro ")});
 
     // The article search lists the group's articles; choose RIBANA.
     respondeModais([&](QDialog *) { return f->cdsArtigosGrupo->locate("ID_ARTIGO", 2) ? QDialog::Accepted : QDialog::Rejected; });
@@ -443,13 +420,13 @@ void TestPrecos::colourAndServiceRows()
     QVERIFY(f->SalvarArtigo());
     QCOMPARE(valor("SELECT ID_ARTIGO FROM TB_ARTIGO_TINTURARIA WHERE ID_PRECO_TINTURARIA = 1").toInt(), 2);
 
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->IncluirCor();
     digita(f->edtCodCor, "2");
     QVERIFY(f->SaiCodigoCor());
     QCOMPARE(f->edtCor->text(), QStringLiteral("VERDE"));
     QVERIFY(!f->SalvarCor());
-    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Informar um Valor. ")});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{QStringLiteral("Favor Informar um Valor. ")});
     digita(f->edtValorCor, "6,75");
     QVERIFY(f->SalvarCor());
     QCOMPARE(DM->cdsCoresTinturaria->state(), ClientDataSet::State::Insert); // the next colour
@@ -476,9 +453,9 @@ void TestPrecos::colourAndServiceRows()
     QCOMPARE(DM->cdsCoresTinturaria->recordCount(), 1);
 
     // Deleting a colour asks first; No keeps it.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->ExcluirCor();
-    QCOMPARE(m_msgs->texts(), QStringList({tx::kExcluirItem, tx::kExclusaoNaoConfirmada}));
+    QCOMPARE(m_amb->msgs().texts(), QStringList({tx::kExcluirItem, tx::kExclusaoNaoConfirmada}));
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_CORES_TINTURARIA").toInt(), 1);
 }
 
@@ -488,9 +465,9 @@ void TestPrecos::closeGuardOverDetailLevels()
     auto *f = abreMalharia();
     respondeModais([](QDialog *) { return QDialog::Rejected; });
     f->IncluirArtigo();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QVERIFY(!f->close());
-    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Favor Salve ou Cancele o Registro Para Sair")});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{QStringLiteral("Favor Salve ou Cancele o Registro Para Sair")});
     f->CancelarArtigo();
     QVERIFY(f->close());
 }
@@ -515,7 +492,7 @@ void TestPrecos::enterDrivesTheArticleRow()
     QTRY_COMPARE(DM->cdsItemPreco->state(), ClientDataSet::State::Browse);
     QCOMPARE(valor("SELECT CAST(VL_ARTIGO AS VARCHAR(20)) FROM TB_ITEM_PRECO_MALHARIA WHERE ID_ARTIGO = 3").toString(),
              QStringLiteral("4.100"));
-    QCOMPARE(m_msgs->texts(), QStringList());
+    QCOMPARE(m_amb->msgs().texts(), QStringList());
 }
 
 // Header bar N E G C X P S, article row I(ncluir) A(lterar) C(ancelar)

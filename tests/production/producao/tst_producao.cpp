@@ -19,18 +19,20 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "data/uSessao.h"
 #include "payables/PlanoParcelas.h"
-#include "payables/uContasPagar.h"
+#include "payables/janelas/uContasPagar.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
 #include "production/NotaProducao.h"
-#include "production/Registro.h"
-#include "production/uProducao.h"
+#include "production/janelas/Registro.h"
+#include "production/janelas/uProducao.h"
 #include "tests/support/Teclado.h"
+#include "tests/support/AmbienteTeste.h"
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -39,7 +41,6 @@ namespace pay = tramel::payables;
 
 namespace {
 
-const QString kMun = QStringLiteral("9999901");
 
 void digita(QLineEdit *e, const QString &texto)
 {
@@ -72,51 +73,37 @@ private slots:
     void instalmentWindowLeftWithOneClick();
 
 private:
-    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
-    QVariant valor(const QString &s, const QVariantList &b = {}) { return tramel::test::scalar(m_sql, s, b); }
+    bool sql(const QString &s, const QVariantList &b = {}) { return m_amb->exec(s, b); }
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return m_amb->valor(s, b); }
     TfrmProducao *abre();
     // A note with items straight into the database (totals as the window keeps them).
     void nota(int id, int nr, const QList<QPair<int, QString>> &itens);
     void titulo(int id, int nota, const QString &origem, const QString &valor, const QString &status = "A");
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
-    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
     TfrmProducao *m_form = nullptr;
 };
 
 void TestProducao::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = tramel::test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
     TInformacoes op;
     op.nm_Usuario = QStringLiteral("OPERADOR");
     op.id_Usuario = 1;
     DefineOperadorLogado(op);
 
-    QVERIFY(sql("INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO, NIVEL) VALUES (1, 1, 'OPERADOR', 1)"));
-    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES (?, 'SP', 'AMERICANA TESTE')", {kMun}));
-    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) "
-                                        "VALUES (?, ?, ?, ?)");
-    QVERIFY(sql(forn, {30, kMun, "FIACAO TRES", 3}));
-    QVERIFY(sql(forn, {31, kMun, "FIACAO OUTRA", 3}));
-    QVERIFY(sql(forn, {10, kMun, "MALHARIA UM", 1}));
-    QVERIFY(sql("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL) VALUES (100, ?, 'CLIENTE A')", {kMun}));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (1, 'ALGODAO 30/1')"));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA) VALUES (2, 'POLIESTER 150')"));
-    QVERIFY(sql("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO, QT_PARCELAS) "
-                "VALUES (1, '30/60/90', 3)"));
+    QVERIFY(test::SementeCadeia(m_amb->sql())
+                .usuario(1, "OPERADOR")
+                .municipio()
+                .fornecedor(30, "FIACAO TRES", test::kFiacao)
+                .fornecedor(31, "FIACAO OUTRA", test::kFiacao)
+                .fornecedor(10, "MALHARIA UM", test::kMalharia)
+                .cliente(100, "CLIENTE A")
+                .materia(1, "ALGODAO 30/1")
+                .materia(2, "POLIESTER 150")
+                .planoPagamento(1, "30/60/90", 3)
+                .ok());
 }
 
 void TestProducao::cleanup()
@@ -124,14 +111,7 @@ void TestProducao::cleanup()
     tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
-    m_msgs.reset();
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 TfrmProducao *TestProducao::abre()
@@ -206,8 +186,8 @@ void TestProducao::yarnNoteTwoItemsAndHeader()
     // A yarn supplier's code in the mill box is not a mill.
     digita(f->edtCodMalharia, "30");
     QVERIFY(!f->SaiCampo(f->edtCodMalharia));
-    QVERIFY(m_msgs->lastText().contains(QStringLiteral("   Malharia Não Encontrada           ")));
-    QCOMPARE(m_msgs->records().last().text.split('\n').size(), 4);
+    QVERIFY(m_amb->msgs().lastText().contains(QStringLiteral("   Malharia Não Encontrada           ")));
+    QCOMPARE(m_amb->msgs().records().last().text.split('\n').size(), 4);
     digita(f->edtCodMalharia, "10");
     QVERIFY(f->SaiCampo(f->edtCodMalharia));
     digita(f->edtCodCliente, "100");
@@ -216,15 +196,15 @@ void TestProducao::yarnNoteTwoItemsAndHeader()
     // A number of 20 digits never reaches the database.
     digita(f->edtNrNotaFiscal, "12345678901234567890");
     digita(f->edtNrNfRemessa, "4521");
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QVERIFY(!f->Salvar());
-    QVERIFY(!m_msgs->texts().isEmpty());
+    QVERIFY(!m_amb->msgs().texts().isEmpty());
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 0);
     digita(f->edtNrNotaFiscal, "1234");
     digita(f->edtNrNfRemessa, "4521");
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QVERIFY(f->SaiCampo(f->edtNrNfRemessa));
-    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), qPrintable(m_amb->msgs().texts().join('|')));
     QCOMPARE(valor("SELECT STATUS FROM TB_PRODUCAO WHERE ID_PRODUCAO = 1").toString().trimmed(), QStringLiteral("A"));
     QCOMPARE(valor("SELECT VL_NOTA FROM TB_PRODUCAO WHERE ID_PRODUCAO = 1").toString(), QStringLiteral("0"));
     // A new item was started at once.
@@ -238,9 +218,9 @@ void TestProducao::yarnNoteTwoItemsAndHeader()
         digita(f->edtQuantItem, i.quant);
         digita(f->edtVlUnit, i.unit);
         QVERIFY(f->SaiCampo(f->edtVlUnit));
-        m_msgs->answer(ui::Answer::Yes);
+        m_amb->msgs().answer(ui::Answer::Yes);
         QVERIFY(f->SaiCampo(f->edtVlTotalItem));
-        QCOMPARE(m_msgs->records().last().text, QStringLiteral("Deseja Salvar este Registro?"));
+        QCOMPARE(m_amb->msgs().records().last().text, QStringLiteral("Deseja Salvar este Registro?"));
     }
     QCOMPARE(valor("SELECT VL_TOTAL FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1").toString(), QStringLiteral("131.25"));
     QCOMPARE(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2").toString(), QStringLiteral("0"));
@@ -252,9 +232,9 @@ void TestProducao::yarnNoteTwoItemsAndHeader()
     digita(f->edtCodMateria, "1");
     QVERIFY(f->SaiCampo(f->edtCodMateria));
     digita(f->edtQuantItem, "1");
-    m_msgs->answer(ui::Answer::No);
+    m_amb->msgs().answer(ui::Answer::No);
     f->SaiCampo(f->edtVlTotalItem);
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Registro não salvo"));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Registro não salvo"));
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
     QVERIFY(!f->editandoItem());
     QCOMPARE(f->L_AVISO->isVisibleTo(f), true);
@@ -295,7 +275,7 @@ void TestProducao::headerRefusals()
     if (!remessa.isEmpty())
         c->fieldByName("NR_NF_REMESSA").setValue(remessa.toInt());
     QVERIFY(!f->Salvar());
-    QCOMPARE(m_msgs->lastText(), mensagem);
+    QCOMPARE(m_amb->msgs().lastText(), mensagem);
     QVERIFY(f->editando());
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 1);
     // The same number from another supplier is accepted.
@@ -325,9 +305,9 @@ void TestProducao::itemGuards()
     f->IncluirItem();
     i->fieldByName("ID_MATERIA_PRIMA").setValue(1);
     i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("-5")));
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().answer(ui::Answer::Yes);
     QVERIFY(!f->SalvarItem());
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Favor Informar a Quantidade."));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Favor Informar a Quantidade."));
     f->CancelarItem();
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
     // Kilograms and price each fit their columns, their product no count
@@ -336,9 +316,9 @@ void TestProducao::itemGuards()
     i->fieldByName("ID_MATERIA_PRIMA").setValue(1);
     i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("100000000000000")));
     i->fieldByName("VL_UNIT").setValue(QVariant::fromValue(dec("1000000000000000")));
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().answer(ui::Answer::Yes);
     QVERIFY(!f->SalvarItem());
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("O valor total do item é grande demais para o campo Total."));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("O valor total do item é grande demais para o campo Total."));
     f->CancelarItem();
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 2);
 
@@ -347,20 +327,20 @@ void TestProducao::itemGuards()
     i->refresh();
     QVERIFY(i->locate("ID_ITEM_PRODUCAO", 11));
     f->ExcluirItem();
-    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Fio Consumido em Nota de Malharia")));
+    QVERIFY(m_amb->msgs().lastText().contains(QStringLiteral("Fio Consumido em Nota de Malharia")));
     f->AlterarItem();
     i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("0.5")));
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().answer(ui::Answer::Yes);
     QVERIFY(!f->SalvarItem());
-    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Quant Menor que o Fio Consumido: '0,600'")));
+    QVERIFY(m_amb->msgs().lastText().contains(QStringLiteral("Quant Menor que o Fio Consumido: '0,600'")));
     QVERIFY(f->editandoItem()); // kept as typed
     QCOMPARE(i->fieldByName("QUANT_FATURADO").asDecimal(), dec("0.5"));
     // Nor may the consumed yarn become another raw material.
     i->fieldByName("QUANT_FATURADO").setValue(QVariant::fromValue(dec("1")));
     i->fieldByName("ID_MATERIA_PRIMA").setValue(2);
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().answer(ui::Answer::Yes);
     QVERIFY(!f->SalvarItem());
-    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Fio Consumido em Nota de Malharia")));
+    QVERIFY(m_amb->msgs().lastText().contains(QStringLiteral("Fio Consumido em Nota de Malharia")));
     QVERIFY(f->editandoItem());
     f->CancelarItem();
     QCOMPARE(valor("SELECT ID_MATERIA_PRIMA FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 11").toInt(), 1);
@@ -369,7 +349,7 @@ void TestProducao::itemGuards()
 
     // The second item is free: deleted, and the note's value follows.
     QVERIFY(i->locate("ID_ITEM_PRODUCAO", 12));
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().answer(ui::Answer::Yes);
     f->ExcluirItem();
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 1);
     QCOMPARE(valor("SELECT CAST(VL_NOTA AS VARCHAR(20)) FROM TB_PRODUCAO").toString(), QStringLiteral("60.000"));
@@ -381,9 +361,9 @@ void TestProducao::itemGuards()
     QVERIFY(i->locate("ID_ITEM_PRODUCAO", 11));
     QVERIFY(sql("UPDATE TB_ITEM_PRODUCAO SET QUANT_PROD = 0"));
     f->ExcluirItem();
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Impossível Excluir Registro(s). Existe(m) Pagamento(s) Vindulado(s)."));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Impossível Excluir Registro(s). Existe(m) Pagamento(s) Vindulado(s)."));
     f->Excluir();
-    QCOMPARE(m_msgs->lastText(), production::textosNota::kNotaComItens);
+    QCOMPARE(m_amb->msgs().lastText(), production::textosNota::kNotaComItens);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO").toInt(), 1);
 }
 
@@ -396,10 +376,10 @@ void TestProducao::instalmentRunAndFinalizeLadder()
     auto *f = abre();
     QVERIFY(DM->cdsProducao->locate("ID_PRODUCAO", 2));
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), QStringLiteral("Nenhum Item Lançado Para Este Lançamento. Impossivél Finalizar"));
+    QCOMPARE(m_amb->msgs().lastText(), QStringLiteral("Nenhum Item Lançado Para Este Lançamento. Impossivél Finalizar"));
     QVERIFY(DM->cdsProducao->locate("ID_PRODUCAO", 1));
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), production::textos::kFinalizarSemPagamentos);
+    QCOMPARE(m_amb->msgs().lastText(), production::textos::kFinalizarSemPagamentos);
 
     QStringList previstos;
     ui::FormRegistry::setExecHook([&](QDialog *d) {
@@ -412,7 +392,7 @@ void TestProducao::instalmentRunAndFinalizeLadder()
         DM->cdsPlanoPagamento->edit();
         DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(QVariant(0));
         QVERIFY(!w->SaiQuantParcelas());
-        QCOMPARE(m_msgs->lastText(), pay::textos::kInformeQuantidade);
+        QCOMPARE(m_amb->msgs().lastText(), pay::textos::kInformeQuantidade);
         DM->cdsPlanoPagamento->edit();
         DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(3);
         QVERIFY(w->SaiQuantParcelas());
@@ -422,15 +402,15 @@ void TestProducao::instalmentRunAndFinalizeLadder()
             w->cdsContasPagar->fieldByName("DT_VENCIMENTO").setValue(QDate(2024, 3, 15).addDays(30 * k));
             w->SaiDtVencimento();
             previstos << w->cdsContasPagar->fieldByName("VL_PARCELA").asDecimal().toString();
-            m_msgs->answer(ui::Answer::Yes);
+            m_amb->msgs().answer(ui::Answer::Yes);
             QVERIFY(w->SaiVlParcela());
         }
-        QCOMPARE(m_msgs->records().last().caption, QStringLiteral("ATENÇÃO!!!"));
-        QCOMPARE(m_msgs->lastText(), pay::textos::kConcluidos);
+        QCOMPARE(m_amb->msgs().records().last().caption, QStringLiteral("ATENÇÃO!!!"));
+        QCOMPARE(m_amb->msgs().lastText(), pay::textos::kConcluidos);
         QVERIFY(!w->GB_SALDO->isVisibleTo(w) || w->L_SALDO->text() == QStringLiteral("R$ 0,00"));
         // The run is complete: another inclusion is refused.
         w->BB_INCLUIRClick();
-        QCOMPARE(m_msgs->lastText(), pay::textos::kJaLancadas);
+        QCOMPARE(m_amb->msgs().lastText(), pay::textos::kJaLancadas);
         d->done(QDialog::Accepted);
     });
     f->AdicionarPagamentos();
@@ -448,11 +428,11 @@ void TestProducao::instalmentRunAndFinalizeLadder()
     // One cent short is refused; covered, the note is finalized and leaves the list.
     QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET VL_PARCELA = 33.33 WHERE NR_PARCELA = '3/3'"));
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), production::textos::kFinalizarMenor);
+    QCOMPARE(m_amb->msgs().lastText(), production::textos::kFinalizarMenor);
     QCOMPARE(f->Resultdo, 0);
     QVERIFY(sql("UPDATE TB_CONTAS_PAGAR SET VL_PARCELA = 33.34 WHERE NR_PARCELA = '3/3'"));
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), production::textosNota::kFinalizadaComSucesso);
+    QCOMPARE(m_amb->msgs().lastText(), production::textosNota::kFinalizadaComSucesso);
     QCOMPARE(valor("SELECT STATUS FROM TB_PRODUCAO WHERE ID_PRODUCAO = 1").toString().trimmed(), QStringLiteral("F"));
     QVERIFY(!DM->cdsProducao->locate("ID_PRODUCAO", 1));
 }
@@ -469,9 +449,9 @@ void TestProducao::instalmentsSayWhatTheyNeedAndShowWhatWasSaved()
     ui::FormRegistry::setExecHook([&](QDialog *d) {
         auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
         QVERIFY(w);
-        m_msgs->clear();
+        m_amb->msgs().clear();
         w->Abertura();
-        QCOMPARE(m_msgs->texts(), QStringList{pay::textos::kSemPlano});
+        QCOMPARE(m_amb->msgs().texts(), QStringList{pay::textos::kSemPlano});
         QVERIFY(pay::textos::kSemPlano.contains(QStringLiteral("\"Planos de Pagamento\"")));
         QVERIFY(!w->DBEdit3->isEnabled());
         QVERIFY(!w->BB_INCLUIR->isEnabled());
@@ -493,16 +473,16 @@ void TestProducao::instalmentsSayWhatTheyNeedAndShowWhatWasSaved()
     ui::FormRegistry::setExecHook([&](QDialog *d) {
         auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
         QVERIFY(w);
-        m_msgs->clear();
+        m_amb->msgs().clear();
         w->Abertura();
-        QVERIFY(m_msgs->texts().isEmpty());
+        QVERIFY(m_amb->msgs().texts().isEmpty());
         QVERIFY(w->SaiQuantParcelas());
         w->SaiDtEmissao();
         w->cdsContasPagar->fieldByName("DT_VENCIMENTO").setValue(QDate(2024, 4, 15));
         w->SaiDtVencimento();
-        m_msgs->answer(ui::Answer::Yes);
+        m_amb->msgs().answer(ui::Answer::Yes);
         QVERIFY(!w->SaiVlParcela());
-        QCOMPARE(m_msgs->lastText(), pay::textos::kFalhaGravar);
+        QCOMPARE(m_amb->msgs().lastText(), pay::textos::kFalhaGravar);
         QCOMPARE(w->cdsContasPagar->recordCount(), 0);
         QCOMPARE(w->DBGrid1->model()->rowCount(), 0);
         recusado = true;
@@ -529,9 +509,9 @@ void TestProducao::finalizedNoteRefusesChanges()
                                                 [f] { f->ExcluirItem(); }, [f] { f->AdicionarPagamentos(); },
                                                 [f] { f->Finalizar(); }};
     for (const auto &a : acoes) {
-        m_msgs->clear();
+        m_amb->msgs().clear();
         a();
-        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nota Já Finalizada.")});
+        QCOMPARE(m_amb->msgs().texts(), QStringList{QStringLiteral("Nota Já Finalizada.")});
         QVERIFY(!f->editando() && !f->editandoItem());
     }
     c->close();
@@ -573,12 +553,12 @@ void TestProducao::titlesOfNotesSharingAKeySurviveEachOther()
         DM->cdsPlanoPagamento->edit();
         DM->cdsPlanoPagamento->fieldByName("QT_PARCELAS").setValue(3);
         w->SaiQuantParcelas();
-        QCOMPARE(m_msgs->lastText(), pay::textos::kJaLancadas);
+        QCOMPARE(m_amb->msgs().lastText(), pay::textos::kJaLancadas);
         w->BB_EXCLUIRClick(); // answered No
-        QCOMPARE(m_msgs->lastText(), pay::textos::kTodosNaoExcluidos);
-        m_msgs->answer(ui::Answer::Yes);
+        QCOMPARE(m_amb->msgs().lastText(), pay::textos::kTodosNaoExcluidos);
+        m_amb->msgs().answer(ui::Answer::Yes);
         w->BB_EXCLUIRClick();
-        QCOMPARE(m_msgs->lastText(), pay::textos::kTodosExcluidos);
+        QCOMPARE(m_amb->msgs().lastText(), pay::textos::kTodosExcluidos);
         QVERIFY(!w->GB_SALDO->isVisibleTo(w));
         d->done(QDialog::Accepted);
     });
@@ -601,8 +581,8 @@ void TestProducao::headerLeftWithTabStartsTheItem()
     using namespace tramel::test;
     m_form = new TfrmProducao;
     TfrmProducao *f = m_form;
-    QVERIFY(naTela(f, *m_msgs));
-    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+    QVERIFY(naTela(f, m_amb->msgs()));
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_amb->msgs().texts().join(" | ")); };
     QTest::mouseClick(f->BB_NOVO, Qt::LeftButton);
     QVERIFY2(digita(f->edtCodFornecedor, "30", Qt::Key_Tab), erros());
     QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Tab), erros());
@@ -614,7 +594,7 @@ void TestProducao::headerLeftWithTabStartsTheItem()
     QTRY_VERIFY2(focoEm(f->edtCodMateria), erros());
     QCOMPARE(f->Tp_operacao, QStringLiteral("Insert"));
     QTest::qWait(20);
-    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), erros());
     QVERIFY2(focoEm(f->edtCodMateria), erros());
 }
 
@@ -630,7 +610,7 @@ void TestProducao::instalmentWindowLeftWithOneClick()
     ui::FormRegistry::setExecHook([&](QDialog *d) {
         auto *w = qobject_cast<pay::TfrmContasPagar *>(d);
         QVERIFY(w);
-        QVERIFY(naTela(w, *m_msgs));
+        QVERIFY(naTela(w, m_amb->msgs()));
         QVERIFY2(focoEm(w->DBEdit3), qPrintable(focado()));
         QTest::mouseClick(w->BB_SAIR, Qt::LeftButton);
         fechou = !w->isVisible();
@@ -663,7 +643,7 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
             return d->reject();
         // Two instalments typed with keys: the plan's count typed over, the
         // dates typed, the prefilled shares accepted with Enter.
-        QVERIFY(naTela(w, *m_msgs));
+        QVERIFY(naTela(w, m_amb->msgs()));
         auto *qt = w->findChild<QLineEdit *>(QStringLiteral("DBEdit3"));
         QVERIFY2(digita(qt, "2", Qt::Key_Return), qPrintable(focado()));
         for (const char *venc : {"14042024", "14052024"}) {
@@ -671,18 +651,18 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
             QTest::keyClick(w->edtDtEmissao, Qt::Key_Return);
             QVERIFY2(digita(w->edtDtVencimento, venc, Qt::Key_Return), qPrintable(focado()));
             QVERIFY2(focoEm(w->edtVlParcela), qPrintable(focado()));
-            m_msgs->answer(ui::Answer::Yes);
+            m_amb->msgs().answer(ui::Answer::Yes);
             QTest::keyClick(w->edtVlParcela, Qt::Key_Return);
         }
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BB_SAIR")), Qt::LeftButton);
         QVERIFY(!w->isVisible());
-        naTela(m_form, *m_msgs);
+        naTela(m_form, m_amb->msgs());
     });
     nota(9, 77, {{2, "5.00"}});
     m_form = new TfrmProducao;
     TfrmProducao *f = m_form;
-    QVERIFY(naTela(f, *m_msgs));
-    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+    QVERIFY(naTela(f, m_amb->msgs()));
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_amb->msgs().texts().join(" | ")); };
 
     // The open note clicked in the list shows its items.
     QTabBar *paginas = f->PageControl1->tabBar();
@@ -702,9 +682,9 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QCOMPARE(f->edtFornecedor->text(), QStringLiteral("FIACAO TRES"));
     // Escape while the note is typed does not close the window
     QTest::keyClick(f->edtCodCliente, Qt::Key_Escape);
-    QCOMPARE(m_msgs->texts(), QStringList{registrations::textos::kSalveOuCancele});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{registrations::textos::kSalveOuCancele});
     QVERIFY(f->isVisible());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     // a client code typed and left by a click is looked up at the save
     QVERIFY2(focoEm(f->edtCodCliente), erros());
     QTest::keyClicks(f->edtCodCliente, "999");
@@ -714,19 +694,19 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     // a yarn supplier is no mill: said, and the box keeps the focus with its
     // text selected, so the right code typed replaces it
     QVERIFY2(digita(f->edtCodMalharia, "31", Qt::Key_Return), erros());
-    QCOMPARE(m_msgs->texts().size(), 1);
-    QVERIFY(m_msgs->lastText().contains(QStringLiteral("Malharia Não Encontrada")));
-    m_msgs->clear();
+    QCOMPARE(m_amb->msgs().texts().size(), 1);
+    QVERIFY(m_amb->msgs().lastText().contains(QStringLiteral("Malharia Não Encontrada")));
+    m_amb->msgs().clear();
     QVERIFY2(digita(f->edtCodMalharia, "10", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtNrNfRemessa), erros());
     QCOMPARE(f->edtMalharia->text(), QStringLiteral("MALHARIA UM"));
     // the client left by a click is not found: the save stops there
     caixas.clear();
     QVERIFY2(digita(f->edtNrNfRemessa, "1234", Qt::Key_Return), erros());
-    QVERIFY2(m_msgs->texts().size() == 1 && m_msgs->lastText().contains(QStringLiteral("Cliente Não Encontrado")), erros());
+    QVERIFY2(m_amb->msgs().texts().size() == 1 && m_amb->msgs().lastText().contains(QStringLiteral("Cliente Não Encontrado")), erros());
     QCOMPARE(caixas.size(), 1);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 1);
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtDtEmissao), erros());
     QCOMPARE(f->edtCliente->text(), QStringLiteral("CLIENTE A"));
@@ -737,11 +717,11 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     // the note's own number as the shipment's is refused and typed again
     QVERIFY2(focoEm(f->edtNrNfRemessa), erros());
     QTest::keyClick(f->edtNrNfRemessa, Qt::Key_Return);
-    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("Nº Nota Fiscal Remessa não pode ser igual ao Nº da Nota Fiscal")});
-    m_msgs->clear();
+    QCOMPARE(m_amb->msgs().texts(), QStringList{QStringLiteral("Nº Nota Fiscal Remessa não pode ser igual ao Nº da Nota Fiscal")});
+    m_amb->msgs().clear();
     QVERIFY2(digita(f->edtNrNfRemessa, "4521", Qt::Key_Return), erros());
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_PRODUCAO").toInt(), 2);
-    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), erros());
     const int id = valor("SELECT MAX(ID_PRODUCAO) FROM TB_PRODUCAO").toInt();
 
     // First item: code, quantity and price typed, the total saved with Enter.
@@ -753,27 +733,27 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QVERIFY2(digita(f->edtVlUnit, "10,50", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtVlTotalItem), erros());
     QCOMPARE(f->edtVlTotalItem->text(), QStringLiteral("131,25"));
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().answer(ui::Answer::Yes);
     QTest::keyClick(f->edtVlTotalItem, Qt::Key_Return);
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 1);
-    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kSalvarItem});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{production::textosNota::kSalvarItem});
 
     // Second item: a code typed and left by a click is looked up at the
     // item's save; not found, the search picks the raw material.
     QVERIFY2(focoEm(f->edtCodMateria), erros());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     caixas.clear();
     QTest::keyClicks(f->edtCodMateria, "99");
     QTest::mouseClick(f->edtQuantItem, Qt::LeftButton);
     QVERIFY2(digita(f->edtQuantItem, "100", Qt::Key_Return), erros());
     QVERIFY2(digita(f->edtVlUnit, "2", Qt::Key_Tab), erros());
     QVERIFY2(focoEm(f->edtVlTotalItem), erros());
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().answer(ui::Answer::Yes);
     QTest::keyClick(f->edtVlTotalItem, Qt::Key_Tab);
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 2);
-    QCOMPARE(m_msgs->texts().size(), 2);
-    QVERIFY(m_msgs->texts().first().contains(QStringLiteral("Código Não Encontrado")));
-    QCOMPARE(m_msgs->lastText(), production::textosNota::kSalvarItem);
+    QCOMPARE(m_amb->msgs().texts().size(), 2);
+    QVERIFY(m_amb->msgs().texts().first().contains(QStringLiteral("Código Não Encontrado")));
+    QCOMPARE(m_amb->msgs().lastText(), production::textosNota::kSalvarItem);
     QCOMPARE(caixas.size(), 1);
     QCOMPARE(valor("SELECT LIST(ID_MATERIA_PRIMA) FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ? AND VL_UNIT = 2", {id})
                  .toString(),
@@ -789,14 +769,14 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QCOMPARE(caixas.size(), 1);
     QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("POLIESTER 150"));
     QVERIFY2(focoEm(f->edtQuantItem), erros());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::keyClick(f->edtQuantItem, Qt::Key_Escape);
-    QCOMPARE(m_msgs->texts(), QStringList{registrations::textos::kSalveOuCancele});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{registrations::textos::kSalveOuCancele});
     QVERIFY(f->isVisible());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_CANC, Qt::LeftButton);
     QVERIFY(!f->editandoItem());
-    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), erros());
     QCOMPARE(f->gridItens->model()->rowCount(), 2);
 
     // The first item's row clicked and altered: its code and quantity typed over.
@@ -806,37 +786,37 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
     QTest::mouseClick(f->BB_ALTERAR, Qt::LeftButton);
     QCOMPARE(f->Tp_operacao, QStringLiteral("Edit"));
     QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("ALGODAO 30/1"));
-    m_msgs->clear();
+    m_amb->msgs().clear();
     caixas.clear();
     QVERIFY2(digita(f->edtCodMateria, "1", Qt::Key_Return), erros());
-    QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty() && caixas.isEmpty(), erros());
     QCOMPARE(f->edtNomeMateria->text(), QStringLiteral("ALGODAO 30/1"));
     QVERIFY2(digita(f->edtQuantItem, "20", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtVlUnit), erros());
     QTest::keyClick(f->edtVlUnit, Qt::Key_Return);
     QVERIFY2(focoEm(f->edtVlTotalItem), erros());
     QCOMPARE(f->edtVlTotalItem->text(), QStringLiteral("210,00"));
-    m_msgs->clear();
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(ui::Answer::Yes);
     QTest::keyClick(f->edtVlTotalItem, Qt::Key_Return);
     QTRY_VERIFY2(!f->editandoItem(), erros());
-    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kConfirmaAlteracaoItem});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{production::textosNota::kConfirmaAlteracaoItem});
 
     // The second item's row clicked and deleted.
     const int poliester = linhaCom(f->gridItens, 1, QStringLiteral("POLIESTER 150"));
     QVERIFY(poliester >= 0);
     clicaLinha(f->gridItens, poliester, 1);
-    m_msgs->clear();
-    m_msgs->answer(ui::Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(ui::Answer::Yes);
     QTest::mouseClick(f->BB_EXC, Qt::LeftButton);
-    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kExcluirItem});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{production::textosNota::kExcluirItem});
     QCOMPARE(valor("SELECT ID_MATERIA_PRIMA FROM TB_ITEM_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 1);
     QCOMPARE(f->gridItens->model()->rowCount(), 1);
 
     // The header altered: the supplier typed over, the boxes left with
     // Enter up to the shipment number, which saves it; the new item then
     // waiting is dropped.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_EDITAR, Qt::LeftButton);
     QVERIFY(f->editando());
     QVERIFY2(digita(f->edtCodFornecedor, "31", Qt::Key_Return), erros());
@@ -848,29 +828,29 @@ void TestProducao::yarnNoteTypedWithKeysAndClicks()
         QTest::keyClick(w, Qt::Key_Return);
     }
     QTRY_VERIFY2(!f->editando(), erros());
-    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), erros());
     QCOMPARE(valor("SELECT ID_FORNCEDOR FROM TB_PRODUCAO WHERE ID_PRODUCAO = ?", {id}).toInt(), 31);
     QVERIFY2(focoEm(f->edtCodMateria), erros());
     QTest::mouseClick(f->BB_CANC, Qt::LeftButton);
     QVERIFY(!f->editandoItem());
 
     // Not paid yet: Finalizar says so; the titles are typed on their page.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
-    QCOMPARE(m_msgs->texts(), QStringList{production::textos::kFinalizarSemPagamentos});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{production::textos::kFinalizarSemPagamentos});
     QVERIFY(f->L_AVISO->isVisible());
     QTabBar *abas = f->PageControl2->tabBar();
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
     caixas.clear();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_INC_PAG, Qt::LeftButton);
     QCOMPARE(caixas, QStringList{QStringLiteral("Contas a Pagar")});
     QCOMPARE(f->gridPagamentos->model()->rowCount(), 2);
     QCOMPARE(f->L_SALDO->text(), QStringLiteral("Total R$ 210,00"));
     QVERIFY(!f->L_AVISO->isVisible());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
-    QCOMPARE(m_msgs->texts(), QStringList{production::textosNota::kFinalizadaComSucesso});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{production::textosNota::kFinalizadaComSucesso});
 
     QCOMPARE(valor("SELECT ID_FORNCEDOR || '|' || ID_CLIENTE || '|' || DT_EMISSAO || '|' || NR_NOTA_FISCAL || '|'"
                    " || ID_FORN_REM || '|' || NR_NF_REMESSA || '|' || QUANT || '|' || VL_NOTA || '|' || STATUS"

@@ -18,7 +18,9 @@
 #include "platform/report/Document.h"
 #include "platform/ui/Messages.h"
 #include "production/RelProdMalharia.h"
-#include "production/uRelatorioProdMalharia.h"
+#include "production/janelas/uRelatorioProdMalharia.h"
+#include "tests/support/AmbienteTeste.h"
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -36,45 +38,29 @@ private slots:
     void totalsFromOneReadMatchTheStatement();
 
 private:
-    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
+    bool sql(const QString &s, const QVariantList &b = {}) { return m_amb->exec(s, b); }
     TfrmRelatorioProdMalharia *janela(const QString &grupo, const QString &malharia);
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
-    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
     QDialog *m_form = nullptr;
 };
 
 void TestRelProd::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = tramel::test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
 
-    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES ('9999901', 'SP', 'X')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'GRUPO A')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (2, 'GRUPO B')"));
-    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) "
-                                        "VALUES (?, '9999901', ?, ?)");
-    QVERIFY(sql(forn, {10, "MALHARIA DEZ", 1}));
-    QVERIFY(sql(forn, {11, "MALHARIA ONZE", 1}));
-    QVERIFY(sql(forn, {30, "FIACAO TRES", 3}));
-    const QString cli = QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) "
-                                       "VALUES (?, '9999901', ?, ?)");
-    QVERIFY(sql(cli, {100, "CLIENTE A", 1}));
-    QVERIFY(sql(cli, {300, "CLIENTE C", 2}));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA, ELASTANO) VALUES (1, 'ALGODAO 30/1', 'N')"));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA, ELASTANO) VALUES (2, 'ELASTANO 40', 'S')"));
+    QVERIFY(test::SementeCadeia(m_amb->sql())
+                .municipio("X")
+                .grupos()
+                .fornecedor(10, "MALHARIA DEZ", test::kMalharia)
+                .fornecedor(11, "MALHARIA ONZE", test::kMalharia)
+                .fornecedor(30, "FIACAO TRES", test::kFiacao)
+                .cliente(100, "CLIENTE A", 1)
+                .cliente(300, "CLIENTE C", 2)
+                .materia(1, "ALGODAO 30/1", false)
+                .materia(2, "ELASTANO 40", true)
+                .ok());
     const QString nota = QStringLiteral("INSERT INTO TB_PRODUCAO (ID_PRODUCAO, ID_FORNCEDOR, ID_CLIENTE, DT_EMISSAO,"
                                         " NR_NOTA_FISCAL, ID_FORN_REM, NR_NF_REMESSA) VALUES (?, 30, ?, '2024-03-01', ?, ?, ?)");
     QVERIFY(sql(nota, {1, 100, 501, 10, 901}));
@@ -94,14 +80,7 @@ void TestRelProd::cleanup()
 {
     delete m_form;
     m_form = nullptr;
-    m_msgs.reset();
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 TfrmRelatorioProdMalharia *TestRelProd::janela(const QString &grupo, const QString &malharia)
@@ -141,7 +120,7 @@ void TestRelProd::millStockFiltersChooseLayout()
     QFETCH(int, layout);
     QFETCH(QString, linhas);
     auto *f = janela(grupo, malharia);
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->Localizar();
     auto *cds = f->relMalharia.cds;
     QStringList got;
@@ -153,7 +132,7 @@ void TestRelProd::millStockFiltersChooseLayout()
     got.sort();
     QCOMPARE(got.join('|'), linhas);
     if (linhas.isEmpty())
-        QCOMPARE(m_msgs->texts(), QStringList{"Nenhum Registro Encontrado."});
+        QCOMPARE(m_amb->msgs().texts(), QStringList{"Nenhum Registro Encontrado."});
     LayoutEstoque l;
     f->Documento(&l);
     QCOMPARE(int(l), layout);

@@ -19,9 +19,11 @@
 #include "platform/report/Document.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
-#include "production/Registro.h"
+#include "production/janelas/Registro.h"
 #include "production/RelProgramar.h"
-#include "production/uRelProgramar.h"
+#include "production/janelas/uRelProgramar.h"
+#include "tests/support/AmbienteTeste.h"
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -37,12 +39,10 @@ private slots:
     void badCodeAndNothingFound();
 
 private:
-    bool sql(const QString &s, const QVariantList &b = {}) { return tramel::test::exec(m_sql, s, b); }
+    bool sql(const QString &s, const QVariantList &b = {}) { return m_amb->exec(s, b); }
     TfrmRelProgramar *janela(const QString &grupo, const QString &tinturaria);
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
-    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
     QDialog *m_form = nullptr;
 };
 
@@ -52,34 +52,20 @@ private:
 // (45 kg), and one of group A at TINT VINTE E UM without a knitting note (5 kg).
 void TestRelProgramar::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = tramel::test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    m_msgs = std::make_unique<tramel::ui::MessageScript>();
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
 
-    QVERIFY(sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES ('9999901', 'SP', 'X')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'GRUPO A')"));
-    QVERIFY(sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (2, 'GRUPO B')"));
-    const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA) "
-                                        "VALUES (?, '9999901', ?, ?)");
-    QVERIFY(sql(forn, {10, "MALHARIA DEZ", 1}));
-    QVERIFY(sql(forn, {20, "TINT VINTE", 2}));
-    QVERIFY(sql(forn, {21, "TINT VINTE E UM", 2}));
-    const QString cli = QStringLiteral("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA) "
-                                       "VALUES (?, '9999901', ?, ?)");
-    QVERIFY(sql(cli, {100, "CLIENTE A", 1}));
-    QVERIFY(sql(cli, {300, "CLIENTE B", 2}));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA, ELASTANO) VALUES (1, 'ALGODAO', 'N')"));
-    QVERIFY(sql("INSERT INTO TB_MATERIA_PRIMA (ID_MATERIA, NOME_MATERIA, ELASTANO) VALUES (2, 'POLIESTER', 'N')"));
+    QVERIFY(test::SementeCadeia(m_amb->sql())
+                .municipio("X")
+                .grupos()
+                .fornecedor(10, "MALHARIA DEZ", test::kMalharia)
+                .fornecedor(20, "TINT VINTE", test::kTinturaria)
+                .fornecedor(21, "TINT VINTE E UM", test::kTinturaria)
+                .cliente(100, "CLIENTE A", 1)
+                .cliente(300, "CLIENTE B", 2)
+                .materia(1, "ALGODAO", false)
+                .materia(2, "POLIESTER", false)
+                .ok());
 
     const QString rem = QStringLiteral("INSERT INTO TB_REMESSA_PRODUCAO (ID_REMESSA, ID_FOR_REMESSA, ID_CLIENTE, ID_FORN_TINT,"
                                        " DT_EMISSAO, NR_NOTA_FISCAL, NR_NF_REMESSA) VALUES (?, 10, ?, 20, '2024-03-05', ?, ?)");
@@ -112,14 +98,7 @@ void TestRelProgramar::cleanup()
     tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
-    m_msgs.reset();
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 TfrmRelProgramar *TestRelProgramar::janela(const QString &grupo, const QString &tinturaria)
@@ -133,7 +112,7 @@ TfrmRelProgramar *TestRelProgramar::janela(const QString &grupo, const QString &
     f->cbTinturaria->setFocus();
     QCoreApplication::processEvents();
     f->cbTinturaria->setCurrentIndex(f->cbTinturaria->findText(tinturaria));
-    m_msgs->clear();
+    m_amb->msgs().clear();
     return f;
 }
 
@@ -187,7 +166,7 @@ void TestRelProgramar::filtersChooseListingAndLayout()
     QFETCH(QStringList, impresso);
     auto *f = janela(grupo, tinturaria);
     f->Localizar();
-    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), qPrintable(m_amb->msgs().texts().join('|')));
     auto *cds = f->programar.cds;
     QStringList got;
     for (int r = 0; r < cds->recordCount(); ++r) {
@@ -221,15 +200,15 @@ void TestRelProgramar::badCodeAndNothingFound()
     auto *f = janela("", "");
     f->edtCli->setText("1A'");
     f->Localizar();
-    QVERIFY2(m_msgs->texts().value(0).contains("Grupo Cliente Não Encontrado"), qPrintable(m_msgs->texts().join('|')));
+    QVERIFY2(m_amb->msgs().texts().value(0).contains("Grupo Cliente Não Encontrado"), qPrintable(m_amb->msgs().texts().join('|')));
     QVERIFY(!f->programar.cds->active());
     QVERIFY(f->edtCli->text().isEmpty());
     // A group with nothing at the dye house: the message and an empty grid.
     f->edtCli->setText("2");
     f->cbTinturaria->setCurrentIndex(f->cbTinturaria->findText("TINT VINTE"));
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->Localizar();
-    QCOMPARE(m_msgs->texts(), QStringList{"Nenhum Registro Encontrado."});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{"Nenhum Registro Encontrado."});
     QVERIFY(!f->programar.cds->active());
     // Emptying the drop-down after a search chooses the layout by the filters as they stand.
     f->Localizar();

@@ -18,18 +18,20 @@
 
 #include "platform/config/Settings.h"
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "data/uSessao.h"
-#include "payables/uContasPagar.h"
+#include "payables/janelas/uContasPagar.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
-#include "production/Registro.h"
-#include "production/uQuebraFio.h"
-#include "production/uRemessaProducao.h"
+#include "production/janelas/Registro.h"
+#include "production/janelas/uQuebraFio.h"
+#include "production/janelas/uRemessaProducao.h"
 #include "tests/production/FixtureFios.h"
 #include "tests/support/Teclado.h"
+#include "tests/support/AmbienteTeste.h"
+#include "tests/support/SementeCadeia.h"
 #include "tests/support/TestDb.h"
 
 using namespace tramel;
@@ -77,7 +79,7 @@ private slots:
     void digitsTypedInTheBalanceListGoToTheQuantity();
 
 private:
-    QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return m_amb->valor(s, b); }
     void mostra(QDialog *f)
     {
         m_form = f;
@@ -89,33 +91,20 @@ private:
     // One item: article, the yarn row, kilograms and price, then the save.
     void item(TfrmRemessaProducao *f, int artigo, int producao, int materia, const QString &quant, const QString &vlUnit);
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
-    std::unique_ptr<tramel::ui::MessageScript> m_msgs;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
     QDialog *m_form = nullptr;
 };
 
 void TestRemessa::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = test::open(params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    QVERIFY(test::preencheFios(m_sql));
-    QVERIFY(test::exec(m_sql, "DELETE FROM TB_REMESSA_PRODUCAO"));
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
+    QVERIFY(test::preencheFios(m_amb->sql()));
+    QVERIFY(m_amb->exec("DELETE FROM TB_REMESSA_PRODUCAO"));
     // The mill's table: article 1 at 2.500 for group 1.
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO)"
+    QVERIFY(m_amb->exec("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    QVERIFY(m_amb->exec("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO)"
                               " VALUES (1, 1, 1, 2.5)"));
-    m_msgs = std::make_unique<tramel::ui::MessageScript>();
 }
 
 void TestRemessa::cleanup()
@@ -123,14 +112,7 @@ void TestRemessa::cleanup()
     tramel::ui::FormRegistry::setExecHook({});
     delete m_form;
     m_form = nullptr;
-    m_msgs.reset();
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 TfrmRemessaProducao *TestRemessa::notaDigitada()
@@ -168,7 +150,7 @@ void TestRemessa::item(TfrmRemessaProducao *f, int artigo, int producao, int mat
     }
     digita(f->edtVlUnit, vlUnit);
     QVERIFY(f->SaiCampo(f->edtVlUnit));
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QVERIFY(f->SaiCampo(f->edtTotal));
 }
 
@@ -208,9 +190,9 @@ void TestRemessa::requiredFieldsBeforeAnyStatement()
         if (e != f->edtNrRemessa)
             f->SaiCampo(e);
     }
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QVERIFY(!f->Salvar());
-    QCOMPARE(m_msgs->lastText(), mensagem);
+    QCOMPARE(m_amb->msgs().lastText(), mensagem);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_REMESSA_PRODUCAO").toInt(), 0);
     f->Cancelar();
 }
@@ -234,17 +216,17 @@ void TestRemessa::knittingNoteConsumesTheComposition()
     QCOMPARE(f->itens()->fieldByName("VL_UNIT_REAL").asDecimal(), kg("2.5"));
     // 100,001 kg: the balance message, then Yes to a new quantity.
     digita(f->edtQuant, "100,001");
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     QVERIFY(!f->SaiCampo(f->edtQuant));
-    QCOMPARE(m_msgs->texts().first(),
+    QCOMPARE(m_amb->msgs().texts().first(),
              QString("Saldo de Fio Para a Quantidade Informada Indisponivél.\r Saldo Disponivél  : '100,000'"));
     digita(f->edtQuant, "100");
     QVERIFY(f->SaiCampo(f->edtQuant));
     digita(f->edtVlUnit, "2");
     QVERIFY(f->SaiCampo(f->edtVlUnit));
     digita(f->edtRolos, "5");
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QVERIFY(f->SaiCampo(f->edtTotal));
     QCOMPARE(num(valor("SELECT VL_TOTAL FROM TB_ITEM_REMESSA_PRODUCAO")), kg("200"));
     QCOMPARE(num(valor("SELECT VL_TOTAL_REAL FROM TB_ITEM_REMESSA_PRODUCAO")), kg("50"));
@@ -260,16 +242,16 @@ void TestRemessa::knittingNoteConsumesTheComposition()
     item(f, 1, 1, 2, "20", "1");
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("20"));
     // Only yarn 1 of note 2 is left for the two-yarn article: refused.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     digita(f->edtArtigo, "1");
     QVERIFY(f->SaiCampo(f->edtArtigo));
-    QCOMPARE(m_msgs->lastText(), QString("O Sistema Localizou Saldo Apenas Em 1 dos 2 Informados no Artigo"));
+    QCOMPARE(m_amb->msgs().lastText(), QString("O Sistema Localizou Saldo Apenas Em 1 dos 2 Informados no Artigo"));
     QVERIFY(!f->itemEditando());
     QVERIFY(!f->P_SALDO_FIOS->isVisible());
 
     // Delete the 100 kg item: note 1's yarn 1 is whole again.
     QVERIFY(f->itens()->locate("ID_MATERIA", 1));
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     f->ExcluirItem();
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("0"));
     QCOMPARE(h->fieldByName("VL_NOTA").asDecimal(), kg("20"));
@@ -281,7 +263,7 @@ void TestRemessa::knittingNoteConsumesTheComposition()
     digita(f->edtQuant, "15");
     QVERIFY(f->SaiCampo(f->edtQuant));
     QVERIFY(f->SaiCampo(f->edtVlUnit));
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QVERIFY(f->SaiCampo(f->edtTotal));
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("15"));
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
@@ -293,34 +275,34 @@ void TestRemessa::finalizeLadder()
 {
     TfrmRemessaProducao *f = notaDigitada();
     f->CancelarItem();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizarSemItens);
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kFinalizarSemItens);
     item(f, 2, 2, 1, "10", "1,5");
     f->CancelarItem();
     QCOMPARE(DM->chain(QStringLiteral("RemessaProducao")).cds->fieldByName("VL_NOTA").asDecimal(), kg("15"));
     QVERIFY(f->L_AVISO->isVisible());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->Excluir();
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kComItens);
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kComItens);
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizarSemPagamentos);
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kFinalizarSemPagamentos);
 
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'A VISTA')"));
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'ANA')"));
+    QVERIFY(m_amb->exec("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'A VISTA')"));
+    QVERIFY(m_amb->exec("INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'ANA')"));
     const QString titulo = "INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO,"
                            " ID_USUARIO, ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, VL_COMPRA, VL_PARCELA, TP_MOV, ORIGEM, STATUS)"
                            " VALUES (?, ?, 100, 1, 1, 1, 10, 10, 15, ?, 'D', ?, 'A')";
     const qint64 nota = DM->chain(QStringLiteral("RemessaProducao")).cds->fieldByName("ID_REMESSA").asInteger();
-    QVERIFY(test::exec(m_sql, titulo, {1, nota, 14.99, "MALHARIA"}));
+    QVERIFY(m_amb->exec(titulo, {1, nota, 14.99, "MALHARIA"}));
     // A yarn note's title with the same key counts for nothing here.
-    QVERIFY(test::exec(m_sql, titulo, {2, nota, 0.01, "TECELAGEM"}));
-    m_msgs->clear();
+    QVERIFY(m_amb->exec(titulo, {2, nota, 0.01, "TECELAGEM"}));
+    m_amb->msgs().clear();
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizarValorMenor);
-    QVERIFY(test::exec(m_sql, titulo, {3, nota, 0.01, "MALHARIA"}));
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kFinalizarValorMenor);
+    QVERIFY(m_amb->exec(titulo, {3, nota, 0.01, "MALHARIA"}));
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kFinalizado);
     QCOMPARE(valor("SELECT STATUS FROM TB_REMESSA_PRODUCAO").toString().trimmed(), QString("F"));
     QVERIFY(DM->chain(QStringLiteral("RemessaProducao")).cds->isEmpty());
 }
@@ -354,23 +336,23 @@ void TestRemessa::breakNoteTakesTheWholeBalance()
     // The code box now shows the raw material; the item keeps the article.
     QCOMPARE(f->edtArtigo->text(), QString("2"));
     QCOMPARE(f->itens()->fieldByName("ID_ARTIGO").asInteger(), 1);
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QVERIFY(f->SaiCampo(f->edtTotal));
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("20"));
     f->CancelarItem();
 
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->Finalizar();
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kFinalizado);
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kFinalizado);
     QCOMPARE(DM->chain(QStringLiteral("Quebra")).cds->recordCount(), 1);
     // Still listed, drawn in red.
     QCOMPARE(f->gridLancadas->cellStyle(0, 0).foreground, QColor(Qt::red));
-    m_msgs->clear();
+    m_amb->msgs().clear();
     f->IncluirItem();
     f->ExcluirItem();
     f->Alterar();
     f->Finalizar();
-    QCOMPARE(m_msgs->texts(), QStringList(4, textosMalharia::kNotaFinalizada));
+    QCOMPARE(m_amb->msgs().texts(), QStringList(4, textosMalharia::kNotaFinalizada));
     QVERIFY(!f->itemEditando() && !f->editando());
 }
 
@@ -421,7 +403,7 @@ void TestRemessa::spaceOnTheArticleCodeOpensItsSearch()
     QVERIFY(f->SaiCampo(f->edtArtigo));
     QVERIFY(f->P_SALDO_FIOS->isVisible());
     f->CancelaFio();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QVERIFY(!f->SaiCampo(f->edtTotal));
     QVERIFY(f->itemEditando());
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
@@ -460,13 +442,13 @@ void TestRemessa::badInputLeavesTheDatabaseAsItWas()
     }
     auto *e = f->controle<tramel::widgets::DBEdit>(campo);
     QVERIFY(e);
-    m_msgs->clear();
+    m_amb->msgs().clear();
     digita(e, texto);
     if (mensagem.isEmpty()) {
         QVERIFY(!e->text().contains(texto));
     } else {
         QVERIFY(!f->SaiCampo(e));
-        QVERIFY2(m_msgs->lastText().startsWith(mensagem), qPrintable(m_msgs->lastText()));
+        QVERIFY2(m_amb->msgs().lastText().startsWith(mensagem), qPrintable(m_amb->msgs().lastText()));
     }
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 0);
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1")), kg("0"));
@@ -474,9 +456,9 @@ void TestRemessa::badInputLeavesTheDatabaseAsItWas()
 
     f->Alterar();
     digita(f->edtNrNota, "12345678901234567890");
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QVERIFY(!f->Salvar());
-    QVERIFY2(m_msgs->lastText().contains("não é um número inteiro válido"), qPrintable(m_msgs->lastText()));
+    QVERIFY2(m_amb->msgs().lastText().contains("não é um número inteiro válido"), qPrintable(m_amb->msgs().lastText()));
     f->Cancelar();
     QCOMPARE(valor("SELECT NR_NOTA_FISCAL FROM TB_REMESSA_PRODUCAO").toLongLong(), 901LL);
 }
@@ -485,7 +467,7 @@ void TestRemessa::badInputLeavesTheDatabaseAsItWas()
 // says the client has no yarn and asks whether to go on; going on keeps it.
 void TestRemessa::breakNoteForAClientWithoutYarn()
 {
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA)"
+    QVERIFY(m_amb->exec("INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA)"
                               " VALUES (300, '9999901', 'CLIENTE SEM FIO', 1)"));
     auto *f = new TfrmQuebraFio;
     mostra(f);
@@ -494,12 +476,12 @@ void TestRemessa::breakNoteForAClientWithoutYarn()
     f->SaiCampo(f->edtNrNota);
     digita(f->edtCodMalharia, "10");
     f->SaiCampo(f->edtCodMalharia);
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     digita(f->edtCodCliente, "300");
     f->SaiCampo(f->edtCodCliente);
-    QVERIFY(m_msgs->texts().contains(textosMalharia::kSemSaldoCliente));
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kContinuar);
+    QVERIFY(m_amb->msgs().texts().contains(textosMalharia::kSemSaldoCliente));
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kContinuar);
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_REMESSA_PRODUCAO").toInt(), 1);
     QCOMPARE(valor("SELECT ID_CLIENTE FROM TB_REMESSA_PRODUCAO").toInt(), 300);
     QVERIFY(!f->editando());
@@ -541,8 +523,8 @@ void TestRemessa::digitsTypedInTheBalanceListGoToTheQuantity()
 void TestRemessa::knittingNoteTypedWithKeysAndClicks()
 {
     using namespace tramel::test;
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'A VISTA')"));
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'ANA')"));
+    QVERIFY(m_amb->exec("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'A VISTA')"));
+    QVERIFY(m_amb->exec("INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'ANA')"));
     TInformacoes op;
     op.nm_Usuario = QStringLiteral("ANA");
     op.id_Usuario = 1;
@@ -562,20 +544,20 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
             return d->reject();
         // One instalment: the count typed, the due date typed, the share
         // offered accepted with Enter.
-        QVERIFY(naTela(w, *m_msgs));
+        QVERIFY(naTela(w, m_amb->msgs()));
         QVERIFY2(digita(w->findChild<QLineEdit *>(QStringLiteral("DBEdit3")), "1", Qt::Key_Return), qPrintable(focado()));
         QVERIFY2(focoEm(w->edtDtEmissao), qPrintable(focado()));
         QTest::keyClick(w->edtDtEmissao, Qt::Key_Return);
         QVERIFY2(digita(w->edtDtVencimento, "14042024", Qt::Key_Return), qPrintable(focado()));
         QVERIFY2(focoEm(w->edtVlParcela), qPrintable(focado()));
-        m_msgs->answer(Answer::Yes);
+        m_amb->msgs().answer(Answer::Yes);
         QTest::keyClick(w->edtVlParcela, Qt::Key_Return);
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BB_SAIR")), Qt::LeftButton);
         QVERIFY(!w->isVisible());
-        naTela(f, *m_msgs);
+        naTela(f, m_amb->msgs());
     });
-    QVERIFY(naTela(f, *m_msgs));
-    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_msgs->texts().join(" | ")); };
+    QVERIFY(naTela(f, m_amb->msgs()));
+    const auto erros = [&] { return qPrintable(focado() + QStringLiteral(" | ") + m_amb->msgs().texts().join(" | ")); };
 
     // The header; leaving the shipment number saves it.
     QTest::mouseClick(f->BB_NOVO, Qt::LeftButton);
@@ -585,9 +567,9 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     QCOMPARE(f->edtMalharia->text(), QStringLiteral("MALHARIA UM"));
     // Escape while the note is typed does not close the window
     QTest::keyClick(f->edtEmissao, Qt::Key_Escape);
-    QCOMPARE(m_msgs->texts(), QStringList{tramel::registrations::textos::kSalveOuCancele});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{tramel::registrations::textos::kSalveOuCancele});
     QVERIFY(f->isVisible());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QVERIFY2(digita(f->edtEmissao, "15032024", Qt::Key_Tab), erros());
     QVERIFY2(digita(f->edtCodCliente, "100", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtCodTint), erros());
@@ -595,7 +577,7 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     QVERIFY2(digita(f->edtCodTint, "20", Qt::Key_Return), erros());
     QVERIFY2(digita(f->edtNrRemessa, "902", Qt::Key_Return), erros());
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_REMESSA_PRODUCAO").toInt(), 1);
-    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), erros());
     const int id = valor("SELECT ID_REMESSA FROM TB_REMESSA_PRODUCAO").toInt();
 
     // First item: the article's yarn rows, the cotton of note 501 clicked and
@@ -617,7 +599,7 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     QTest::keyClick(f->edtArtigo, Qt::Key_Return);
     QVERIFY(f->P_SALDO_FIOS->isVisible());
     QVERIFY2(focoEm(f->gradeSaldo), erros());
-    QVERIFY2(m_msgs->texts().isEmpty() && caixas.isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty() && caixas.isEmpty(), erros());
     QCOMPARE(f->gradeSaldo->model()->rowCount(), 3);
     auto linhaFio = [f](const char *nota, const char *materia) {
         for (int r = 0; r < f->gradeSaldo->model()->rowCount(); ++r)
@@ -633,25 +615,25 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     QVERIFY(!f->P_SALDO_FIOS->isVisible());
     QCOMPARE(f->SaldoDisponivel, kg("100"));
     QVERIFY2(focoEm(f->edtQuant), erros());
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QVERIFY2(digita(f->edtQuant, "100,001", Qt::Key_Return), erros());
-    QCOMPARE(m_msgs->texts().size(), 2);
-    QCOMPARE(m_msgs->lastText(), textosMalharia::kNovaQuantidade);
-    m_msgs->clear();
+    QCOMPARE(m_amb->msgs().texts().size(), 2);
+    QCOMPARE(m_amb->msgs().lastText(), textosMalharia::kNovaQuantidade);
+    m_amb->msgs().clear();
     QVERIFY2(digita(f->edtQuant, "100", Qt::Key_Return), erros());
     QVERIFY2(digita(f->edtVlUnit, "2", Qt::Key_Return), erros());
     QVERIFY2(digita(f->edtRolos, "5", Qt::Key_Return), erros());
     QVERIFY2(focoEm(f->edtTotal), erros());
     QCOMPARE(f->edtTotal->text(), QStringLiteral("200,000"));
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QTest::keyClick(f->edtTotal, Qt::Key_Return);
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
-    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kSalvarItem});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{textosMalharia::kSalvarItem});
 
     // Second item: the article picked with Space, the elastane row clicked
     // and confirmed with its button; left box by box with Tab.
     QVERIFY2(focoEm(f->edtArtigo), erros());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::keyClick(f->edtArtigo, Qt::Key_Space);
     QCOMPARE(caixas.size(), 1);
     QVERIFY(f->P_SALDO_FIOS->isVisible());
@@ -667,12 +649,12 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     QTest::keyClick(f->edtArtigo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(f->edtArtigo, "2");
     QTest::mouseClick(f->edtTotal, Qt::LeftButton);
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     QTest::keyClick(f->edtTotal, Qt::Key_Tab);
     QVERIFY2(focoEm(f->edtArtigo), erros());
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
-    QVERIFY2(!m_msgs->texts().contains(textosMalharia::kSalvarItem), erros());
+    QVERIFY2(!m_amb->msgs().texts().contains(textosMalharia::kSalvarItem), erros());
     QVERIFY(f->itemEditando());
     // the first article typed back and its elastane taken again
     QTest::keyClicks(f->edtArtigo, "1");
@@ -685,20 +667,20 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     QVERIFY2(focoEm(f->edtRolos), erros());
     QTest::keyClick(f->edtRolos, Qt::Key_Tab);
     QVERIFY2(focoEm(f->edtTotal), erros());
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().answer(Answer::Yes);
     QTest::keyClick(f->edtTotal, Qt::Key_Tab);
     QTRY_COMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 2);
 
     // Escape with a new item waiting does not close the window; its cancel drops it.
     QVERIFY2(focoEm(f->edtArtigo), erros());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::keyClick(f->edtArtigo, Qt::Key_Escape);
-    QCOMPARE(m_msgs->texts(), QStringList{tramel::registrations::textos::kSalveOuCancele});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{tramel::registrations::textos::kSalveOuCancele});
     QVERIFY(f->isVisible());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_CANC, Qt::LeftButton);
     QVERIFY(!f->itemEditando());
-    QVERIFY2(m_msgs->texts().isEmpty(), erros());
+    QVERIFY2(m_amb->msgs().texts().isEmpty(), erros());
     QCOMPARE(f->gridItens->model()->rowCount(), 2);
 
     // The elastane item's row clicked and altered: the kilograms typed over.
@@ -714,39 +696,39 @@ void TestRemessa::knittingNoteTypedWithKeysAndClicks()
     QVERIFY2(focoEm(f->edtRolos), erros());
     QTest::keyClick(f->edtRolos, Qt::Key_Return);
     QVERIFY2(focoEm(f->edtTotal), erros());
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     QTest::keyClick(f->edtTotal, Qt::Key_Return);
     QTRY_VERIFY2(!f->itemEditando() || f->Tp_operacao == QLatin1String("Insert"), erros());
-    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kConfirmaAlteracao});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{textosMalharia::kConfirmaAlteracao});
     QCOMPARE(num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2")), kg("15"));
 
     // The cotton item's row clicked and deleted: its yarn is whole again.
     const int itemAlgodao = linhaCom(f->gridItens, 2, QStringLiteral("100,000"));
     QVERIFY(itemAlgodao >= 0);
     clicaLinha(f->gridItens, itemAlgodao, 1);
-    m_msgs->clear();
-    m_msgs->answer(Answer::Yes);
+    m_amb->msgs().clear();
+    m_amb->msgs().answer(Answer::Yes);
     QTest::mouseClick(f->BB_EXC, Qt::LeftButton);
-    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kExcluirItem});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{textosMalharia::kExcluirItem});
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
     QCOMPARE(f->gridItens->model()->rowCount(), 1);
 
     // The instalment on its page, then the note finalized.
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
-    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kFinalizarSemPagamentos});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{textosMalharia::kFinalizarSemPagamentos});
     QTabBar *abas = f->PageControl2->tabBar();
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
     caixas.clear();
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_INC_PAG, Qt::LeftButton);
     QCOMPARE(caixas, QStringList{QStringLiteral("Contas a Pagar Malharia")});
     QCOMPARE(f->gridPagamentos->model()->rowCount(), 1);
     QVERIFY(!f->L_AVISO->isVisible());
-    m_msgs->clear();
+    m_amb->msgs().clear();
     QTest::mouseClick(f->BB_CONCLUIR, Qt::LeftButton);
-    QCOMPARE(m_msgs->texts(), QStringList{textosMalharia::kFinalizado});
+    QCOMPARE(m_amb->msgs().texts(), QStringList{textosMalharia::kFinalizado});
 
     QCOMPARE(valor("SELECT NR_NOTA_FISCAL || '|' || ID_FOR_REMESSA || '|' || DT_EMISSAO || '|' || ID_CLIENTE || '|'"
                    " || ID_FORN_TINT || '|' || NR_NF_REMESSA || '|' || VL_NOTA || '|' || TOTAL_ROLOS || '|' || STATUS"

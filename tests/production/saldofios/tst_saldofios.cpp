@@ -21,6 +21,7 @@
 #include "tests/support/FbServer.h"
 #include "tests/support/TestDb.h"
 #include "tests/production/FixtureFios.h"
+#include "tests/support/AmbienteTeste.h"
 
 using namespace tramel;
 using namespace tramel::production;
@@ -71,43 +72,25 @@ private slots:
 
 private:
     QString con() const { return TDM::connectionName(); }
-    QVariant valor(const QString &s, const QVariantList &b = {}) { return test::scalar(m_sql, s, b); }
+    QVariant valor(const QString &s, const QVariantList &b = {}) { return m_amb->valor(s, b); }
     Decimal consumo(int idItemProducao)
     {
         return num(valor("SELECT QUANT_PROD FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = ?", {idItemProducao}).toString());
     }
 
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    tramel::db::ConnectionParams m_params;
-    QSqlDatabase m_sql;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
 };
 
 void TestSaldoFios::init()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    m_params = test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("[SERVIDOR]\r\nDADOS=" + m_params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    QVERIFY(DM->DataModuleCreate());
-    m_sql = test::open(m_params, QStringLiteral("verifica"));
-    QVERIFY(m_sql.isValid());
-    QVERIFY(tramel::test::preencheFios(m_sql));
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    QVERIFY(m_amb->inicia());
+    QVERIFY(tramel::test::preencheFios(m_amb->sql()));
 }
 
 void TestSaldoFios::cleanup()
 {
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-    delete DM;
-    DM = nullptr;
-    tramel::config::setConfigDir(QString());
-    m_db.reset();
-    m_cfg.reset();
+    m_amb.reset();
 }
 
 // One row per yarn note and raw material of the article, only the client's
@@ -208,7 +191,7 @@ void TestSaldoFios::limitAndItsMessage()
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_REMESSA_PRODUCAO").toInt(), 1);
 
     // Writing past the service is refused by the database itself.
-    QVERIFY(!test::exec(m_sql, "INSERT INTO TB_ITEM_REMESSA_PRODUCAO (ID_ITEM_REMESSA, ID_REMESSA, QUANT_FATURADO, "
+    QVERIFY(!m_amb->exec("INSERT INTO TB_ITEM_REMESSA_PRODUCAO (ID_ITEM_REMESSA, ID_REMESSA, QUANT_FATURADO, "
                                "ID_PRODUCAO, ID_MATERIA) VALUES (99, 1, 40.001, 1, 1)"));
     QCOMPARE(consumo(1), kg("60"));
 }
@@ -299,8 +282,8 @@ void TestSaldoFios::alterAndDeleteGiveTheYarnBack()
 // complement of 100 kg at 2.000 against 2.500, and none without a price.
 void TestSaldoFios::knittingPriceByGroupAndComplement()
 {
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
-    QVERIFY(test::exec(m_sql, "INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO)"
+    QVERIFY(m_amb->exec("INSERT INTO TB_PRECO_MALHARIA (ID_PRECO_MALHARIA, ID_MALHARIA, ID_GRUPO_EMPRESA) VALUES (1, 10, 1)"));
+    QVERIFY(m_amb->exec("INSERT INTO TB_ITEM_PRECO_MALHARIA (ID_ITEM_PRECO, ID_PRECO_MALHARIA, ID_ARTIGO, VL_ARTIGO)"
                               " VALUES (1, 1, 2, 2.5)"));
     QCOMPARE(PrecoMalhariaCliente(10, 100, 2), kg("2.5"));
     QCOMPARE(PrecoMalhariaCliente(10, 200, 2), kg("0"));
@@ -339,7 +322,7 @@ void TestSaldoFios::noteTotalsAndRollsToProgram()
     QCOMPARE(valor("SELECT TOTAL_ROLOS FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = 1").toInt(), 7);
     QCOMPARE(valor("SELECT QT_SALDO_PROGRAMAR FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = 1").toInt(), 7);
     QCOMPARE(num(valor("SELECT VL_NOTA FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = 1").toString()), kg("10.75"));
-    QVERIFY(test::exec(m_sql, "UPDATE TB_REMESSA_PRODUCAO SET QT_PROGRAMADO = 5 WHERE ID_REMESSA = 1"));
+    QVERIFY(m_amb->exec("UPDATE TB_REMESSA_PRODUCAO SET QT_PROGRAMADO = 5 WHERE ID_REMESSA = 1"));
     QCOMPARE(valor("SELECT QT_SALDO_PROGRAMAR FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = 1").toInt(), 2);
     QVERIFY(ExcluiItemRemessa(con(), rb.idItemRemessa).ok());
     QCOMPARE(valor("SELECT TOTAL_ROLOS FROM TB_REMESSA_PRODUCAO WHERE ID_REMESSA = 1").toInt(), 3);
@@ -371,11 +354,11 @@ void TestSaldoFios::consumedYarnItemIsGuarded()
     QVERIFY(RecusaAlteracaoItemFio(con(), 1, kg("60"), 1).isEmpty());
     QVERIFY(!RecusaAlteracaoItemFio(con(), 1, kg("100"), 2).isEmpty());
 
-    QVERIFY(!test::exec(m_sql, "DELETE FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1"));
-    QVERIFY(!test::exec(m_sql, "UPDATE TB_ITEM_PRODUCAO SET QUANT_FATURADO = 59.999 WHERE ID_ITEM_PRODUCAO = 1"));
-    QVERIFY(!test::exec(m_sql, "UPDATE TB_ITEM_PRODUCAO SET ID_MATERIA_PRIMA = 2 WHERE ID_ITEM_PRODUCAO = 1"));
-    QVERIFY(test::exec(m_sql, "UPDATE TB_ITEM_PRODUCAO SET QUANT_FATURADO = 60 WHERE ID_ITEM_PRODUCAO = 1"));
-    QVERIFY(test::exec(m_sql, "DELETE FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2"));
+    QVERIFY(!m_amb->exec("DELETE FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1"));
+    QVERIFY(!m_amb->exec("UPDATE TB_ITEM_PRODUCAO SET QUANT_FATURADO = 59.999 WHERE ID_ITEM_PRODUCAO = 1"));
+    QVERIFY(!m_amb->exec("UPDATE TB_ITEM_PRODUCAO SET ID_MATERIA_PRIMA = 2 WHERE ID_ITEM_PRODUCAO = 1"));
+    QVERIFY(m_amb->exec("UPDATE TB_ITEM_PRODUCAO SET QUANT_FATURADO = 60 WHERE ID_ITEM_PRODUCAO = 1"));
+    QVERIFY(m_amb->exec("DELETE FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 2"));
     QCOMPARE(valor("SELECT COUNT(*) FROM TB_ITEM_PRODUCAO WHERE ID_ITEM_PRODUCAO = 1").toInt(), 1);
 }
 

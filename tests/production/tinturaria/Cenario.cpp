@@ -1,17 +1,13 @@
 #include "Cenario.h"
 
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
-#include "platform/config/Settings.h"
-#include "data/uDM.h"
-#include "tests/support/TestDb.h"
+#include "tests/support/SementeCadeia.h"
 
 namespace cenario {
 
-bool Cenario::sql(const QString &s, const QVariantList &v) { return tramel::test::exec(m_sql, s, v); }
-QVariant Cenario::valor(const QString &s, const QVariantList &v) { return tramel::test::scalar(m_sql, s, v); }
+bool Cenario::sql(const QString &s, const QVariantList &v) { return m_amb->exec(s, v); }
+QVariant Cenario::valor(const QString &s, const QVariantList &v) { return m_amb->valor(s, v); }
 tramel::Decimal Cenario::decimal(const QString &s, const QVariantList &v)
 {
     // through text: the checking connection reads NUMERIC as double
@@ -21,24 +17,11 @@ tramel::Decimal Cenario::decimal(const QString &s, const QVariantList &v)
 
 bool Cenario::monta()
 {
-    m_cfg = std::make_unique<QTemporaryDir>();
-    m_db = std::make_unique<QTemporaryDir>();
-    tramel::config::setConfigDir(m_cfg->path());
-    const auto params = tramel::test::freshDatabase(*m_db);
-    QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-    if (!f.open(QIODevice::WriteOnly))
+    m_amb = std::make_unique<tramel::test::AmbienteTeste>();
+    if (!m_amb->inicia())
         return false;
-    f.write(("[SERVIDOR]\r\nDADOS=" + params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-    f.close();
-    DM = new TDM;
-    if (!DM->DataModuleCreate())
-        return false;
-    m_sql = tramel::test::open(params, QStringLiteral("verifica"));
-    if (!m_sql.isValid())
-        return false;
-    const QString mun = QStringLiteral("9999901");
-    bool ok = sql("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES (?, 'SP', 'AMERICANA TESTE')", {mun});
-    ok = ok && sql("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO, RESPONSAVEL) VALUES (1, 'GRUPO A', 'ANA')");
+    const QString mun = QString::fromLatin1(tramel::test::kMunicipio);
+    bool ok = tramel::test::SementeCadeia(m_amb->sql()).municipio().grupo(1, "GRUPO A", "ANA").ok();
     const QString forn = QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, CNPJ, INS_EST,"
                                         " ENDERECO, ID_CATEGORIA) VALUES (?, ?, ?, ?, ?, ?, ?)");
     ok = ok && sql(forn, {kMalharia, mun, "MALHARIA UM", "11.111.111/0001-11", "1", "RUA M", 1});
@@ -53,10 +36,11 @@ bool Cenario::monta()
                                        " ID_GRUPO_EMPRESA, TUBULAR, FELPAR, CORTA_AUREOLAS) VALUES (?, ?, ?, ?, ?, 1, 'S', 'N', 'N')");
     ok = ok && sql(art, {kArtigo1, "MEIA MALHA", "100% ALGODAO", "1.80", "160"});
     ok = ok && sql(art, {kArtigo2, "RIBANA", "96% ALGODAO", "1.20", "220"});
-    const QString cor = QStringLiteral("INSERT INTO TB_CORES (ID_CORES, ID_FORNECEDOR, CODIGO, DESCRICAO) VALUES (?, ?, ?, ?)");
-    ok = ok && sql(cor, {kAzul, kTinturaria, 101, "AZUL ROYAL"});
-    ok = ok && sql(cor, {kVerde, kTinturaria, 102, "VERDE"});
-    ok = ok && sql(cor, {kCorOutraTinturaria, kTinturaria2, 101, "AZUL CLARO"});
+    ok = ok && tramel::test::SementeCadeia(m_amb->sql())
+                   .cor(kAzul, kTinturaria, 101, "AZUL ROYAL")
+                   .cor(kVerde, kTinturaria, 102, "VERDE")
+                   .cor(kCorOutraTinturaria, kTinturaria2, 101, "AZUL CLARO")
+                   .ok();
     ok = ok && sql("INSERT INTO TB_PRECO_TINTURARIA (ID_PRECO_TINTURARIA, ID_FORNECEDOR, DESCRICAO, ID_GRUPO_EMPRESA)"
                    " VALUES (1, ?, 'TABELA', 1)", {kTinturaria});
     const QString preco = QStringLiteral("INSERT INTO TB_CORES_TINTURARIA (ID_CORES_TINTURARIA, ID_CORES,"
@@ -65,18 +49,14 @@ bool Cenario::monta()
     ok = ok && sql(preco, {1, kAzul, kArtigo2, "7.1000"});
     ok = ok && sql(preco, {2, kAzul, kArtigo1, "6.5000"});
     ok = ok && sql(preco, {3, kVerde, kArtigo2, "5.2500"});
-    ok = ok && sql("INSERT INTO TB_TRANSPORTADORA (ID_TRANSPORTADORA, NOME_TRANSPORTADORA) VALUES (7, 'TRANSPORTES RAPIDO')");
-    ok = ok && sql("INSERT INTO TB_TRANSPORTADORA (ID_TRANSPORTADORA, NOME_TRANSPORTADORA) VALUES (8, 'SEM FRETE')");
+    ok = ok && tramel::test::SementeCadeia(m_amb->sql()).transportadora(7, "TRANSPORTES RAPIDO").transportadora(8, "SEM FRETE").ok();
     ok = ok && sql("INSERT INTO TB_FRETE (ID_FRETE, ID_GRUPO, ID_TRANSPORTADORA, VL_FRENTE) VALUES (1, 1, 7, 100)");
     return ok;
 }
 
 void Cenario::desmonta()
 {
-    delete DM;
-    DM = nullptr;
-    m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+    m_amb.reset();
 }
 
 qint64 Cenario::notaMalharia(qint64 nrNota, qint64 nrRemessa, const QList<std::tuple<qint64, QString, int>> &itens,

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/core/Decimal.h"
+#include "tests/support/AmbienteTeste.h"
 
 namespace cenario {
 
@@ -33,8 +34,7 @@ public:
                         qint64 cliente = kCliente, qint64 tinturaria = kTinturaria);
 
 private:
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    QSqlDatabase m_sql;
+    std::unique_ptr<tramel::test::AmbienteTeste> m_amb;
 };
 
 } // namespace cenario

@@ -1,10 +1,8 @@
 #pragma once
-// A fresh database and a data module for the registration-form tests, plus
-// small helpers to drive a form headless.
+// The registration-form tests' environment (tests/support/AmbienteTeste),
+// plus small helpers to drive a form headless.
 
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,55 +11,36 @@
 #include <functional>
 #include <memory>
 
-#include "platform/config/Settings.h"
 #include "data/uDM.h"
-#include "data/uPesquisa.h"
+#include "data/janelas/uPesquisa.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
-#include "registrations/Registro.h"
-#include "registrations/pattern/TfrmCadastroBase.h"
+#include "registrations/janelas/Registro.h"
+#include "registrations/janelas/pattern/TfrmCadastroBase.h"
+#include "tests/support/AmbienteTeste.h"
 #include "tests/support/TestDb.h"
 
 namespace cadtest {
 
 inline void respondeModaisPadrao();
 
-class Ambiente {
+// The shared test environment, with every dialog a test did not expect
+// cancelled instead of waiting.
+class Ambiente : public tramel::test::AmbienteTeste {
 public:
     // Creates the database and DM; false when something failed.
     bool inicia()
     {
-        m_cfg = std::make_unique<QTemporaryDir>();
-        m_db = std::make_unique<QTemporaryDir>();
-        tramel::config::setConfigDir(m_cfg->path());
-        m_params = tramel::test::freshDatabase(*m_db);
-        QFile f(QDir(m_cfg->path()).filePath(QStringLiteral("PAF_ECF.INI")));
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(("[SERVIDOR]\r\nDADOS=" + m_params.database + "\r\nUser_Name=SYSDBA\r\n").toUtf8());
-        f.close();
-        DM = new TDM;
-        if (!DM->DataModuleCreate())
-            return false;
-        m_sql = tramel::test::open(m_params, QStringLiteral("verifica"));
-        // A dialog a test did not expect is cancelled instead of waiting.
+        const bool ok = AmbienteTeste::inicia();
         respondeModaisPadrao();
-        return m_sql.isValid();
+        return ok;
     }
     void encerra()
     {
         tramel::ui::FormRegistry::setExecHook({});
-        m_sql = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
-        delete DM;
-        DM = nullptr;
-        tramel::config::setConfigDir(QString());
-        m_db.reset();
-        m_cfg.reset();
+        AmbienteTeste::encerra();
     }
-    // A statement or a value on a second connection (another seat).
-    QVariant valor(const QString &sql, const QVariantList &b = {}) { return tramel::test::scalar(m_sql, sql, b); }
-    bool executa(const QString &sql, const QVariantList &b = {}) { return tramel::test::exec(m_sql, sql, b); }
+    bool executa(const QString &sql, const QVariantList &b = {}) { return exec(sql, b); }
     bool temTabela(const QString &t)
     {
         return valor(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {t}).toInt() > 0;
@@ -76,12 +55,6 @@ public:
             executa(QStringLiteral("CREATE TABLE TB_TRANSPORTADORA (ID_TRANSPORTADORA INTEGER NOT NULL PRIMARY KEY, "
                                    "NOME_TRANSPORTADORA VARCHAR(50))"));
     }
-    QSqlDatabase sql() const { return m_sql; }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_cfg, m_db;
-    tramel::db::ConnectionParams m_params;
-    QSqlDatabase m_sql;
 };
 
 // Shows a form (its data opens) and waits until it is exposed.

@@ -2,7 +2,7 @@
 // key allocation, save/cancel/delete flows and their failures, the close
 // guard, Enter, grid painting and bad input.
 
-#include "registrations/uCadCategorias.h"
+#include "registrations/janelas/uCadCategorias.h"
 
 #include "Ambiente.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -4,14 +4,14 @@
 #include <QDate>
 #include <QPushButton>
 
-#include "registrations/uCadEmpresa.h"
-#include "registrations/uCadGrupo.h"
-#include "registrations/uCadGrupoEmpresa.h"
-#include "registrations/uCadMesa.h"
-#include "registrations/uCadFormaPagto.h"
-#include "registrations/uCadPlanosPagto.h"
-#include "registrations/uCadServicos.h"
-#include "registrations/uTabelaFretes.h"
+#include "registrations/janelas/uCadEmpresa.h"
+#include "registrations/janelas/uCadGrupo.h"
+#include "registrations/janelas/uCadGrupoEmpresa.h"
+#include "registrations/janelas/uCadMesa.h"
+#include "registrations/janelas/uCadFormaPagto.h"
+#include "registrations/janelas/uCadPlanosPagto.h"
+#include "registrations/janelas/uCadServicos.h"
+#include "registrations/janelas/uTabelaFretes.h"
 
 #include "Ambiente.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -3,9 +3,9 @@
 
 #include <QPushButton>
 
-#include "registrations/uCadArtigo.h"
-#include "registrations/uCadCores.h"
-#include "registrations/uCadMatPrima.h"
+#include "registrations/janelas/uCadArtigo.h"
+#include "registrations/janelas/uCadCores.h"
+#include "registrations/janelas/uCadMatPrima.h"
 
 #include "Ambiente.h"
 #include "platform/dataset/ClientDataSet.h"

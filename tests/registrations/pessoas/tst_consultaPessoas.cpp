@@ -19,8 +19,8 @@
 #include "data/uDM.h"
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
-#include "registrations/uConsultaCNPJ.h"
-#include "registrations/uConsultaCPF.h"
+#include "registrations/janelas/uConsultaCNPJ.h"
+#include "registrations/janelas/uConsultaCPF.h"
 #include "registrations/uPessoasComum.h"
 #include "tests/support/TestDb.h"
 

@@ -7,12 +7,13 @@
 #include <QtTest>
 
 #include "../../registrations/cadastros/Ambiente.h"
+#include "platform/config/Settings.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "stock/RelEstoque.h"
-#include "stock/Registro.h"
+#include "stock/janelas/Registro.h"
 #include "stock/janelas/uConsultaEstoque.h"
 #include "tests/support/Teclado.h"
 

@@ -1,0 +1,11 @@
+#include "registrations/janelas/Registro.h"
+
+namespace tramel::registrations {
+
+void registerForms()
+{
+    registerCadastros();
+    registerPessoas();
+}
+
+} // namespace tramel::registrations

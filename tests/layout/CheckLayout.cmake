@@ -1,0 +1,53 @@
+# The layout's two rules, read from the include lines of every source:
+#  - a file includes only from its own floor or below
+#    (app > registrations/production/payables/stock/fiscal > data > database > platform);
+#  - a rule (a file outside janelas/) never includes a window (a file under janelas/).
+# The program's entry point (app/main.cpp) starts the windows and is neither.
+# Run: cmake -DROOT=<source dir> -P CheckLayout.cmake
+
+set(floor_platform 0)
+set(floor_database 1)
+set(floor_data 2)
+foreach(dir registrations production payables stock fiscal)
+  set(floor_${dir} 3)
+endforeach()
+set(floor_app 4)
+
+set(problems "")
+foreach(top platform database data registrations production payables stock fiscal app)
+  if(NOT IS_DIRECTORY ${ROOT}/${top})
+    continue()
+  endif()
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${top}/*.h ${ROOT}/${top}/*.cpp)
+  foreach(src ${sources})
+    if(src STREQUAL "app/main.cpp")
+      continue()
+    endif()
+    string(FIND "${src}" "/janelas/" pos)
+    set(is_window FALSE)
+    if(pos GREATER -1)
+      set(is_window TRUE)
+    endif()
+    file(STRINGS ${ROOT}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+      string(REGEX MATCH "^[^/]+" inc_top "${inc}")
+      if(NOT DEFINED floor_${inc_top})
+        continue()
+      endif()
+      if(floor_${inc_top} GREATER floor_${top})
+        list(APPEND problems "${src} includes ${inc} from a higher floor")
+      endif()
+      string(FIND "${inc}" "/janelas/" inc_pos)
+      if(NOT is_window AND inc_pos GREATER -1)
+        list(APPEND problems "${src} is a rule and includes the window ${inc}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "layout:\n  ${text}")
+endif()
+message(STATUS "layout: every include keeps to its floor; no rule includes a window")
