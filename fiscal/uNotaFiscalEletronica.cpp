@@ -3,6 +3,9 @@
 #include "data/uDM.h"
 #include "data/uPesquisa.h"
 #include "fiscal/uConfiguraArquivoNFe.h"
+#include "platform/nfe/Xml.h"
+#include "fiscal/janelas/uStatus.h"
+#include "fiscal/TransmissaoNFe.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/nfe/Segredos.h"
@@ -13,6 +16,10 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <functional>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -301,6 +308,24 @@ void TfrmNotaFiscalEletronica::montarTela()
     mmDados->setObjectName(QStringLiteral("mmDados"));
     mmDados->setReadOnly(true);
     pgcNota->addTab(mmDados, QStringLiteral("Dados NF-e"));
+    auto texto = [this](const char *nome) {
+        auto *m = new QPlainTextEdit(this);
+        m->setObjectName(QLatin1String(nome));
+        m->setReadOnly(true);
+        m->setLineWrapMode(QPlainTextEdit::NoWrap);
+        return m;
+    };
+    mmResposta = texto("mmResposta");
+    pgcNota->addTab(mmResposta, QStringLiteral("Resposta NF-e"));
+    mmRespostaWS = texto("mmRespostaWS");
+    pgcNota->addTab(mmRespostaWS, QStringLiteral("Resposta WS NF-e"));
+    trvConsulta = new QTreeWidget(this);
+    trvConsulta->setObjectName(QStringLiteral("trvConsulta"));
+    trvConsulta->setHeaderHidden(true);
+    pgcNota->addTab(trvConsulta, QStringLiteral("Resp Consulta NF-e"));
+    // The reply XML as read-only indented text (it is never rendered).
+    mmXmlResposta = texto("mmXmlResposta");
+    pgcNota->addTab(mmXmlResposta, QStringLiteral("XML Resposta"));
 
     // Items and totals.
     grdItens = new QTableWidget(this);
@@ -360,6 +385,16 @@ void TfrmNotaFiscalEletronica::montarTela()
                            btnTransportadora, btnAssinarEnviar})
         bItem->addWidget(b);
     raiz->addLayout(bItem);
+    auto *bTrans = new QHBoxLayout;
+    btnConsulta = botao(this, "btnConsulta", QStringLiteral("Con&sulta"));
+    btnReimpressao = botao(this, "btnReimpressao", QStringLiteral("&Reimpressão - DANFER"));
+    btnCancelarNFe = botao(this, "btnCancelarNFe", QStringLiteral("&Cancelar"));
+    btnCartaCorrecao = botao(this, "btnCartaCorrecao", QStringLiteral("Carta de Correção"));
+    btnInutilizar = botao(this, "btnInutilizar", QStringLiteral("Inutilizar Numeração"));
+    btnValidar = botao(this, "btnValidar", QStringLiteral("&Validar"));
+    for (QPushButton *b : {btnConsulta, btnReimpressao, btnCancelarNFe, btnCartaCorrecao, btnInutilizar, btnValidar})
+        bTrans->addWidget(b);
+    raiz->addLayout(bTrans);
 
     connect(btnIncluir, &QPushButton::clicked, this, [this] { incluir(); });
     connect(btnAlterar, &QPushButton::clicked, this, [this] { alterar(); });
@@ -381,7 +416,7 @@ void TfrmNotaFiscalEletronica::montarTela()
         ui::showMessage(QStringLiteral("Informação Cancelada."));
         pgcNota->widget(2)->setEnabled(false);
     });
-    connect(btnAssinarEnviar, &QPushButton::clicked, this, [this] { assinarEGravar(); });
+    connect(btnAssinarEnviar, &QPushButton::clicked, this, [this] { assinarEEnviar(); });
     connect(edtOrcamento, &QLineEdit::editingFinished, this, [this] { saiOrcamento(); });
     connect(edtCodCliente, &QLineEdit::editingFinished, this, [this] { saiCliente(); });
     connect(edtCfop, &QLineEdit::editingFinished, this, [this] { saiCfop(); });
@@ -444,6 +479,12 @@ void TfrmNotaFiscalEletronica::pesquisarCfop()
 
 void TfrmNotaFiscalEletronica::GerenciaBotoes()
 {
+    if (m_ocupado) {
+        for (QPushButton *b : findChildren<QPushButton *>()) b->setEnabled(false);
+        return;
+    }
+    for (QPushButton *b : {btnConsulta, btnReimpressao, btnCancelarNFe, btnCartaCorrecao, btnInutilizar, btnValidar})
+        b->setEnabled(!editando());
     const bool ed = editando();
     const bool temNota = m_idNota > 0;
     btnIncluir->setEnabled(!ed);
@@ -1000,59 +1041,205 @@ void TfrmNotaFiscalEletronica::gravarTransporte()
     selecionarNota(m_idNota);
 }
 
-void TfrmNotaFiscalEletronica::assinarEGravar()
+// While an operation runs every button of the window is off, so nothing is
+// sent twice; the status window follows the transport.
+class TfrmNotaFiscalEletronica::Ocupado {
+public:
+    explicit Ocupado(TfrmNotaFiscalEletronica *f) : m_f(f)
+    {
+        m_f->m_ocupado = true;
+        m_f->GerenciaBotoes();
+    }
+    ~Ocupado()
+    {
+        TfrmStatus::instancia()->mostrar(nfe::EstadoNFe::Ocioso);
+        m_f->m_ocupado = false;
+        m_f->GerenciaBotoes();
+    }
+
+private:
+    TfrmNotaFiscalEletronica *m_f;
+};
+
+bool TfrmNotaFiscalEletronica::prepararComponente(ArquivoNFe *cfg, nfe::ComponenteNFe *comp, ParametrosWebService *ws)
 {
-    if (m_idNota <= 0) return;
+    const nfe::CofreSegredos cofre(TfrmConfiguraArquivoNFe::pastaSegredos());
+    *cfg = lerArquivoNFe(TfrmConfiguraArquivoNFe::arquivo(), TfrmConfiguraArquivoNFe::pastaBase(), cofre);
+    QString erro;
+    if (!aplicarArquivoNFe(*cfg, *comp, *ws, &erro) || !comp->carregarCertificado(&erro)) {
+        ui::showError(erro);
+        return false;
+    }
+    if (cfg->pathSalvar.isEmpty()) cfg->pathSalvar = TfrmConfiguraArquivoNFe::pastaBase();
+    return true;
+}
+
+void TfrmNotaFiscalEletronica::dados(const QString &linha) { mmDados->appendPlainText(linha); }
+
+void TfrmNotaFiscalEletronica::mostrarRespostas(const nfe::RetornoWS &r, const QString &emitente)
+{
+    QString resposta = nfe::xmlIndentado(r.retorno);
+    if (!emitente.isEmpty()) resposta += QStringLiteral("\nEmpresa: ") + emitente;
+    mmResposta->setPlainText(resposta);
+    const QString ws = nfe::xmlIndentado(r.soap);
+    mmRespostaWS->setPlainText(ws);
+    mmXmlResposta->setPlainText(ws);
+    // The response file, UTF-8, beside the program's settings.
+    QFile f(QDir(TfrmConfiguraArquivoNFe::pastaBase()).filePath(QStringLiteral("temp.xml")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(r.soap);
+}
+
+void TfrmNotaFiscalEletronica::mostrarArvore(const QByteArray &xml)
+{
+    trvConsulta->clear();
+    const nfe::NoXml raiz = nfe::arvoreXml(nfe::semAssinaturas(xml));
+    if (raiz.rotulo.isEmpty()) return;
+    std::function<void(QTreeWidgetItem *, const nfe::NoXml &)> montar = [&](QTreeWidgetItem *pai, const nfe::NoXml &n) {
+        for (const nfe::NoXml &f : n.filhos) montar(new QTreeWidgetItem(pai, {f.rotulo}), f);
+    };
+    auto *topo = new QTreeWidgetItem(trvConsulta, {raiz.rotulo});
+    montar(topo, raiz);
+    trvConsulta->expandAll();
+    trvConsulta->scrollToItem(topo);
+}
+
+void TfrmNotaFiscalEletronica::assinarEEnviar()
+{
+    if (m_idNota <= 0 || m_ocupado) return;
     if (!edtProtocolo->text().trimmed().isEmpty()) {
         ui::showMessage(QStringLiteral("Nota Fiscal Já Assinada e Enviada"));
         return;
     }
-    if (text::onlyDigits(edtNrNota->text()).isEmpty()) {
+    const QString digitosLote = text::onlyDigits(edtNrNota->text());
+    if (digitosLote.isEmpty()) {
         ui::showError(QStringLiteral("Número do Lote inválido."));
         return;
     }
-    // The settings in effect, as the settings window applies them.
-    const nfe::CofreSegredos cofre(TfrmConfiguraArquivoNFe::pastaSegredos());
-    ArquivoNFe cfg = lerArquivoNFe(TfrmConfiguraArquivoNFe::arquivo(), TfrmConfiguraArquivoNFe::pastaBase(), cofre);
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
     nfe::ComponenteNFe comp;
     ParametrosWebService ws;
-    QString erro;
-    if (!aplicarArquivoNFe(cfg, comp, ws, &erro)) {
-        ui::showError(erro);
-        return;
-    }
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
     OpcoesEmissao op;
     op.devolucao = rbDevolucao->isChecked();
     op.tpNF = rbEntrada->isChecked() ? 0 : 1;
     op.tpAmb = comp.configuracao().tpAmb;
     nfe::NotaFiscal nota;
+    QString erro;
     if (!montarNotaFiscal(db(), m_idNota, op, &nota, &erro)) {
         ui::showError(erro);
         return;
     }
     nfe::DocumentoAssinado doc;
     if (!comp.gerarNFe(nota, &doc, &erro)) {
-        mmDados->appendPlainText(QString());
-        mmDados->appendPlainText(QStringLiteral("Erro: ") + erro);
-        if (!doc.validacao.erroCompleto.isEmpty())
-            mmDados->appendPlainText(QStringLiteral("Erro Completo: ") + doc.validacao.erroCompleto);
+        dados(QString());
+        dados(QStringLiteral("Erro: ") + erro);
+        if (!doc.validacao.erroCompleto.isEmpty()) dados(QStringLiteral("Erro Completo: ") + doc.validacao.erroCompleto);
         pgcNota->setCurrentWidget(mmDados);
         ui::showError(erro);
         return;
     }
-    const QString pasta = cfg.pathSalvar.isEmpty() ? TfrmConfiguraArquivoNFe::pastaBase() : cfg.pathSalvar;
-    QString path;
-    if (!nfe::ComponenteNFe::salvarArquivo(pasta, doc.chave + QStringLiteral("-nfe.xml"), doc.xml, &path, &erro)) {
+    for (const QString &a : doc.validacao.alertas) dados(QStringLiteral("Alertas: ") + a);
+
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe e) { TfrmStatus::instancia()->mostrar(e); });
+    const QString arquivoEnviado = QDir(cfg.pathSalvar).filePath(doc.chave + QStringLiteral("-nfe.xml"));
+    nfe::RetornoWS r;
+
+    // A note whose signed XML was written before may have reached the
+    // authority with its reply lost: its key is queried first, and only a
+    // note the authority does not know is sent.
+    QByteArray enviado;
+    if (QFileInfo::exists(arquivoEnviado)) {
+        if (!nfe::lerArquivoLimitado(arquivoEnviado, &enviado, &erro)) {
+            ui::showError(erro);
+            return;
+        }
+        if (!servico.consultarProtocolo(doc.chave, &r, &erro)) {
+            ui::showError(QStringLiteral("Esta nota já foi enviada antes e a situação dela na SEFAZ não pôde ser "
+                                         "consultada: nada foi reenviado.\n\n") + erro);
+            return;
+        }
+        mostrarRespostas(r, nota.emitente.nome);
+        if (r.cStat == QLatin1String("100") || r.cStat == QLatin1String("150")) {
+            dados(QString());
+            dados(QStringLiteral("Consulta antes do reenvio: a SEFAZ já autorizou esta nota."));
+            concluirAutorizacao(cfg, enviado, r);
+            return;
+        }
+        if (r.cStat != QLatin1String("217")) {
+            ui::showError(QStringLiteral("A SEFAZ informa para esta nota: %1 - %2. Nada foi reenviado.").arg(r.cStat, r.xMotivo));
+            return;
+        }
+    }
+    QString caminho;
+    if (!nfe::ComponenteNFe::salvarArquivo(cfg.pathSalvar, doc.chave + QStringLiteral("-nfe.xml"), doc.xml, &caminho, &erro)) {
         ui::showError(erro);
         return;
     }
-    mmDados->appendPlainText(QString());
-    mmDados->appendPlainText(QStringLiteral("NF-e assinada e validada"));
-    mmDados->appendPlainText(QStringLiteral("Chave: ") + doc.chave);
-    mmDados->appendPlainText(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(path));
-    for (const QString &a : doc.validacao.alertas)
-        mmDados->appendPlainText(QStringLiteral("Alertas: ") + a);
+    const bool autorizada = servico.autorizar(doc.xml, digitosLote.right(15).toLongLong(), &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, nota.emitente.nome);
+    if (!autorizada) {
+        // A duplicate: the authority has this note already; its protocol is
+        // taken from the query.
+        nfe::RetornoWS c;
+        QString erroConsulta;
+        if (r.cStatProtocolo == QLatin1String("204") && servico.consultarProtocolo(doc.chave, &c, &erroConsulta)
+            && c.cStat == QLatin1String("100")) {
+            concluirAutorizacao(cfg, doc.xml, c);
+            return;
+        }
+        dados(QString());
+        dados(QStringLiteral("Envio NFe"));
+        dados(QStringLiteral("Erro: ") + erro);
+        pgcNota->setCurrentWidget(mmDados);
+        ui::showError(erro);
+        return;
+    }
+    concluirAutorizacao(cfg, doc.xml, r);
+}
+
+void TfrmNotaFiscalEletronica::concluirAutorizacao(const ArquivoNFe &cfg, const QByteArray &xmlEnviado,
+                                                   const nfe::RetornoWS &r)
+{
+    dados(QString());
+    dados(QStringLiteral("Envio NFe"));
+    dados(QStringLiteral("tpAmb: ") + r.tpAmb);
+    dados(QStringLiteral("verAplic: ") + r.verAplic);
+    dados(QStringLiteral("cStat: ") + r.cStat);
+    dados(QStringLiteral("cUF: ") + r.cUF);
+    dados(QStringLiteral("xMotivo: ") + r.xMotivo);
+    dados(QStringLiteral("cMsg: ") + r.cMsg);
+    dados(QStringLiteral("xMsg: ") + r.xMsg);
+    dados(QStringLiteral("Recibo: ") + r.recibo);
+    dados(QStringLiteral("Protocolo: ") + r.protocolo);
     pgcNota->setCurrentWidget(mmDados);
-    ui::showMessage(QStringLiteral("NF-e assinada e validada gravada em %1. A transmissão à SEFAZ ainda não está disponível.")
-                        .arg(QDir::toNativeSeparators(path)));
+
+    QString erro;
+    const QByteArray proc = nfe::montarNfeProc(xmlEnviado, r.protocoloXml, &erro);
+    const QDateTime agora = QDateTime::currentDateTime();
+    QString caminho;
+    if (proc.isEmpty()
+        || !nfe::ComponenteNFe::salvarArquivo(pastaDoMes(cfg.pathXmlAutorizadas, agora.date()),
+                                              r.chave + QStringLiteral("-nfe.xml"), proc, &caminho, &erro)) {
+        dados(QStringLiteral("Chave: ") + r.chave);
+        dados(QStringLiteral("Erro ao gravar o XML autorizado: ") + erro);
+        ui::showError(QStringLiteral("A nota foi autorizada (protocolo %1), mas o XML autorizado não foi gravado: %2")
+                          .arg(r.protocolo, erro));
+    } else {
+        dados(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(caminho));
+    }
+    const dataset::Resultado gravou =
+        registrarAutorizacao(TDM::connectionName(), m_idNota, r.chave, r.protocolo, r.recibo, agora);
+    if (!gravou.ok) {
+        // The authority's protocol stays in the log and in the XML on disk;
+        // the next send finds the note authorised by its key and stores it.
+        dados(QStringLiteral("Chave: ") + r.chave);
+        dados(QStringLiteral("Protocolo: ") + r.protocolo);
+        dados(QStringLiteral("Gravação pendente: a nota foi autorizada mas não foi atualizada no banco."));
+        ui::showError(gravou.mensagem);
+        return;
+    }
+    carregarNotas();
+    selecionarNota(m_idNota);
 }

@@ -9,6 +9,7 @@
 #include "fiscal/ConfiguracaoArquivoNFe.h"
 #include "fiscal/NotaFiscalServico.h"
 #include "platform/nfe/ComponenteNFe.h"
+#include "platform/nfe/WebServicesNFe.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -23,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class QTreeWidget;
 
 class TfrmNotaFiscalEletronica : public QDialog {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     // Item buttons
     QPushButton *btnGerarNFe, *btnExcluirItem, *btnDesconto, *btnAcrescimo, *btnExcluirRegistros, *btnTransportadora;
     QPushButton *btnAssinarEnviar;
+    // Transmission buttons
+    QPushButton *btnConsulta, *btnReimpressao, *btnCancelarNFe, *btnCartaCorrecao, *btnInutilizar, *btnValidar;
     // Corpo da Nota
     QLineEdit *edtNrNota, *edtSerie, *edtOrcamento, *edtCodCliente, *edtNomeCliente, *edtEndereco, *edtNumero,
         *edtBairro, *edtCidade, *edtUF, *edtCodMunicipio, *edtCep, *edtCnpjCpf, *edtRgIe, *edtCfop,
@@ -53,6 +57,10 @@ public:
     QPlainTextEdit *mmInfFisco, *mmInfContribuinte;
     // Dados NF-e
     QPlainTextEdit *mmDados;
+    // Replies: the service's document, the whole web-service response, the
+    // query tree and the reply XML as text.
+    QPlainTextEdit *mmResposta, *mmRespostaWS, *mmXmlResposta;
+    QTreeWidget *trvConsulta;
 
     QTabWidget *pgcNota;
     QTableWidget *grdItens, *grdNotas;
@@ -86,7 +94,15 @@ private:
     void ajuste(bool desconto);
     void transportadora();
     void gravarTransporte();
-    void assinarEGravar();
+    class Ocupado;
+    void assinarEEnviar();
+    bool prepararComponente(tramel::fiscal::ArquivoNFe *cfg, tramel::nfe::ComponenteNFe *comp,
+                            tramel::fiscal::ParametrosWebService *ws);
+    void concluirAutorizacao(const tramel::fiscal::ArquivoNFe &cfg, const QByteArray &xmlEnviado,
+                             const tramel::nfe::RetornoWS &r);
+    void mostrarRespostas(const tramel::nfe::RetornoWS &r, const QString &emitente);
+    void mostrarArvore(const QByteArray &xml);
+    void dados(const QString &linha);
     void saiOrcamento();
     void saiCliente();
     void saiCfop();
@@ -99,6 +115,7 @@ private:
     tramel::fiscal::DadosNota daTela() const;
 
     qint64 m_idNota = 0;
+    bool m_ocupado = false;
     qint64 m_idPdv = 0, m_idCliente = 0, m_idVendedor = 0, m_idTransportadora = 0;
     QString m_tpCliente;
 };

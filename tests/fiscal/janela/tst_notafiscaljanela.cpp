@@ -1,6 +1,6 @@
 // The NF-e window driven headless: a note composed from an order, saved,
-// its items generated and discounted, guarded when authorised, and turned
-// into a signed, schema-valid XML file with the settings file in effect.
+// its items generated and discounted, guarded when authorised, signed with
+// the settings file in effect and sent to the local tax-authority service.
 
 #include "data/uDM.h"
 #include "fiscal/uConfiguraArquivoNFe.h"
@@ -9,9 +9,11 @@
 #include "platform/nfe/Assinatura.h"
 #include "platform/nfe/ComponenteNFe.h"
 #include "platform/nfe/NFeXml.h"
+#include "platform/nfe/WebServicesNFe.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/SefazLocalTeste.h"
 #include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
 
@@ -26,6 +28,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include "platform/dataset/ClientDataSet.h"
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,10 +75,17 @@ class TstNotaFiscalJanela : public QObject {
     // The settings window saves a certificate (a file, or a serial number
     // of the certificate folder) with homologation, layout 4.00 and the
     // schema and save folders.
-    void configurar(const QString &arquivo, const QString &serie, const QString &pasta, ui::MessageScript &msgs)
+    void configurar(const QString &arquivo, const QString &serie, const QString &pasta, ui::MessageScript &msgs,
+                    testsupport::SefazLocalTeste *sefaz = nullptr)
     {
         msgs.clear();
         TfrmConfiguraArquivoNFe s;
+        if (sefaz) {
+            s.cbUF->setCurrentIndex(s.cbUF->findText(QStringLiteral("BA")));
+            s.edtCertificadosCA->setText(sefaz->arquivoCa());
+            s.edtArquivoEnderecos->setText(sefaz->arquivoEnderecos());
+            s.edtPathXMLAutorizadas->setText(base->filePath(QStringLiteral("autorizadas")));
+        }
         s.edtCaminho->setText(arquivo);
         s.edtNumSerie->setText(serie);
         if (!pasta.isEmpty())
@@ -272,32 +283,155 @@ private slots:
         QCOMPARE(f.notaAtual(), qint64(0));
     }
 
-    void notaAssinadaNoDisco()
+    // The local tax-authority service with the company's certificate
+    // factory; the settings point at it.
+    std::unique_ptr<testsupport::SefazLocalTeste> iniciarSefaz(testsupport::FabricaCertificados &fab)
+    {
+        auto s = std::make_unique<testsupport::SefazLocalTeste>(fab, pastaSchemas());
+        QString erro;
+        if (!s->iniciar(&erro)) {
+            qWarning() << erro;
+            return nullptr;
+        }
+        return s;
+    }
+
+    QString certificadoDe(testsupport::FabricaCertificados &fab)
+    {
+        const QString pfx = base->filePath(QStringLiteral("empresa.pfx"));
+        QFile c(pfx);
+        if (!c.open(QIODevice::WriteOnly)) return QString();
+        c.write(fab.emitir({}));
+        return pfx;
+    }
+
+    QVariantList umaLinha(const QString &select)
+    {
+        QSqlQuery q(sql);
+        QVariantList r;
+        if (q.exec(select) && q.next())
+            for (int i = 0; i < q.record().count(); ++i) r << q.value(i);
+        return r;
+    }
+
+    QString situacao() { return test::scalar(sql, QStringLiteral("SELECT SITUACAO FROM TB_NOTA_FISCAL")).toString(); }
+
+    // A note sent from the window: signed, sent over TLS, authorised; the
+    // protocol stored with the note and the nfeProc in the month folder.
+    void notaAutorizadaPelaSefaz()
     {
         if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
             QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
         ui::MessageScript msgs;
-        // The settings: certificate file, homologation, layout 4.00, schema and save folders.
-        configurar(certificadoDaEmpresa(), QString(), QString(), msgs);
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
         TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
         compor(f, msgs);
-        f.btnGerarNFe->click();
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
         f.rbDevolucao->setChecked(true);
-        f.btnAssinarEnviar->click();
-        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("NF-e assinada e validada gravada em")), qPrintable(msgs.texts().join('|')));
-        const QStringList arquivos = QDir(base->filePath(QStringLiteral("xml"))).entryList({QStringLiteral("*-nfe.xml")});
-        QCOMPARE(arquivos.size(), 1);
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("processando 1")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+
+        const QVariantList linha = umaLinha(QStringLiteral("SELECT SITUACAO, STATUS, CHAVE_NFE, PROTOCOLO_AUTORIZACAO, RECIBO, "
+                                                         "DT_AUTORIZACAO FROM TB_NOTA_FISCAL"));
+        QCOMPARE(linha.value(0).toString(), QStringLiteral("Autorizada"));
+        QCOMPARE(linha.value(1).toString(), QStringLiteral("S"));
+        const QString chave = linha.value(2).toString();
+        QCOMPARE(chave.size(), 44);
+        QCOMPARE(linha.value(3).toString().size(), 15);
+        QVERIFY(!linha.value(4).toString().isEmpty());
+        QCOMPARE(f.edtProtocolo->text(), linha.value(3).toString());
+        const QDateTime quando = linha.value(5).toDateTime();
+        const QString proc = base->filePath(QStringLiteral("autorizadas/") + quando.toString(QStringLiteral("yyyyMM")) + '/'
+                                            + chave + QStringLiteral("-nfe.xml"));
         nfe::NFeCarregada n;
         QString erro;
-        QVERIFY2(nfe::carregarArquivoNFe(base->filePath(QStringLiteral("xml/")) + arquivos[0], &n, &erro), qPrintable(erro));
-        QCOMPARE(n.numero, 1);
-        QCOMPARE(n.tpAmb, 2);
+        QVERIFY2(nfe::carregarArquivoNFe(proc, &n, &erro), qPrintable(erro));
+        QVERIFY(n.processada);
+        QCOMPARE(n.protocolo, linha.value(3).toString());
         QVERIFY(nfe::verificarAssinatura(n.xmlOriginal, &erro));
         QVERIFY(n.xmlOriginal.contains("<finNFe>4</finNFe>"));
-        QVERIFY(n.xmlOriginal.contains("<tPag>90</tPag><vPag>0.00</vPag>"));
-        QVERIFY(n.xmlOriginal.contains("<qCom>12.3450</qCom>"));
-        // Nothing stored with the note: it is still being typed.
-        QCOMPARE(test::scalar(sql, QStringLiteral("SELECT SITUACAO FROM TB_NOTA_FISCAL")).toString(), QStringLiteral("Em Digitacao"));
+        QVERIFY(nfe::ValidadorEsquemas(pastaSchemas()).validar(n.xmlOriginal).ok);
+        const QString log = f.mmDados->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Envio NFe\ntpAmb: 2\nverAplic: SEFAZ-LOCAL-1.0\ncStat: 104\n")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("Protocolo: ") + linha.value(3).toString()));
+        QVERIFY(f.mmResposta->toPlainText().contains(QStringLiteral("<retConsReciNFe")));
+        QVERIFY(f.mmXmlResposta->isReadOnly());
+        QVERIFY(f.mmXmlResposta->toPlainText().contains(QStringLiteral("nfeResultMsg")));
+        QVERIFY(QFile::exists(base->filePath(QStringLiteral("temp.xml"))));
+
+        // Sent once only: a second click is refused before anything goes out.
+        const int pedidos = int(sefaz->requisicoes().size());
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Já Assinada e Enviada"));
+        QCOMPARE(int(sefaz->requisicoes().size()), pedidos);
+    }
+
+    // A rejection, and a service down: the note as it was, what was sent kept.
+    void rejeicaoEFalhaDeixamANota()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("rejeitar 778 Rejeição: Informado NCM inexistente")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("778 - Rejeição: Informado NCM inexistente")), qPrintable(msgs.lastText()));
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+        QVERIFY(test::scalar(sql, QStringLiteral("SELECT PROTOCOLO_AUTORIZACAO FROM TB_NOTA_FISCAL")).isNull());
+        QVERIFY(!QDir(base->filePath(QStringLiteral("xml"))).entryList({QStringLiteral("*-lot-ped.xml")}).isEmpty());
+        QVERIFY(f.btnAssinarEnviar->isEnabled());
+
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("falha html")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("página de erro")), qPrintable(msgs.lastText()));
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+    }
+
+    // The authority authorised but its reply was lost: the next send asks
+    // by the key first and stores the protocol, without sending again.
+    void respostaPerdidaRecuperadaPelaConsulta()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("falha perder")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("interrompida")), qPrintable(msgs.lastText()));
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        const QStringList pedidos = sefaz->requisicoes();
+        QCOMPARE(pedidos.filter(QStringLiteral("NFeAutorizacao4")).size(), 1);
+        QVERIFY(pedidos.last().contains(QStringLiteral("NFeConsultaProtocolo4 100")));
+        QVERIFY(f.mmDados->toPlainText().contains(QStringLiteral("a SEFAZ já autorizou esta nota")));
     }
 
     // A certificate that cannot be the issuer's: the window shows the
