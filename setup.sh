@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libgl-dev
   firebird3.0-server firebird3.0-utils firebird-dev
   libssl-dev libxml2-dev libxmlsec1-dev libzint-dev
-  poppler-utils fonts-liberation2 qt6-translations-l10n
+  poppler-utils zbar-tools fonts-liberation2 qt6-translations-l10n
 )
 
 missing=()
