@@ -4,6 +4,11 @@
 #include "data/uPesquisa.h"
 #include "fiscal/uConfiguraArquivoNFe.h"
 #include "platform/nfe/Xml.h"
+#include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/NFeXml.h"
+#include "platform/nfe/danfe/Danfe.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/ui/FormRegistry.h"
 #include "fiscal/janelas/uStatus.h"
 #include "fiscal/TransmissaoNFe.h"
 #include "platform/dataset/Chain.h"
@@ -18,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTreeWidget>
 #include <functional>
 #include <QDateEdit>
@@ -417,6 +423,12 @@ void TfrmNotaFiscalEletronica::montarTela()
         pgcNota->widget(2)->setEnabled(false);
     });
     connect(btnAssinarEnviar, &QPushButton::clicked, this, [this] { assinarEEnviar(); });
+    connect(btnConsulta, &QPushButton::clicked, this, [this] { consultar(); });
+    connect(btnReimpressao, &QPushButton::clicked, this, [this] { reimprimir(); });
+    connect(btnCancelarNFe, &QPushButton::clicked, this, [this] { cancelarNFe(); });
+    connect(btnCartaCorrecao, &QPushButton::clicked, this, [this] { cartaCorrecao(); });
+    connect(btnInutilizar, &QPushButton::clicked, this, [this] { inutilizar(); });
+    connect(btnValidar, &QPushButton::clicked, this, [this] { validar(); });
     connect(edtOrcamento, &QLineEdit::editingFinished, this, [this] { saiOrcamento(); });
     connect(edtCodCliente, &QLineEdit::editingFinished, this, [this] { saiCliente(); });
     connect(edtCfop, &QLineEdit::editingFinished, this, [this] { saiCfop(); });
@@ -557,6 +569,7 @@ void TfrmNotaFiscalEletronica::selecionarNota(qint64 id)
 
 void TfrmNotaFiscalEletronica::limparCampos()
 {
+    m_dtAutorizacao = QDateTime();
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (!qobject_cast<QAbstractSpinBox *>(e->parent()))   // not the date boxes' own editors
             e->clear();
@@ -620,7 +633,8 @@ void TfrmNotaFiscalEletronica::carregarNota()
     edtChave->setText(v("CHAVE_NFE"));
     edtProtocolo->setText(v("PROTOCOLO_AUTORIZACAO"));
     edtRecibo->setText(v("RECIBO"));
-    edtDataAutorizacao->setText(q.value(QStringLiteral("DT_AUTORIZACAO")).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    m_dtAutorizacao = q.value(QStringLiteral("DT_AUTORIZACAO")).toDateTime();
+    edtDataAutorizacao->setText(m_dtAutorizacao.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtTranspCnpj->setText(v("T_CNPJ"));
     edtTranspNome->setText(v("T_NOME"));
     edtTranspIe->setText(v("T_IE"));
@@ -1229,6 +1243,7 @@ void TfrmNotaFiscalEletronica::concluirAutorizacao(const ArquivoNFe &cfg, const 
     } else {
         dados(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(caminho));
     }
+    if (!proc.isEmpty()) imprimirDanfe(cfg, proc, false);
     const dataset::Resultado gravou =
         registrarAutorizacao(TDM::connectionName(), m_idNota, r.chave, r.protocolo, r.recibo, agora);
     if (!gravou.ok) {
@@ -1243,3 +1258,319 @@ void TfrmNotaFiscalEletronica::concluirAutorizacao(const ArquivoNFe &cfg, const 
     carregarNotas();
     selecionarNota(m_idNota);
 }
+
+void TfrmNotaFiscalEletronica::imprimirDanfe(const ArquivoNFe &cfg, const QByteArray &xml, bool cancelada)
+{
+    nfe::OpcoesDanfe op;
+    op.paisagem = cfg.danfeTipo == 1;
+    op.cancelada = cancelada;
+    if (!cfg.logoMarca.isEmpty()) op.logo = QImage(cfg.logoMarca);
+    report::Document doc;
+    QString erro;
+    if (!nfe::gerarDanfe(xml, op, &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    const QString chave = doc.title().section(QLatin1Char(' '), 1);
+    const QString pdf = QDir(cfg.pathPdf).filePath(chave + (cancelada ? QStringLiteral("-can.pdf") : QStringLiteral("-nfe.pdf")));
+    QDir().mkpath(cfg.pathPdf);
+    const QString falha = doc.writePdf(pdf);
+    if (!falha.isEmpty()) dados(QStringLiteral("Erro ao gravar o PDF do DANFE: ") + falha);
+    else dados(QStringLiteral("DANFE: ") + QDir::toNativeSeparators(pdf));
+    report::PreviewDialog p(doc, this);
+    ui::execModal(&p);
+}
+
+std::optional<QString> TfrmNotaFiscalEletronica::escolherNFe(const ArquivoNFe &cfg)
+{
+    return ui::chooseOpenFile(QStringLiteral("Selecione a NFE"), cfg.pathSalvar,
+                              QStringLiteral("Arquivos NFE (*-nfe.XML *-nfe.xml);;Arquivos XML (*.XML *.xml);;Todos os Arquivos (*.*)"));
+}
+
+void TfrmNotaFiscalEletronica::consultar()
+{
+    if (m_ocupado) return;
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    const auto arquivo = escolherNFe(cfg);
+    if (!arquivo) return;
+    nfe::NFeCarregada n;
+    QString erro;
+    if (!nfe::carregarArquivoNFe(*arquivo, &n, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe e) { TfrmStatus::instancia()->mostrar(e); });
+    nfe::RetornoWS r;
+    if (!servico.consultarProtocolo(n.chave, &r, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    ui::showMessage(r.protocolo);
+    mostrarRespostas(r, n.nomeEmitente);
+    mostrarArvore(r.retorno);
+    pgcNota->setCurrentWidget(trvConsulta);
+}
+
+void TfrmNotaFiscalEletronica::reimprimir()
+{
+    if (m_ocupado) return;
+    Ocupado ocupado(this);
+    const nfe::CofreSegredos cofre(TfrmConfiguraArquivoNFe::pastaSegredos());
+    ArquivoNFe cfg = lerArquivoNFe(TfrmConfiguraArquivoNFe::arquivo(), TfrmConfiguraArquivoNFe::pastaBase(), cofre);
+    const auto arquivo = escolherNFe(cfg);
+    if (!arquivo) return;
+    QByteArray xml;
+    QString erro;
+    nfe::NFeCarregada n;
+    if (!nfe::lerArquivoLimitado(*arquivo, &xml, &erro) || !nfe::carregarNFe(xml, &n, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    imprimirDanfe(cfg, xml, false);
+}
+
+void TfrmNotaFiscalEletronica::cancelarNFe()
+{
+    if (m_ocupado || m_idNota <= 0) return;
+    if (edtSituacao->text().trimmed() != QLatin1String("Autorizada")) {
+        ui::showMessage(QStringLiteral("Nota Fiscal Não Foi Autorizada, Impossivél Realizar o Cancelamento. Por Favor Verifique"));
+        return;
+    }
+    ui::showMessage(QStringLiteral("Por Favor Conferir os Dada Nota Para Cancelamento \nNº da NF-e  %1 Cliente %2")
+                        .arg(edtNrNota->text(), edtNomeCliente->text()));
+    if (ui::messageBox(QStringLiteral(" Deseja Cancelar a NF-e "), QStringLiteral("confirmação"), ui::Icon::Question,
+                       ui::Buttons::YesNo)
+        != ui::Answer::Yes) {
+        ui::showMessage(QStringLiteral("Cancelamento Não Realizado!"));
+        return;
+    }
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    // The authorised XML, through the month of its authorisation.
+    const QString chave = edtChave->text().trimmed();
+    const QString arquivo = acharXmlAutorizado(cfg.pathXmlAutorizadas, chave, m_dtAutorizacao);
+    if (arquivo.isEmpty()) {
+        ui::showError(QStringLiteral("O XML autorizado da nota (chave %1) não foi encontrado em \"%2\".")
+                          .arg(chave, QDir::toNativeSeparators(cfg.pathXmlAutorizadas)));
+        return;
+    }
+    QByteArray xml;
+    nfe::NFeCarregada n;
+    QString erro;
+    if (!nfe::lerArquivoLimitado(arquivo, &xml, &erro) || !nfe::carregarNFe(xml, &n, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    const QString titulo = QStringLiteral("WebServices Eventos: Cancelamento");
+    const auto lote = ui::inputBox(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
+    if (!lote) return;
+    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    if (!justificativa) return;
+    if (justificativa->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
+        return;
+    }
+    nfe::DadosEvento e;
+    e.lote = text::onlyDigits(*lote).left(15).toLongLong();
+    e.cOrgao = chave.left(2).toInt();
+    e.tpAmb = comp.configuracao().tpAmb;
+    e.cnpj = n.cnpjEmitente;
+    e.chave = chave;
+    e.dhEvento = QDateTime::currentDateTime();
+    e.sequencia = 1;
+    nfe::DocumentoAssinado doc;
+    if (!comp.gerarCancelamento(e, n.protocolo, justificativa->trimmed(), &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    nfe::RetornoWS r;
+    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, n.nomeEmitente);
+    if (!ok) {
+        ui::showError(erro);
+        return;
+    }
+    dados(QString());
+    dados(QStringLiteral("Cancelamento"));
+    dados(QStringLiteral("cStat: ") + r.cStatProtocolo);
+    dados(QStringLiteral("xMotivo: ") + r.xMotivoProtocolo);
+    dados(QStringLiteral("Protocolo: ") + r.protocolo);
+    imprimirDanfe(cfg, xml, true);
+    const dataset::Resultado gravou = registrarCancelamento(TDM::connectionName(), m_idNota);
+    if (!gravou.ok) {
+        dados(QStringLiteral("Chave: ") + chave);
+        dados(QStringLiteral("Protocolo do cancelamento: ") + r.protocolo);
+        dados(QStringLiteral("Gravação pendente: a nota foi cancelada na SEFAZ mas não foi atualizada no banco."));
+        ui::showError(gravou.mensagem);
+        return;
+    }
+    carregarNotas();
+    selecionarNota(m_idNota);
+}
+
+void TfrmNotaFiscalEletronica::cartaCorrecao()
+{
+    if (m_ocupado || m_idNota <= 0) return;
+    const QString titulo = QStringLiteral("WebServices Eventos: Carta de Correção");
+    const auto seq = ui::inputBox(titulo, QStringLiteral("Sequencial do evento para o mesmo tipo de evento"), QStringLiteral("1"));
+    if (!seq) return;
+    const auto correcao = ui::inputBox(titulo, QStringLiteral("Correção a ser considerada"),
+                                       QStringLiteral("Correção a ser considerada, texto livre. A correção mais recente substitui as anteriores."));
+    if (!correcao) return;
+    if (correcao->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A correção deve ter de 15 a 1000 caracteres. Nada foi enviado."));
+        return;
+    }
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    const QString chave = edtChave->text().trimmed();
+    if (chave.size() != 44) {
+        ui::showError(QStringLiteral("A nota não tem chave de acesso: ela ainda não foi autorizada."));
+        return;
+    }
+    nfe::DadosEvento e;
+    e.lote = 1;
+    e.cOrgao = chave.left(2).toInt();
+    e.tpAmb = comp.configuracao().tpAmb;
+    e.cnpj = chave.mid(6, 14); // the issuing store's CNPJ, as the key carries it
+    e.chave = chave;
+    e.dhEvento = QDateTime::currentDateTime();
+    e.sequencia = text::onlyDigits(*seq).toInt();
+    nfe::DocumentoAssinado doc;
+    QString erro;
+    if (!comp.gerarCartaCorrecao(e, correcao->trimmed(), &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    nfe::RetornoWS r;
+    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
+    if (!ok) {
+        ui::showError(erro);
+        return;
+    }
+    pgcNota->setCurrentWidget(mmResposta);
+    report::Document impressao;
+    if (nfe::gerarImpressaoCartaCorrecao(doc.xml, r.protocoloXml, &impressao, &erro)) {
+        report::PreviewDialog p(impressao, this);
+        ui::execModal(&p);
+    } else
+        ui::showError(erro);
+}
+
+void TfrmNotaFiscalEletronica::inutilizar()
+{
+    if (m_ocupado) return;
+    const QString titulo = QStringLiteral("WebServices Inutilização ");
+    const QStringList perguntas = {QStringLiteral("Ano"), QStringLiteral("Modelo"), QStringLiteral("Serie"),
+                                   QStringLiteral("Número Inicial"), QStringLiteral("Número Final")};
+    QList<int> numeros;
+    for (const QString &p : perguntas) {
+        const auto v = ui::inputBox(titulo, p);
+        if (!v) return;
+        bool ok = false;
+        const int n = v->trimmed().toInt(&ok);
+        if (!ok) {
+            ui::showError(QStringLiteral("'%1' não é um número válido para %2.").arg(v->trimmed(), p));
+            return;
+        }
+        numeros << n;
+    }
+    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    if (!justificativa) return;
+    if (justificativa->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
+        return;
+    }
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    nfe::DadosInutilizacao d;
+    d.cUF = nfe::codigoUf(cfg.uf);
+    d.tpAmb = comp.configuracao().tpAmb;
+    d.cnpj = cfg.cnpj;
+    d.ano = numeros[0];
+    d.modelo = numeros[1];
+    d.serie = numeros[2];
+    d.numeroInicial = numeros[3];
+    d.numeroFinal = numeros[4];
+    d.justificativa = justificativa->trimmed();
+    nfe::DocumentoAssinado doc;
+    QString erro;
+    if (!comp.gerarInutilizacao(d, &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    nfe::RetornoWS r;
+    const bool ok = servico.inutilizar(doc.xml, &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
+    if (!ok) {
+        ui::showError(erro);
+        return;
+    }
+    pgcNota->setCurrentWidget(mmResposta);
+    dados(QString());
+    dados(QStringLiteral("Inutilização"));
+    dados(QStringLiteral("tpAmb: ") + r.tpAmb);
+    dados(QStringLiteral("verAplic: ") + r.verAplic);
+    dados(QStringLiteral("cStat: ") + r.cStat);
+    dados(QStringLiteral("xMotivo: ") + r.xMotivo);
+    dados(QStringLiteral("cUF: ") + r.cUF);
+    dados(QStringLiteral("Ano: ") + r.ano);
+    dados(QStringLiteral("CNPJ: ") + r.cnpj);
+    dados(QStringLiteral("Modelo: ") + r.modelo);
+    dados(QStringLiteral("Serie: ") + r.serie);
+    dados(QStringLiteral("NumeroInicial: ") + r.numeroInicial);
+    dados(QStringLiteral("NumeroFinal: ") + r.numeroFinal);
+    dados(QStringLiteral("dhRecbto: ") + r.dhRecbto);
+    dados(QStringLiteral("Protocolo: ") + r.protocolo);
+}
+
+void TfrmNotaFiscalEletronica::validar()
+{
+    if (m_ocupado) return;
+    Ocupado ocupado(this);
+    const nfe::CofreSegredos cofre(TfrmConfiguraArquivoNFe::pastaSegredos());
+    ArquivoNFe cfg = lerArquivoNFe(TfrmConfiguraArquivoNFe::arquivo(), TfrmConfiguraArquivoNFe::pastaBase(), cofre);
+    cfg.exibirErroSchema = false;
+    cfg.formatoAlerta = QStringLiteral("Campo:%DESCRICAO% - %MSG%");
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    QString erro;
+    if (!aplicarArquivoNFe(cfg, comp, ws, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    const auto arquivo = escolherNFe(cfg);
+    if (!arquivo) return;
+    const nfe::ResultadoValidacao v = comp.validarArquivo(*arquivo);
+    if (v.ok) {
+        if (!v.alertas.isEmpty()) dados(QStringLiteral("Alertas: ") + v.alertas.join(QLatin1Char('\n')));
+        ui::showMessage(QStringLiteral("Nota Fiscal Eletrônica Valida"));
+        return;
+    }
+    pgcNota->setCurrentWidget(mmDados);
+    dados(QStringLiteral("Exception: ") + v.erro);
+    dados(QStringLiteral("Erro: ") + v.erro);
+    dados(QStringLiteral("Erro Completo: ") + v.erroCompleto);
+}
+

@@ -12,7 +12,9 @@
 #include "platform/nfe/WebServicesNFe.h"
 
 #include <QDialog>
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -103,6 +105,14 @@ private:
     void mostrarRespostas(const tramel::nfe::RetornoWS &r, const QString &emitente);
     void mostrarArvore(const QByteArray &xml);
     void dados(const QString &linha);
+    void imprimirDanfe(const tramel::fiscal::ArquivoNFe &cfg, const QByteArray &xml, bool cancelada);
+    std::optional<QString> escolherNFe(const tramel::fiscal::ArquivoNFe &cfg);
+    void consultar();
+    void reimprimir();
+    void cancelarNFe();
+    void cartaCorrecao();
+    void inutilizar();
+    void validar();
     void saiOrcamento();
     void saiCliente();
     void saiCfop();
@@ -116,6 +126,7 @@ private:
 
     qint64 m_idNota = 0;
     bool m_ocupado = false;
+    QDateTime m_dtAutorizacao;   // of the note shown
     qint64 m_idPdv = 0, m_idCliente = 0, m_idVendedor = 0, m_idTransportadora = 0;
     QString m_tpCliente;
 };

@@ -10,9 +10,11 @@
 #include "platform/nfe/ComponenteNFe.h"
 #include "platform/nfe/NFeXml.h"
 #include "platform/nfe/WebServicesNFe.h"
+#include "platform/nfe/danfe/Danfe.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/NotaExemplo.h"
 #include "tests/support/SefazLocalTeste.h"
 #include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
@@ -28,7 +30,10 @@
 #include <QTableView>
 #include <QTableWidget>
 #include "platform/dataset/ClientDataSet.h"
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTreeWidget>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +52,8 @@ class TstNotaFiscalJanela : public QObject {
 
     std::unique_ptr<QTemporaryDir> cfg, base;
     QSqlDatabase sql;
+    QStringList dialogos;   // the modal windows the code under test opened
+    int formaEmissao = 0;   // of the settings the next configurar() saves
 
     bool exec(const QString &s, const QVariantList &b = {}) { return test::exec(sql, s, b); }
 
@@ -85,6 +92,8 @@ class TstNotaFiscalJanela : public QObject {
             s.edtCertificadosCA->setText(sefaz->arquivoCa());
             s.edtArquivoEnderecos->setText(sefaz->arquivoEnderecos());
             s.edtPathXMLAutorizadas->setText(base->filePath(QStringLiteral("autorizadas")));
+            s.edtPathPDF->setText(base->filePath(QStringLiteral("pdf")));
+            s.cbFormaEmissao->setCurrentIndex(formaEmissao);
         }
         s.edtCaminho->setText(arquivo);
         s.edtNumSerie->setText(serie);
@@ -132,6 +141,9 @@ private slots:
         sql = test::open(params, QStringLiteral("verifica"));
         TfrmConfiguraArquivoNFe::definirLocais(base->filePath(QStringLiteral("tramel.ini")), base->path(),
                                                base->filePath(QStringLiteral("segredos")));
+        dialogos.clear();
+        formaEmissao = 0;
+        ui::FormRegistry::setExecHook([this](QDialog *d) { dialogos << QString::fromLatin1(d->metaObject()->className()); });
         QVERIFY(exec(QStringLiteral("UPDATE TB_LOJAS SET R_SOCIAL = 'MALHAS TESTE LTDA', CNPJ = '11.222.333/0001-81', "
                                     "INS_EST = '12345678', ENDERECO = 'RUA DA GRACA', NUMERO = '120', BAIRRO = 'CENTRO', "
                                     "CEP = '40010-000', CODIGO_MUNIC = '2927408' WHERE ID_LOJA = 1")));
@@ -364,6 +376,20 @@ private slots:
         QVERIFY(f.mmXmlResposta->isReadOnly());
         QVERIFY(f.mmXmlResposta->toPlainText().contains(QStringLiteral("nfeResultMsg")));
         QVERIFY(QFile::exists(base->filePath(QStringLiteral("temp.xml"))));
+        // The DANFE: previewed, and its PDF in the PDF folder.
+        QCOMPARE(dialogos, QStringList{QStringLiteral("tramel::report::PreviewDialog")});
+        const QString pdf = base->filePath(QStringLiteral("pdf/") + chave + QStringLiteral("-nfe.pdf"));
+        QVERIFY(QFile::exists(pdf));
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(30000));
+            const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(texto.contains(nfe::chaveFormatada(chave)), qPrintable(texto));
+            QVERIFY(texto.contains(QStringLiteral("Nº 000.000.001")));
+            QVERIFY(texto.contains(linha.value(3).toString()));
+            QVERIFY(texto.contains(f.lblTotalNota->text()));
+        }
 
         // Sent once only: a second click is refused before anything goes out.
         const int pedidos = int(sefaz->requisicoes().size());
@@ -432,6 +458,169 @@ private slots:
         QCOMPARE(pedidos.filter(QStringLiteral("NFeAutorizacao4")).size(), 1);
         QVERIFY(pedidos.last().contains(QStringLiteral("NFeConsultaProtocolo4 100")));
         QVERIFY(f.mmDados->toPlainText().contains(QStringLiteral("a SEFAZ já autorizou esta nota")));
+    }
+
+    // A note authorised, then queried, corrected and, after its month has
+    // passed, cancelled; justifications too short are refused first.
+    void consultaCartaECancelamentoDeMesAnterior()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        const QString chave = f.edtChave->text();
+        const QString protocolo = f.edtProtocolo->text();
+        const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+        const QString proc = base->filePath(QStringLiteral("autorizadas/%1/%2-nfe.xml").arg(mes, chave));
+        QVERIFY(QFile::exists(proc));
+
+        // Query: the protocol in a box, the reply as a tree without signatures.
+        msgs.clear();
+        msgs.answerInput(proc);
+        QTest::mouseClick(f.btnConsulta, Qt::LeftButton);
+        QCOMPARE(msgs.records().first().kind, ui::BoxRecord::FileDialog);
+        QCOMPARE(msgs.records().first().caption, QStringLiteral("Selecione a NFE"));
+        QCOMPARE(msgs.lastText(), protocolo);
+        QCOMPARE(f.pgcNota->currentWidget(), static_cast<QWidget *>(f.trvConsulta));
+        QCOMPARE(f.trvConsulta->topLevelItem(0)->text(0), QStringLiteral(" retConsSitNFe"));
+        QVERIFY(!f.trvConsulta->findItems(QStringLiteral(" protNFe"), Qt::MatchRecursive).isEmpty());
+        QVERIFY(f.trvConsulta->findItems(QStringLiteral(" Signature"), Qt::MatchRecursive).isEmpty());
+
+        // Correction letter: a text too short goes nowhere; then sequence 1.
+        const int antes = int(sefaz->requisicoes().size());
+        msgs.clear();
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("curta"));
+        QTest::mouseClick(f.btnCartaCorrecao, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("15 a 1000")), qPrintable(msgs.lastText()));
+        QCOMPARE(int(sefaz->requisicoes().size()), antes);
+        msgs.clear();
+        dialogos.clear();
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("Correcao do endereco de entrega do cliente"));
+        QTest::mouseClick(f.btnCartaCorrecao, Qt::LeftButton);
+        QVERIFY2(f.mmResposta->toPlainText().contains(QStringLiteral("<cStat>135</cStat>")), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(dialogos, QStringList{QStringLiteral("tramel::report::PreviewDialog")});
+
+        // A month later: the XML lives in the folder of its month.
+        const QDateTime mesPassado = QDateTime::currentDateTime().addMonths(-1);
+        const QString pastaAntiga = base->filePath(QStringLiteral("autorizadas/") + mesPassado.toString(QStringLiteral("yyyyMM")));
+        QVERIFY(QDir().mkpath(pastaAntiga));
+        QVERIFY(QFile::rename(proc, pastaAntiga + '/' + chave + QStringLiteral("-nfe.xml")));
+        QVERIFY(exec(QStringLiteral("UPDATE TB_NOTA_FISCAL SET DT_AUTORIZACAO = ?"), {mesPassado}));
+        f.selecionarNota(f.notaAtual());
+        msgs.clear();
+        msgs.answer(ui::Answer::Yes);
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("curta demais"));
+        QTest::mouseClick(f.btnCancelarNFe, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("15 a 255")), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        msgs.clear();
+        msgs.answer(ui::Answer::Yes);
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("Pedido cancelado pelo cliente"));
+        QTest::mouseClick(f.btnCancelarNFe, Qt::LeftButton);
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Por Favor Conferir os Dada Nota Para Cancelamento \nNº da NF-e  1 Cliente CONFECCOES ARAUJO SA"));
+        QCOMPARE(situacao(), QStringLiteral("Cancelada"));
+        QVERIFY(QFile::exists(base->filePath(QStringLiteral("pdf/") + chave + QStringLiteral("-can.pdf"))));
+        QVERIFY(sefaz->requisicoes().last().contains(QStringLiteral("NFeRecepcaoEvento4 128/135")));
+
+        // Cancelled: a second cancellation is refused before anything is asked.
+        msgs.clear();
+        QTest::mouseClick(f.btnCancelarNFe, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Não Foi Autorizada, Impossivél Realizar o Cancelamento. Por Favor Verifique"));
+    }
+
+    // A number range voided, and files validated against the schemas.
+    void inutilizacaoEValidacao()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        {
+            TfrmConfiguraArquivoNFe s;
+            s.edtEmitCNPJ->setText(QStringLiteral("11222333000181"));
+            s.btnSalvarConfig->click();
+        }
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        msgs.clear();
+        for (const char *v : {"2026", "55", "1", "20", "25", "Numeracao pulada por falha no sistema"})
+            msgs.answerInput(QString::fromLatin1(v));
+        QTest::mouseClick(f.btnInutilizar, Qt::LeftButton);
+        const QString log = f.mmDados->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Inutilização\ntpAmb: 2\n")), qPrintable(log + msgs.texts().join('|')));
+        QVERIFY(log.contains(QStringLiteral("cStat: 102")));
+        QVERIFY(log.contains(QStringLiteral("NumeroInicial: 20\nNumeroFinal: 25\n")));
+        QCOMPARE(f.pgcNota->currentWidget(), static_cast<QWidget *>(f.mmResposta));
+
+        // The same range again: the authority's refusal, shown.
+        msgs.clear();
+        for (const char *v : {"2026", "55", "1", "22", "22", "Numeracao pulada por falha no sistema"})
+            msgs.answerInput(QString::fromLatin1(v));
+        QTest::mouseClick(f.btnInutilizar, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("256")), qPrintable(msgs.lastText()));
+
+        // Validation: a signed note is valid; a changed one shows its errors.
+        nfe::ConfiguracaoNFe c;
+        c.arquivoCertificado = base->filePath(QStringLiteral("empresa.pfx"));
+        c.senhaCertificado = QStringLiteral("1234");
+        c.pastaSchemas = pastaSchemas();
+        nfe::ComponenteNFe comp(c);
+        nfe::DocumentoAssinado doc;
+        QString erro;
+        QVERIFY2(comp.gerarNFe(testsupport::notaExemplo(2), &doc, &erro), qPrintable(erro));
+        const QString bom = base->filePath(QStringLiteral("boa-nfe.xml"));
+        const QString ruim = base->filePath(QStringLiteral("ruim-nfe.xml"));
+        for (const auto &[path, bytes] : {std::pair{bom, doc.xml}, std::pair{ruim, QByteArray(doc.xml).replace("<mod>55</mod>", "<mod>99</mod>")}}) {
+            QFile a(path);
+            QVERIFY(a.open(QIODevice::WriteOnly));
+            a.write(bytes);
+        }
+        msgs.clear();
+        msgs.answerInput(bom);
+        QTest::mouseClick(f.btnValidar, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Eletrônica Valida"));
+        msgs.clear();
+        msgs.answerInput(ruim);
+        QTest::mouseClick(f.btnValidar, Qt::LeftButton);
+        QVERIFY2(f.mmDados->toPlainText().contains(QStringLiteral("Erro Completo: Campo:mod")), qPrintable(f.mmDados->toPlainText()));
+    }
+
+    // "Forma de Emissão" SVC-AN in the settings: the note goes to SVC-AN.
+    void contingenciaSvcAn()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        formaEmissao = 5; // teSVCAN
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        const QStringList pedidos = sefaz->requisicoes();
+        QVERIFY(!pedidos.isEmpty());
+        for (const QString &p : pedidos) QVERIFY2(p.startsWith(QStringLiteral("REQ /svc-an/")), qPrintable(p));
     }
 
     // A certificate that cannot be the issuer's: the window shows the
