@@ -4,6 +4,7 @@
 
 #include "data/uDM.h"
 #include "fiscal/uConfiguraArquivoNFe.h"
+#include "fiscal/TransmissaoNFe.h"
 #include "fiscal/uNotaFiscalEletronica.h"
 #include "platform/config/Settings.h"
 #include "platform/nfe/Assinatura.h"
@@ -31,6 +32,7 @@
 #include <QTableWidget>
 #include "platform/dataset/ClientDataSet.h"
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -458,6 +460,45 @@ private slots:
         QCOMPARE(pedidos.filter(QStringLiteral("NFeAutorizacao4")).size(), 1);
         QVERIFY(pedidos.last().contains(QStringLiteral("NFeConsultaProtocolo4 100")));
         QVERIFY(f.mmDados->toPlainText().contains(QStringLiteral("a SEFAZ já autorizou esta nota")));
+    }
+
+    // The database refuses the authorised note: the save-failure message,
+    // key and protocol in "Dados NF-e", the nfeProc kept; the next send
+    // finds the note authorised by its key and stores it.
+    void gravacaoQueFalhaFicaPendente()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        QVERIFY(exec(QStringLiteral("CREATE EXCEPTION E_TESTE_NOTA 'recusada'")));
+        QVERIFY(exec(QStringLiteral("CREATE TRIGGER T_TESTE_NOTA FOR TB_NOTA_FISCAL BEFORE UPDATE AS BEGIN "
+                                    "IF (NEW.SITUACAO = 'Autorizada') THEN EXCEPTION E_TESTE_NOTA; END")));
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), fiscal::kFalhaGravarNota);
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+        const QString log = f.mmDados->toPlainText();
+        const QStringList protocolos = log.split('\n').filter(QRegularExpression(QStringLiteral("^Protocolo: \\d{15}$")));
+        QVERIFY2(!protocolos.isEmpty(), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("Gravação pendente")));
+        QCOMPARE(QDir(base->filePath(QStringLiteral("autorizadas/") + QDate::currentDate().toString(QStringLiteral("yyyyMM"))))
+                     .entryList({QStringLiteral("*-nfe.xml")}).size(), 1);
+
+        QVERIFY(exec(QStringLiteral("DROP TRIGGER T_TESTE_NOTA")));
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        QCOMPARE(QStringLiteral("Protocolo: ") + f.edtProtocolo->text(), protocolos.last());
+        QCOMPARE(sefaz->requisicoes().filter(QStringLiteral("NFeAutorizacao4")).size(), 1);
     }
 
     // A note authorised, then queried, corrected and, after its month has
