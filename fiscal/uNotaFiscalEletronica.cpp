@@ -1138,6 +1138,13 @@ void TfrmNotaFiscalEletronica::assinarEEnviar()
     op.devolucao = rbDevolucao->isChecked();
     op.tpNF = rbEntrada->isChecked() ? 0 : 1;
     op.tpAmb = comp.configuracao().tpAmb;
+    // "Forma de Emissão" SVC-AN / SVC-RS: the note says it was issued in
+    // contingency, and goes to that authority.
+    if (cfg.formaEmissao == 5 || cfg.formaEmissao == 6) {
+        op.tpEmis = cfg.formaEmissao == 5 ? 6 : 7;
+        op.dhCont = QDateTime::currentDateTime();
+        op.xJust = QStringLiteral("Servico de autorizacao da SEFAZ de origem indisponivel");
+    }
     nfe::NotaFiscal nota;
     QString erro;
     if (!montarNotaFiscal(db(), m_idNota, op, &nota, &erro)) {

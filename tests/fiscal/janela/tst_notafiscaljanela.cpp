@@ -662,6 +662,14 @@ private slots:
         const QStringList pedidos = sefaz->requisicoes();
         QVERIFY(!pedidos.isEmpty());
         for (const QString &p : pedidos) QVERIFY2(p.startsWith(QStringLiteral("REQ /svc-an/")), qPrintable(p));
+        // Issued in contingency: tpEmis 6 in the key and the XML, with when and why.
+        const QString chave = f.edtChave->text();
+        QCOMPARE(chave.mid(34, 1), QStringLiteral("6"));
+        QFile proc(base->filePath(QStringLiteral("autorizadas/%1/%2-nfe.xml").arg(QDate::currentDate().toString(QStringLiteral("yyyyMM")), chave)));
+        QVERIFY(proc.open(QIODevice::ReadOnly));
+        const QByteArray xml = proc.readAll();
+        QVERIFY(xml.contains("<tpEmis>6</tpEmis>"));
+        QVERIFY(xml.contains("<dhCont>") && xml.contains("<xJust>"));
     }
 
     // A certificate that cannot be the issuer's: the window shows the
