@@ -6,6 +6,7 @@
 #include "fiscal/uConfiguraArquivoNFe.h"
 #include "fiscal/TransmissaoNFe.h"
 #include "fiscal/uNotaFiscalEletronica.h"
+#include "fiscal/janelas/uStatus.h"
 #include "platform/config/Settings.h"
 #include "platform/nfe/Assinatura.h"
 #include "platform/nfe/ComponenteNFe.h"
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 #include "platform/dataset/ClientDataSet.h"
 #include <QProcess>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -417,7 +419,21 @@ private slots:
         QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
         msgs.clear();
         QVERIFY(sefaz->comando(QStringLiteral("rejeitar 778 Rejeição: Informado NCM inexistente")));
+        // While the service takes its time: every button off, the status shown.
+        QVERIFY(sefaz->comando(QStringLiteral("atraso 1500")));
+        bool algumLigado = true, statusVisivel = false;
+        QString statusTexto;
+        QTimer::singleShot(700, &f, [&] {
+            algumLigado = false;
+            for (QPushButton *b : f.findChildren<QPushButton *>()) algumLigado = algumLigado || b->isEnabled();
+            statusVisivel = TfrmStatus::instancia()->isVisible();
+            statusTexto = TfrmStatus::instancia()->lblStatus->text();
+        });
         QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY(!algumLigado);
+        QVERIFY(statusVisivel);
+        QCOMPARE(statusTexto, QStringLiteral("Enviando dados da NFe..."));
+        QVERIFY(!TfrmStatus::instancia()->isVisible());
         QVERIFY2(msgs.lastText().contains(QStringLiteral("778 - Rejeição: Informado NCM inexistente")), qPrintable(msgs.lastText()));
         QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
         QVERIFY(test::scalar(sql, QStringLiteral("SELECT PROTOCOLO_AUTORIZACAO FROM TB_NOTA_FISCAL")).isNull());
