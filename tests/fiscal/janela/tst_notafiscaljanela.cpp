@@ -552,6 +552,13 @@ private slots:
         QVERIFY(!f.trvConsulta->findItems(QStringLiteral(" protNFe"), Qt::MatchRecursive).isEmpty());
         QVERIFY(f.trvConsulta->findItems(QStringLiteral(" Signature"), Qt::MatchRecursive).isEmpty());
 
+        // Reprint: the chosen file's DANFE, previewed.
+        dialogos.clear();
+        msgs.clear();
+        msgs.answerInput(proc);
+        QTest::mouseClick(f.btnReimpressao, Qt::LeftButton);
+        QCOMPARE(dialogos, QStringList{QStringLiteral("tramel::report::PreviewDialog")});
+
         // Correction letter: a text too short goes nowhere; then sequence 1.
         const int antes = int(sefaz->requisicoes().size());
         msgs.clear();

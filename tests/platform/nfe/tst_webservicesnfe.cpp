@@ -111,6 +111,10 @@ private slots:
         QString erro;
         QVERIFY2(ws.statusServico(&r, &erro), qPrintable(erro));
         QCOMPARE(r.cStat, QStringLiteral("107"));
+        QVERIFY(sefaz->comando(QStringLiteral("paralisar")));
+        QVERIFY(!ws.statusServico(&r, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("108 - Serviço Paralisado")), qPrintable(erro));
+        QVERIFY(sefaz->comando(QStringLiteral("operar")));
 
         QVERIFY(sefaz->comando(QStringLiteral("processando 2")));
         QString chave;
