@@ -2,9 +2,11 @@
 // "Nota Fiscal Eletrônica - NF-e": composes the notes issued from the
 // sales orders (store, order, client, CFOP, volumes, carrier, payment),
 // numbers them on save, generates their items from the order, takes item
-// discounts and surcharges, lists the notes issued, and turns a note into
-// a signed, schema-valid NF-e XML file with the settings of the NF-e
-// settings file. The rules live in NotaFiscalServico.
+// discounts and surcharges, lists the notes issued, and sends a note to
+// the tax authority with the settings of the NF-e settings file (signed,
+// schema-valid, authorised, stored, its DANFE printed); queries, reprints,
+// cancels and corrects notes, voids number ranges and validates files.
+// The rules live in NotaFiscalServico and TransmissaoNFe.
 
 #include "fiscal/ConfiguracaoArquivoNFe.h"
 #include "fiscal/NotaFiscalServico.h"
