@@ -194,6 +194,8 @@ ArquivoNFe lerArquivoNFe(const QString &path, const QString &base, const nfe::Co
     a.intervalo = lerTexto(ini, "WebService", "Intervalo", QStringLiteral("0"));
     a.timeOut = lerInt(ini, "WebService", "TimeOut", 5000);
     a.sslType = lerIndice(ini, "WebService", "SSLType", 0, 8);
+    a.arquivoEnderecos = lerTexto(ini, "WebService", "ArquivoEnderecos");
+    a.certificadosCA = lerTexto(ini, "WebService", "CertificadosCA", a.certificadosCA);
 
     a.proxyHost = lerTexto(ini, "Proxy", "Host");
     a.proxyPorta = lerTexto(ini, "Proxy", "Porta");
@@ -288,6 +290,8 @@ bool gravarArquivoNFe(const QString &path, const ArquivoNFe &a, nfe::CofreSegred
     gravar(ini, "WebService", "Intervalo", a.intervalo);
     gravar(ini, "WebService", "TimeOut", a.timeOut);
     gravar(ini, "WebService", "SSLType", a.sslType);
+    gravar(ini, "WebService", "ArquivoEnderecos", a.arquivoEnderecos);
+    gravar(ini, "WebService", "CertificadosCA", a.certificadosCA);
 
     gravar(ini, "Proxy", "Host", a.proxyHost);
     gravar(ini, "Proxy", "Porta", a.proxyPorta);

@@ -50,6 +50,8 @@ struct ArquivoNFe {
     bool visualizar = false, salvarSoap = false, ajustarAut = false;
     QString aguardar = QStringLiteral("0"), tentativas = QStringLiteral("5"), intervalo = QStringLiteral("0");
     int timeOut = 5000, sslType = 0;
+    QString arquivoEnderecos;           // empty: the built-in web-service addresses
+    QString certificadosCA = QStringLiteral("/etc/ssl/certs/ca-certificates.crt"); // trusted for the servers
     // Proxy
     QString proxyHost, proxyPorta, proxyUser, proxyPass;
     // Arquivos

@@ -373,7 +373,9 @@ bool montarNotaFiscal(QSqlDatabase db, qint64 idNota, const OpcoesEmissao &op, n
     n.ide.idDest = bahia ? 1 : 2;
     n.ide.cMunFG = txt(q, "L_MUN");
     n.ide.tpImp = 1;
-    n.ide.tpEmis = 1;
+    n.ide.tpEmis = op.tpEmis;
+    n.ide.dhCont = op.dhCont;
+    n.ide.xJust = op.xJust;
     n.ide.tpAmb = op.tpAmb;
     n.ide.finNFe = op.devolucao ? 4 : 1;
     n.ide.indPres = 1;

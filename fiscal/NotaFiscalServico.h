@@ -79,6 +79,9 @@ struct OpcoesEmissao {
     int tpAmb = 2;                 // settings: 1 production, 2 homologation
     QString cnpjAutXml;            // authorised download; none when empty
     QDateTime agora;               // dhEmi time of day and dhSaiEnt; now when invalid
+    int tpEmis = 1;                // 6 / 7: issued in contingency through SVC-AN / SVC-RS
+    QDateTime dhCont;              // with tpEmis 6 or 7: when and why
+    QString xJust;
 };
 
 // Reads the note, its store, client, carrier and items and fills the

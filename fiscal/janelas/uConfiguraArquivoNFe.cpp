@@ -211,6 +211,10 @@ void TfrmConfiguraArquivoNFe::montarTela()
     fw->addRow(QStringLiteral("TimeOut"), seTimeOut);
     cbSSLType = lista(ws, "cbSSLType", opcoesSslType());
     fw->addRow(QStringLiteral("SSLType"), cbSSLType);
+    edtCertificadosCA = campo(ws, "edtCertificadosCA");
+    edtArquivoEnderecos = campo(ws, "edtArquivoEnderecos");
+    fw->addRow(QStringLiteral("Certificados das Autoridades (CA)"), edtCertificadosCA);
+    fw->addRow(QStringLiteral("Arquivo de Endereços"), edtArquivoEnderecos);
     edtProxyHost = campo(ws, "edtProxyHost");
     edtProxyPorta = campo(ws, "edtProxyPorta");
     edtProxyUser = campo(ws, "edtProxyUser");
@@ -390,6 +394,8 @@ void TfrmConfiguraArquivoNFe::paraTela(const ArquivoNFe &a)
     edtIntervalo->setText(a.intervalo);
     seTimeOut->setValue(a.timeOut);
     cbSSLType->setCurrentIndex(a.sslType);
+    edtCertificadosCA->setText(a.certificadosCA);
+    edtArquivoEnderecos->setText(a.arquivoEnderecos);
     edtProxyHost->setText(a.proxyHost);
     edtProxyPorta->setText(a.proxyPorta);
     edtProxyUser->setText(a.proxyUser);
@@ -468,6 +474,8 @@ ArquivoNFe TfrmConfiguraArquivoNFe::daTela() const
     a.intervalo = edtIntervalo->text();
     a.timeOut = seTimeOut->value();
     a.sslType = cbSSLType->currentIndex();
+    a.certificadosCA = edtCertificadosCA->text().trimmed();
+    a.arquivoEnderecos = edtArquivoEnderecos->text().trimmed();
     a.proxyHost = edtProxyHost->text();
     a.proxyPorta = edtProxyPorta->text();
     a.proxyUser = edtProxyUser->text();

@@ -53,6 +53,7 @@ public:
     QRadioButton *rgProducao, *rgHomologacao;
     QCheckBox *ckVisualizar, *cbxSalvarSOAP, *cbxAjustarAut;
     QLineEdit *edtAguardar, *edtTentativas, *edtIntervalo;
+    QLineEdit *edtCertificadosCA, *edtArquivoEnderecos;
     QSpinBox *seTimeOut;
     QLineEdit *edtProxyHost, *edtProxyPorta, *edtProxyUser, *edtProxySenha;
     // Emitente

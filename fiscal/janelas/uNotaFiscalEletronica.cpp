@@ -3,6 +3,14 @@
 #include "data/uDM.h"
 #include "data/janelas/uPesquisa.h"
 #include "fiscal/janelas/uConfiguraArquivoNFe.h"
+#include "platform/nfe/Xml.h"
+#include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/NFeXml.h"
+#include "platform/nfe/danfe/Danfe.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/ui/FormRegistry.h"
+#include "fiscal/janelas/uStatus.h"
+#include "fiscal/TransmissaoNFe.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/nfe/Segredos.h"
@@ -13,6 +21,11 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTreeWidget>
+#include <functional>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -301,6 +314,24 @@ void TfrmNotaFiscalEletronica::montarTela()
     mmDados->setObjectName(QStringLiteral("mmDados"));
     mmDados->setReadOnly(true);
     pgcNota->addTab(mmDados, QStringLiteral("Dados NF-e"));
+    auto texto = [this](const char *nome) {
+        auto *m = new QPlainTextEdit(this);
+        m->setObjectName(QLatin1String(nome));
+        m->setReadOnly(true);
+        m->setLineWrapMode(QPlainTextEdit::NoWrap);
+        return m;
+    };
+    mmResposta = texto("mmResposta");
+    pgcNota->addTab(mmResposta, QStringLiteral("Resposta NF-e"));
+    mmRespostaWS = texto("mmRespostaWS");
+    pgcNota->addTab(mmRespostaWS, QStringLiteral("Resposta WS NF-e"));
+    trvConsulta = new QTreeWidget(this);
+    trvConsulta->setObjectName(QStringLiteral("trvConsulta"));
+    trvConsulta->setHeaderHidden(true);
+    pgcNota->addTab(trvConsulta, QStringLiteral("Resp Consulta NF-e"));
+    // The reply XML as read-only indented text (it is never rendered).
+    mmXmlResposta = texto("mmXmlResposta");
+    pgcNota->addTab(mmXmlResposta, QStringLiteral("XML Resposta"));
 
     // Items and totals.
     grdItens = new QTableWidget(this);
@@ -360,6 +391,16 @@ void TfrmNotaFiscalEletronica::montarTela()
                            btnTransportadora, btnAssinarEnviar})
         bItem->addWidget(b);
     raiz->addLayout(bItem);
+    auto *bTrans = new QHBoxLayout;
+    btnConsulta = botao(this, "btnConsulta", QStringLiteral("Con&sulta"));
+    btnReimpressao = botao(this, "btnReimpressao", QStringLiteral("&Reimpressão - DANFER"));
+    btnCancelarNFe = botao(this, "btnCancelarNFe", QStringLiteral("&Cancelar"));
+    btnCartaCorrecao = botao(this, "btnCartaCorrecao", QStringLiteral("Carta de Correção"));
+    btnInutilizar = botao(this, "btnInutilizar", QStringLiteral("Inutilizar Numeração"));
+    btnValidar = botao(this, "btnValidar", QStringLiteral("&Validar"));
+    for (QPushButton *b : {btnConsulta, btnReimpressao, btnCancelarNFe, btnCartaCorrecao, btnInutilizar, btnValidar})
+        bTrans->addWidget(b);
+    raiz->addLayout(bTrans);
 
     connect(btnIncluir, &QPushButton::clicked, this, [this] { incluir(); });
     connect(btnAlterar, &QPushButton::clicked, this, [this] { alterar(); });
@@ -381,7 +422,13 @@ void TfrmNotaFiscalEletronica::montarTela()
         ui::showMessage(QStringLiteral("Informação Cancelada."));
         pgcNota->widget(2)->setEnabled(false);
     });
-    connect(btnAssinarEnviar, &QPushButton::clicked, this, [this] { assinarEGravar(); });
+    connect(btnAssinarEnviar, &QPushButton::clicked, this, [this] { assinarEEnviar(); });
+    connect(btnConsulta, &QPushButton::clicked, this, [this] { consultar(); });
+    connect(btnReimpressao, &QPushButton::clicked, this, [this] { reimprimir(); });
+    connect(btnCancelarNFe, &QPushButton::clicked, this, [this] { cancelarNFe(); });
+    connect(btnCartaCorrecao, &QPushButton::clicked, this, [this] { cartaCorrecao(); });
+    connect(btnInutilizar, &QPushButton::clicked, this, [this] { inutilizar(); });
+    connect(btnValidar, &QPushButton::clicked, this, [this] { validar(); });
     connect(edtOrcamento, &QLineEdit::editingFinished, this, [this] { saiOrcamento(); });
     connect(edtCodCliente, &QLineEdit::editingFinished, this, [this] { saiCliente(); });
     connect(edtCfop, &QLineEdit::editingFinished, this, [this] { saiCfop(); });
@@ -444,6 +491,12 @@ void TfrmNotaFiscalEletronica::pesquisarCfop()
 
 void TfrmNotaFiscalEletronica::GerenciaBotoes()
 {
+    if (m_ocupado) {
+        for (QPushButton *b : findChildren<QPushButton *>()) b->setEnabled(false);
+        return;
+    }
+    for (QPushButton *b : {btnConsulta, btnReimpressao, btnCancelarNFe, btnCartaCorrecao, btnInutilizar, btnValidar})
+        b->setEnabled(!editando());
     const bool ed = editando();
     const bool temNota = m_idNota > 0;
     btnIncluir->setEnabled(!ed);
@@ -516,6 +569,7 @@ void TfrmNotaFiscalEletronica::selecionarNota(qint64 id)
 
 void TfrmNotaFiscalEletronica::limparCampos()
 {
+    m_dtAutorizacao = QDateTime();
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (!qobject_cast<QAbstractSpinBox *>(e->parent()))   // not the date boxes' own editors
             e->clear();
@@ -579,7 +633,8 @@ void TfrmNotaFiscalEletronica::carregarNota()
     edtChave->setText(v("CHAVE_NFE"));
     edtProtocolo->setText(v("PROTOCOLO_AUTORIZACAO"));
     edtRecibo->setText(v("RECIBO"));
-    edtDataAutorizacao->setText(q.value(QStringLiteral("DT_AUTORIZACAO")).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    m_dtAutorizacao = q.value(QStringLiteral("DT_AUTORIZACAO")).toDateTime();
+    edtDataAutorizacao->setText(m_dtAutorizacao.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtTranspCnpj->setText(v("T_CNPJ"));
     edtTranspNome->setText(v("T_NOME"));
     edtTranspIe->setText(v("T_IE"));
@@ -1000,20 +1055,511 @@ void TfrmNotaFiscalEletronica::gravarTransporte()
     selecionarNota(m_idNota);
 }
 
-void TfrmNotaFiscalEletronica::assinarEGravar()
+// While an operation runs every button of the window is off, so nothing is
+// sent twice; the status window follows the transport.
+class TfrmNotaFiscalEletronica::Ocupado {
+public:
+    explicit Ocupado(TfrmNotaFiscalEletronica *f) : m_f(f)
+    {
+        m_f->m_ocupado = true;
+        m_f->GerenciaBotoes();
+    }
+    ~Ocupado()
+    {
+        TfrmStatus::instancia()->mostrar(nfe::EstadoNFe::Ocioso);
+        m_f->m_ocupado = false;
+        m_f->GerenciaBotoes();
+    }
+
+private:
+    TfrmNotaFiscalEletronica *m_f;
+};
+
+bool TfrmNotaFiscalEletronica::prepararComponente(ArquivoNFe *cfg, nfe::ComponenteNFe *comp, ParametrosWebService *ws)
 {
-    if (m_idNota <= 0) return;
+    const nfe::CofreSegredos cofre(TfrmConfiguraArquivoNFe::pastaSegredos());
+    *cfg = lerArquivoNFe(TfrmConfiguraArquivoNFe::arquivo(), TfrmConfiguraArquivoNFe::pastaBase(), cofre);
+    QString erro;
+    if (!aplicarArquivoNFe(*cfg, *comp, *ws, &erro) || !comp->carregarCertificado(&erro)) {
+        ui::showError(erro);
+        return false;
+    }
+    if (cfg->pathSalvar.isEmpty()) cfg->pathSalvar = TfrmConfiguraArquivoNFe::pastaBase();
+    return true;
+}
+
+void TfrmNotaFiscalEletronica::dados(const QString &linha) { mmDados->appendPlainText(linha); }
+
+void TfrmNotaFiscalEletronica::mostrarRespostas(const nfe::RetornoWS &r, const QString &emitente)
+{
+    QString resposta = nfe::xmlIndentado(r.retorno);
+    if (!emitente.isEmpty()) resposta += QStringLiteral("\nEmpresa: ") + emitente;
+    mmResposta->setPlainText(resposta);
+    const QString ws = nfe::xmlIndentado(r.soap);
+    mmRespostaWS->setPlainText(ws);
+    mmXmlResposta->setPlainText(ws);
+    // The response file, UTF-8, beside the program's settings.
+    QFile f(QDir(TfrmConfiguraArquivoNFe::pastaBase()).filePath(QStringLiteral("temp.xml")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(r.soap);
+}
+
+void TfrmNotaFiscalEletronica::mostrarArvore(const QByteArray &xml)
+{
+    trvConsulta->clear();
+    const nfe::NoXml raiz = nfe::arvoreXml(nfe::semAssinaturas(xml));
+    if (raiz.rotulo.isEmpty()) return;
+    std::function<void(QTreeWidgetItem *, const nfe::NoXml &)> montar = [&](QTreeWidgetItem *pai, const nfe::NoXml &n) {
+        for (const nfe::NoXml &f : n.filhos) montar(new QTreeWidgetItem(pai, {f.rotulo}), f);
+    };
+    auto *topo = new QTreeWidgetItem(trvConsulta, {raiz.rotulo});
+    montar(topo, raiz);
+    trvConsulta->expandAll();
+    trvConsulta->scrollToItem(topo);
+}
+
+void TfrmNotaFiscalEletronica::assinarEEnviar()
+{
+    if (m_idNota <= 0 || m_ocupado) return;
     if (!edtProtocolo->text().trimmed().isEmpty()) {
         ui::showMessage(QStringLiteral("Nota Fiscal Já Assinada e Enviada"));
         return;
     }
-    if (text::onlyDigits(edtNrNota->text()).isEmpty()) {
+    const QString digitosLote = text::onlyDigits(edtNrNota->text());
+    if (digitosLote.isEmpty()) {
         ui::showError(QStringLiteral("Número do Lote inválido."));
         return;
     }
-    // The settings in effect, as the settings window applies them.
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    OpcoesEmissao op;
+    op.devolucao = rbDevolucao->isChecked();
+    op.tpNF = rbEntrada->isChecked() ? 0 : 1;
+    op.tpAmb = comp.configuracao().tpAmb;
+    // "Forma de Emissão" SVC-AN / SVC-RS: the note says it was issued in
+    // contingency, and goes to that authority.
+    if (cfg.formaEmissao == 5 || cfg.formaEmissao == 6) {
+        op.tpEmis = cfg.formaEmissao == 5 ? 6 : 7;
+        op.dhCont = QDateTime::currentDateTime();
+        op.xJust = QStringLiteral("Servico de autorizacao da SEFAZ de origem indisponivel");
+    }
+    nfe::NotaFiscal nota;
+    QString erro;
+    if (!montarNotaFiscal(db(), m_idNota, op, &nota, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::DocumentoAssinado doc;
+    if (!comp.gerarNFe(nota, &doc, &erro)) {
+        dados(QString());
+        dados(QStringLiteral("Erro: ") + erro);
+        if (!doc.validacao.erroCompleto.isEmpty()) dados(QStringLiteral("Erro Completo: ") + doc.validacao.erroCompleto);
+        pgcNota->setCurrentWidget(mmDados);
+        ui::showError(erro);
+        return;
+    }
+    for (const QString &a : doc.validacao.alertas) dados(QStringLiteral("Alertas: ") + a);
+
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe e) { TfrmStatus::instancia()->mostrar(e); });
+    const QString arquivoEnviado = QDir(cfg.pathSalvar).filePath(doc.chave + QStringLiteral("-nfe.xml"));
+    nfe::RetornoWS r;
+
+    // A note whose signed XML was written before may have reached the
+    // authority with its reply lost: its key is queried first, and only a
+    // note the authority does not know is sent.
+    QByteArray enviado;
+    if (QFileInfo::exists(arquivoEnviado)) {
+        if (!nfe::lerArquivoLimitado(arquivoEnviado, &enviado, &erro)) {
+            ui::showError(erro);
+            return;
+        }
+        if (!servico.consultarProtocolo(doc.chave, &r, &erro)) {
+            ui::showError(QStringLiteral("Esta nota já foi enviada antes e a situação dela na SEFAZ não pôde ser "
+                                         "consultada: nada foi reenviado.\n\n") + erro);
+            return;
+        }
+        mostrarRespostas(r, nota.emitente.nome);
+        if (r.cStat == QLatin1String("100") || r.cStat == QLatin1String("150")) {
+            dados(QString());
+            dados(QStringLiteral("Consulta antes do reenvio: a SEFAZ já autorizou esta nota."));
+            concluirAutorizacao(cfg, enviado, r);
+            return;
+        }
+        if (r.cStat != QLatin1String("217")) {
+            ui::showError(QStringLiteral("A SEFAZ informa para esta nota: %1 - %2. Nada foi reenviado.").arg(r.cStat, r.xMotivo));
+            return;
+        }
+    }
+    QString caminho;
+    if (!nfe::ComponenteNFe::salvarArquivo(cfg.pathSalvar, doc.chave + QStringLiteral("-nfe.xml"), doc.xml, &caminho, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    const bool autorizada = servico.autorizar(doc.xml, digitosLote.right(15).toLongLong(), &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, nota.emitente.nome);
+    if (!autorizada) {
+        // A duplicate: the authority has this note already; its protocol is
+        // taken from the query.
+        nfe::RetornoWS c;
+        QString erroConsulta;
+        if (r.cStatProtocolo == QLatin1String("204") && servico.consultarProtocolo(doc.chave, &c, &erroConsulta)
+            && c.cStat == QLatin1String("100")) {
+            concluirAutorizacao(cfg, doc.xml, c);
+            return;
+        }
+        dados(QString());
+        dados(QStringLiteral("Envio NFe"));
+        dados(QStringLiteral("Erro: ") + erro);
+        pgcNota->setCurrentWidget(mmDados);
+        ui::showError(erro);
+        return;
+    }
+    concluirAutorizacao(cfg, doc.xml, r);
+}
+
+void TfrmNotaFiscalEletronica::concluirAutorizacao(const ArquivoNFe &cfg, const QByteArray &xmlEnviado,
+                                                   const nfe::RetornoWS &r)
+{
+    dados(QString());
+    dados(QStringLiteral("Envio NFe"));
+    dados(QStringLiteral("tpAmb: ") + r.tpAmb);
+    dados(QStringLiteral("verAplic: ") + r.verAplic);
+    dados(QStringLiteral("cStat: ") + r.cStat);
+    dados(QStringLiteral("cUF: ") + r.cUF);
+    dados(QStringLiteral("xMotivo: ") + r.xMotivo);
+    dados(QStringLiteral("cMsg: ") + r.cMsg);
+    dados(QStringLiteral("xMsg: ") + r.xMsg);
+    dados(QStringLiteral("Recibo: ") + r.recibo);
+    dados(QStringLiteral("Protocolo: ") + r.protocolo);
+    pgcNota->setCurrentWidget(mmDados);
+
+    QString erro;
+    const QByteArray proc = nfe::montarNfeProc(xmlEnviado, r.protocoloXml, &erro);
+    const QDateTime agora = QDateTime::currentDateTime();
+    QString caminho;
+    if (proc.isEmpty()
+        || !nfe::ComponenteNFe::salvarArquivo(pastaDoMes(cfg.pathXmlAutorizadas, agora.date()),
+                                              r.chave + QStringLiteral("-nfe.xml"), proc, &caminho, &erro)) {
+        dados(QStringLiteral("Chave: ") + r.chave);
+        dados(QStringLiteral("Erro ao gravar o XML autorizado: ") + erro);
+        ui::showError(QStringLiteral("A nota foi autorizada (protocolo %1), mas o XML autorizado não foi gravado: %2")
+                          .arg(r.protocolo, erro));
+    } else {
+        dados(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(caminho));
+    }
+    if (!proc.isEmpty()) imprimirDanfe(cfg, proc, false);
+    const dataset::Resultado gravou =
+        registrarAutorizacao(TDM::connectionName(), m_idNota, r.chave, r.protocolo, r.recibo, agora);
+    if (!gravou.ok) {
+        // The authority's protocol stays in the log and in the XML on disk;
+        // the next send finds the note authorised by its key and stores it.
+        dados(QStringLiteral("Chave: ") + r.chave);
+        dados(QStringLiteral("Protocolo: ") + r.protocolo);
+        dados(QStringLiteral("Gravação pendente: a nota foi autorizada mas não foi atualizada no banco."));
+        ui::showError(gravou.mensagem);
+        return;
+    }
+    carregarNotas();
+    selecionarNota(m_idNota);
+}
+
+void TfrmNotaFiscalEletronica::imprimirDanfe(const ArquivoNFe &cfg, const QByteArray &xml, bool cancelada)
+{
+    nfe::OpcoesDanfe op;
+    op.paisagem = cfg.danfeTipo == 1;
+    op.cancelada = cancelada;
+    if (!cfg.logoMarca.isEmpty()) op.logo = QImage(cfg.logoMarca);
+    report::Document doc;
+    QString erro;
+    if (!nfe::gerarDanfe(xml, op, &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    const QString chave = doc.title().section(QLatin1Char(' '), 1);
+    const QString pdf = QDir(cfg.pathPdf).filePath(chave + (cancelada ? QStringLiteral("-can.pdf") : QStringLiteral("-nfe.pdf")));
+    QDir().mkpath(cfg.pathPdf);
+    const QString falha = doc.writePdf(pdf);
+    if (!falha.isEmpty()) dados(QStringLiteral("Erro ao gravar o PDF do DANFE: ") + falha);
+    else dados(QStringLiteral("DANFE: ") + QDir::toNativeSeparators(pdf));
+    report::PreviewDialog p(doc, this);
+    ui::execModal(&p);
+}
+
+std::optional<QString> TfrmNotaFiscalEletronica::escolherNFe(const ArquivoNFe &cfg)
+{
+    return ui::chooseOpenFile(QStringLiteral("Selecione a NFE"), cfg.pathSalvar,
+                              QStringLiteral("Arquivos NFE (*-nfe.XML *-nfe.xml);;Arquivos XML (*.XML *.xml);;Todos os Arquivos (*.*)"));
+}
+
+void TfrmNotaFiscalEletronica::consultar()
+{
+    if (m_ocupado) return;
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    const auto arquivo = escolherNFe(cfg);
+    if (!arquivo) return;
+    nfe::NFeCarregada n;
+    QString erro;
+    if (!nfe::carregarArquivoNFe(*arquivo, &n, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe e) { TfrmStatus::instancia()->mostrar(e); });
+    nfe::RetornoWS r;
+    if (!servico.consultarProtocolo(n.chave, &r, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    ui::showMessage(r.protocolo);
+    mostrarRespostas(r, n.nomeEmitente);
+    mostrarArvore(r.retorno);
+    pgcNota->setCurrentWidget(trvConsulta);
+}
+
+void TfrmNotaFiscalEletronica::reimprimir()
+{
+    if (m_ocupado) return;
+    Ocupado ocupado(this);
     const nfe::CofreSegredos cofre(TfrmConfiguraArquivoNFe::pastaSegredos());
     ArquivoNFe cfg = lerArquivoNFe(TfrmConfiguraArquivoNFe::arquivo(), TfrmConfiguraArquivoNFe::pastaBase(), cofre);
+    const auto arquivo = escolherNFe(cfg);
+    if (!arquivo) return;
+    QByteArray xml;
+    QString erro;
+    nfe::NFeCarregada n;
+    if (!nfe::lerArquivoLimitado(*arquivo, &xml, &erro) || !nfe::carregarNFe(xml, &n, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    imprimirDanfe(cfg, xml, false);
+}
+
+void TfrmNotaFiscalEletronica::cancelarNFe()
+{
+    if (m_ocupado || m_idNota <= 0) return;
+    if (edtSituacao->text().trimmed() != QLatin1String("Autorizada")) {
+        ui::showMessage(QStringLiteral("Nota Fiscal Não Foi Autorizada, Impossivél Realizar o Cancelamento. Por Favor Verifique"));
+        return;
+    }
+    ui::showMessage(QStringLiteral("Por Favor Conferir os Dada Nota Para Cancelamento \nNº da NF-e  %1 Cliente %2")
+                        .arg(edtNrNota->text(), edtNomeCliente->text()));
+    if (ui::messageBox(QStringLiteral(" Deseja Cancelar a NF-e "), QStringLiteral("confirmação"), ui::Icon::Question,
+                       ui::Buttons::YesNo)
+        != ui::Answer::Yes) {
+        ui::showMessage(QStringLiteral("Cancelamento Não Realizado!"));
+        return;
+    }
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    // The authorised XML, through the month of its authorisation.
+    const QString chave = edtChave->text().trimmed();
+    const QString arquivo = acharXmlAutorizado(cfg.pathXmlAutorizadas, chave, m_dtAutorizacao);
+    if (arquivo.isEmpty()) {
+        ui::showError(QStringLiteral("O XML autorizado da nota (chave %1) não foi encontrado em \"%2\".")
+                          .arg(chave, QDir::toNativeSeparators(cfg.pathXmlAutorizadas)));
+        return;
+    }
+    QByteArray xml;
+    nfe::NFeCarregada n;
+    QString erro;
+    if (!nfe::lerArquivoLimitado(arquivo, &xml, &erro) || !nfe::carregarNFe(xml, &n, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    const QString titulo = QStringLiteral("WebServices Eventos: Cancelamento");
+    const auto lote = ui::inputBox(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
+    if (!lote) return;
+    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    if (!justificativa) return;
+    if (justificativa->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
+        return;
+    }
+    nfe::DadosEvento e;
+    e.lote = text::onlyDigits(*lote).left(15).toLongLong();
+    e.cOrgao = chave.left(2).toInt();
+    e.tpAmb = comp.configuracao().tpAmb;
+    e.cnpj = n.cnpjEmitente;
+    e.chave = chave;
+    e.dhEvento = QDateTime::currentDateTime();
+    e.sequencia = 1;
+    nfe::DocumentoAssinado doc;
+    if (!comp.gerarCancelamento(e, n.protocolo, justificativa->trimmed(), &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    nfe::RetornoWS r;
+    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, n.nomeEmitente);
+    if (!ok) {
+        ui::showError(erro);
+        return;
+    }
+    dados(QString());
+    dados(QStringLiteral("Cancelamento"));
+    dados(QStringLiteral("cStat: ") + r.cStatProtocolo);
+    dados(QStringLiteral("xMotivo: ") + r.xMotivoProtocolo);
+    dados(QStringLiteral("Protocolo: ") + r.protocolo);
+    imprimirDanfe(cfg, xml, true);
+    const dataset::Resultado gravou = registrarCancelamento(TDM::connectionName(), m_idNota);
+    if (!gravou.ok) {
+        dados(QStringLiteral("Chave: ") + chave);
+        dados(QStringLiteral("Protocolo do cancelamento: ") + r.protocolo);
+        dados(QStringLiteral("Gravação pendente: a nota foi cancelada na SEFAZ mas não foi atualizada no banco."));
+        ui::showError(gravou.mensagem);
+        return;
+    }
+    carregarNotas();
+    selecionarNota(m_idNota);
+}
+
+void TfrmNotaFiscalEletronica::cartaCorrecao()
+{
+    if (m_ocupado || m_idNota <= 0) return;
+    const QString titulo = QStringLiteral("WebServices Eventos: Carta de Correção");
+    const auto seq = ui::inputBox(titulo, QStringLiteral("Sequencial do evento para o mesmo tipo de evento"), QStringLiteral("1"));
+    if (!seq) return;
+    const auto correcao = ui::inputBox(titulo, QStringLiteral("Correção a ser considerada"),
+                                       QStringLiteral("Correção a ser considerada, texto livre. A correção mais recente substitui as anteriores."));
+    if (!correcao) return;
+    if (correcao->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A correção deve ter de 15 a 1000 caracteres. Nada foi enviado."));
+        return;
+    }
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    const QString chave = edtChave->text().trimmed();
+    if (chave.size() != 44) {
+        ui::showError(QStringLiteral("A nota não tem chave de acesso: ela ainda não foi autorizada."));
+        return;
+    }
+    nfe::DadosEvento e;
+    e.lote = 1;
+    e.cOrgao = chave.left(2).toInt();
+    e.tpAmb = comp.configuracao().tpAmb;
+    e.cnpj = chave.mid(6, 14); // the issuing store's CNPJ, as the key carries it
+    e.chave = chave;
+    e.dhEvento = QDateTime::currentDateTime();
+    e.sequencia = text::onlyDigits(*seq).toInt();
+    nfe::DocumentoAssinado doc;
+    QString erro;
+    if (!comp.gerarCartaCorrecao(e, correcao->trimmed(), &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    nfe::RetornoWS r;
+    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
+    if (!ok) {
+        ui::showError(erro);
+        return;
+    }
+    pgcNota->setCurrentWidget(mmResposta);
+    report::Document impressao;
+    if (nfe::gerarImpressaoCartaCorrecao(doc.xml, r.protocoloXml, &impressao, &erro)) {
+        report::PreviewDialog p(impressao, this);
+        ui::execModal(&p);
+    } else
+        ui::showError(erro);
+}
+
+void TfrmNotaFiscalEletronica::inutilizar()
+{
+    if (m_ocupado) return;
+    const QString titulo = QStringLiteral("WebServices Inutilização ");
+    const QStringList perguntas = {QStringLiteral("Ano"), QStringLiteral("Modelo"), QStringLiteral("Serie"),
+                                   QStringLiteral("Número Inicial"), QStringLiteral("Número Final")};
+    QList<int> numeros;
+    for (const QString &p : perguntas) {
+        const auto v = ui::inputBox(titulo, p);
+        if (!v) return;
+        bool ok = false;
+        const int n = v->trimmed().toInt(&ok);
+        if (!ok) {
+            ui::showError(QStringLiteral("'%1' não é um número válido para %2.").arg(v->trimmed(), p));
+            return;
+        }
+        numeros << n;
+    }
+    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    if (!justificativa) return;
+    if (justificativa->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
+        return;
+    }
+    Ocupado ocupado(this);
+    ArquivoNFe cfg;
+    nfe::ComponenteNFe comp;
+    ParametrosWebService ws;
+    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    nfe::DadosInutilizacao d;
+    d.cUF = nfe::codigoUf(cfg.uf);
+    d.tpAmb = comp.configuracao().tpAmb;
+    d.cnpj = cfg.cnpj;
+    d.ano = numeros[0];
+    d.modelo = numeros[1];
+    d.serie = numeros[2];
+    d.numeroInicial = numeros[3];
+    d.numeroFinal = numeros[4];
+    d.justificativa = justificativa->trimmed();
+    nfe::DocumentoAssinado doc;
+    QString erro;
+    if (!comp.gerarInutilizacao(d, &doc, &erro)) {
+        ui::showError(erro);
+        return;
+    }
+    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    nfe::RetornoWS r;
+    const bool ok = servico.inutilizar(doc.xml, &r, &erro);
+    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
+    if (!ok) {
+        ui::showError(erro);
+        return;
+    }
+    pgcNota->setCurrentWidget(mmResposta);
+    dados(QString());
+    dados(QStringLiteral("Inutilização"));
+    dados(QStringLiteral("tpAmb: ") + r.tpAmb);
+    dados(QStringLiteral("verAplic: ") + r.verAplic);
+    dados(QStringLiteral("cStat: ") + r.cStat);
+    dados(QStringLiteral("xMotivo: ") + r.xMotivo);
+    dados(QStringLiteral("cUF: ") + r.cUF);
+    dados(QStringLiteral("Ano: ") + r.ano);
+    dados(QStringLiteral("CNPJ: ") + r.cnpj);
+    dados(QStringLiteral("Modelo: ") + r.modelo);
+    dados(QStringLiteral("Serie: ") + r.serie);
+    dados(QStringLiteral("NumeroInicial: ") + r.numeroInicial);
+    dados(QStringLiteral("NumeroFinal: ") + r.numeroFinal);
+    dados(QStringLiteral("dhRecbto: ") + r.dhRecbto);
+    dados(QStringLiteral("Protocolo: ") + r.protocolo);
+}
+
+void TfrmNotaFiscalEletronica::validar()
+{
+    if (m_ocupado) return;
+    Ocupado ocupado(this);
+    const nfe::CofreSegredos cofre(TfrmConfiguraArquivoNFe::pastaSegredos());
+    ArquivoNFe cfg = lerArquivoNFe(TfrmConfiguraArquivoNFe::arquivo(), TfrmConfiguraArquivoNFe::pastaBase(), cofre);
+    cfg.exibirErroSchema = false;
+    cfg.formatoAlerta = QStringLiteral("Campo:%DESCRICAO% - %MSG%");
     nfe::ComponenteNFe comp;
     ParametrosWebService ws;
     QString erro;
@@ -1021,38 +1567,17 @@ void TfrmNotaFiscalEletronica::assinarEGravar()
         ui::showError(erro);
         return;
     }
-    OpcoesEmissao op;
-    op.devolucao = rbDevolucao->isChecked();
-    op.tpNF = rbEntrada->isChecked() ? 0 : 1;
-    op.tpAmb = comp.configuracao().tpAmb;
-    nfe::NotaFiscal nota;
-    if (!montarNotaFiscal(db(), m_idNota, op, &nota, &erro)) {
-        ui::showError(erro);
+    const auto arquivo = escolherNFe(cfg);
+    if (!arquivo) return;
+    const nfe::ResultadoValidacao v = comp.validarArquivo(*arquivo);
+    if (v.ok) {
+        if (!v.alertas.isEmpty()) dados(QStringLiteral("Alertas: ") + v.alertas.join(QLatin1Char('\n')));
+        ui::showMessage(QStringLiteral("Nota Fiscal Eletrônica Valida"));
         return;
     }
-    nfe::DocumentoAssinado doc;
-    if (!comp.gerarNFe(nota, &doc, &erro)) {
-        mmDados->appendPlainText(QString());
-        mmDados->appendPlainText(QStringLiteral("Erro: ") + erro);
-        if (!doc.validacao.erroCompleto.isEmpty())
-            mmDados->appendPlainText(QStringLiteral("Erro Completo: ") + doc.validacao.erroCompleto);
-        pgcNota->setCurrentWidget(mmDados);
-        ui::showError(erro);
-        return;
-    }
-    const QString pasta = cfg.pathSalvar.isEmpty() ? TfrmConfiguraArquivoNFe::pastaBase() : cfg.pathSalvar;
-    QString path;
-    if (!nfe::ComponenteNFe::salvarArquivo(pasta, doc.chave + QStringLiteral("-nfe.xml"), doc.xml, &path, &erro)) {
-        ui::showError(erro);
-        return;
-    }
-    mmDados->appendPlainText(QString());
-    mmDados->appendPlainText(QStringLiteral("NF-e assinada e validada"));
-    mmDados->appendPlainText(QStringLiteral("Chave: ") + doc.chave);
-    mmDados->appendPlainText(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(path));
-    for (const QString &a : doc.validacao.alertas)
-        mmDados->appendPlainText(QStringLiteral("Alertas: ") + a);
     pgcNota->setCurrentWidget(mmDados);
-    ui::showMessage(QStringLiteral("NF-e assinada e validada gravada em %1. A transmissão à SEFAZ ainda não está disponível.")
-                        .arg(QDir::toNativeSeparators(path)));
+    dados(QStringLiteral("Exception: ") + v.erro);
+    dados(QStringLiteral("Erro: ") + v.erro);
+    dados(QStringLiteral("Erro Completo: ") + v.erroCompleto);
 }
+

@@ -2,16 +2,21 @@
 // "Nota Fiscal Eletrônica - NF-e": composes the notes issued from the
 // sales orders (store, order, client, CFOP, volumes, carrier, payment),
 // numbers them on save, generates their items from the order, takes item
-// discounts and surcharges, lists the notes issued, and turns a note into
-// a signed, schema-valid NF-e XML file with the settings of the NF-e
-// settings file. The rules live in NotaFiscalServico.
+// discounts and surcharges, lists the notes issued, and sends a note to
+// the tax authority with the settings of the NF-e settings file (signed,
+// schema-valid, authorised, stored, its DANFE printed); queries, reprints,
+// cancels and corrects notes, voids number ranges and validates files.
+// The rules live in NotaFiscalServico and TransmissaoNFe.
 
 #include "fiscal/ConfiguracaoArquivoNFe.h"
 #include "fiscal/NotaFiscalServico.h"
 #include "platform/nfe/ComponenteNFe.h"
+#include "platform/nfe/WebServicesNFe.h"
 
 #include <QDialog>
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -23,6 +28,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class QTreeWidget;
 
 class TfrmNotaFiscalEletronica : public QDialog {
     Q_OBJECT
@@ -36,6 +42,8 @@ public:
     // Item buttons
     QPushButton *btnGerarNFe, *btnExcluirItem, *btnDesconto, *btnAcrescimo, *btnExcluirRegistros, *btnTransportadora;
     QPushButton *btnAssinarEnviar;
+    // Transmission buttons
+    QPushButton *btnConsulta, *btnReimpressao, *btnCancelarNFe, *btnCartaCorrecao, *btnInutilizar, *btnValidar;
     // Corpo da Nota
     QLineEdit *edtNrNota, *edtSerie, *edtOrcamento, *edtCodCliente, *edtNomeCliente, *edtEndereco, *edtNumero,
         *edtBairro, *edtCidade, *edtUF, *edtCodMunicipio, *edtCep, *edtCnpjCpf, *edtRgIe, *edtCfop,
@@ -53,6 +61,10 @@ public:
     QPlainTextEdit *mmInfFisco, *mmInfContribuinte;
     // Dados NF-e
     QPlainTextEdit *mmDados;
+    // Replies: the service's document, the whole web-service response, the
+    // query tree and the reply XML as text.
+    QPlainTextEdit *mmResposta, *mmRespostaWS, *mmXmlResposta;
+    QTreeWidget *trvConsulta;
 
     QTabWidget *pgcNota;
     QTableWidget *grdItens, *grdNotas;
@@ -86,7 +98,23 @@ private:
     void ajuste(bool desconto);
     void transportadora();
     void gravarTransporte();
-    void assinarEGravar();
+    class Ocupado;
+    void assinarEEnviar();
+    bool prepararComponente(tramel::fiscal::ArquivoNFe *cfg, tramel::nfe::ComponenteNFe *comp,
+                            tramel::fiscal::ParametrosWebService *ws);
+    void concluirAutorizacao(const tramel::fiscal::ArquivoNFe &cfg, const QByteArray &xmlEnviado,
+                             const tramel::nfe::RetornoWS &r);
+    void mostrarRespostas(const tramel::nfe::RetornoWS &r, const QString &emitente);
+    void mostrarArvore(const QByteArray &xml);
+    void dados(const QString &linha);
+    void imprimirDanfe(const tramel::fiscal::ArquivoNFe &cfg, const QByteArray &xml, bool cancelada);
+    std::optional<QString> escolherNFe(const tramel::fiscal::ArquivoNFe &cfg);
+    void consultar();
+    void reimprimir();
+    void cancelarNFe();
+    void cartaCorrecao();
+    void inutilizar();
+    void validar();
     void saiOrcamento();
     void saiCliente();
     void saiCfop();
@@ -99,6 +127,8 @@ private:
     tramel::fiscal::DadosNota daTela() const;
 
     qint64 m_idNota = 0;
+    bool m_ocupado = false;
+    QDateTime m_dtAutorizacao;   // of the note shown
     qint64 m_idPdv = 0, m_idCliente = 0, m_idVendedor = 0, m_idTransportadora = 0;
     QString m_tpCliente;
 };

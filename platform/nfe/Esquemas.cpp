@@ -123,6 +123,9 @@ QString ValidadorEsquemas::esquemaPara(const QByteArray &xml, QString *erro)
     if (nome == "nfeProc") return QStringLiteral("procNFe_v4.00.xsd");
     if (nome == "enviNFe") return QStringLiteral("enviNFe_v4.00.xsd");
     if (nome == "inutNFe") return QStringLiteral("inutNFe_v4.00.xsd");
+    if (nome == "consReciNFe") return QStringLiteral("consReciNFe_v4.00.xsd");
+    if (nome == "consSitNFe") return QStringLiteral("consSitNFe_v4.00.xsd");
+    if (nome == "consStatServ") return QStringLiteral("consStatServ_v4.00.xsd");
     if (nome == "envEvento") {
         const QString tipo = textoElemento(raiz->children, "tpEvento");
         if (tipo == QLatin1String("110111")) return QStringLiteral("envEventoCancNFe_v1.00.xsd");

@@ -41,7 +41,8 @@ public:
 
     // Validates against the schema that fits the root element: NFe,
     // nfeProc, enviNFe, envEvento (cancellation, correction letter or
-    // generic event) and inutNFe.
+    // generic event), inutNFe and the queries consReciNFe, consSitNFe and
+    // consStatServ.
     ResultadoValidacao validar(const QByteArray &xml) const;
     // Validates against one schema file of the folder.
     ResultadoValidacao validar(const QByteArray &xml, const QString &arquivoEsquema) const;

@@ -40,7 +40,9 @@ struct Identificacao {
     int idDest = 1;            // 1 internal, 2 interstate, 3 abroad
     QString cMunFG;
     int tpImp = 1;
-    int tpEmis = 1;
+    int tpEmis = 1;            // 1 normal, 6 SVC-AN, 7 SVC-RS
+    QDateTime dhCont;          // contingency (tpEmis other than 1): when it began
+    QString xJust;             // and why (15 to 256 characters)
     int tpAmb = 2;             // 1 production, 2 homologation
     int finNFe = 1;            // 1 normal ... 4 return of goods
     int indFinal = 0;

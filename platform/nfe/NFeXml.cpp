@@ -352,6 +352,11 @@ NFeGerada gerarXmlNFe(const NotaFiscal &n, const OpcoesXml &opcoes, QString *err
     w.valor("indPres", i.indPres);
     w.valor("procEmi", i.procEmi);
     w.texto("verProc", i.verProc, 20);
+    // Contingency issue: when and why it began.
+    if (i.tpEmis != 1 && i.dhCont.isValid()) {
+        w.valor("dhCont", formatarDataHora(i.dhCont));
+        w.texto("xJust", i.xJust, 256);
+    }
     w.fecha("ide");
 
     // emit

@@ -189,4 +189,57 @@ QString atributo(xmlNode *no, const char *nome)
     return s;
 }
 
+QString xmlIndentado(const QByteArray &bytes, QString *erro)
+{
+    XmlDoc doc = lerXml(bytes, erro);
+    if (!doc) return QString();
+    xmlChar *mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &mem, &size, "UTF-8", 1);
+    const QString r = QString::fromUtf8(reinterpret_cast<const char *>(mem), size).trimmed();
+    xmlFree(mem);
+    return r;
+}
+
+QByteArray semAssinaturas(QByteArray xml)
+{
+    for (;;) {
+        const qsizetype ini = xml.indexOf("<Signature");
+        if (ini < 0) return xml;
+        const qsizetype fim = xml.indexOf("</Signature>", ini);
+        if (fim < 0) return xml;
+        xml.remove(ini, fim + qsizetype(qstrlen("</Signature>")) - ini);
+    }
+}
+
+namespace {
+
+void montarNo(xmlNode *n, NoXml *destino)
+{
+    for (; n; n = n->next) {
+        NoXml no;
+        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE)
+            no.rotulo = QLatin1Char(' ') + QString::fromUtf8(reinterpret_cast<const char *>(n->content));
+        else if (n->type == XML_ELEMENT_NODE) {
+            no.rotulo = QLatin1Char(' ') + QString::fromUtf8(reinterpret_cast<const char *>(n->name));
+            montarNo(n->children, &no);
+        } else
+            continue;
+        destino->filhos.append(no);
+    }
+}
+
+} // namespace
+
+NoXml arvoreXml(const QByteArray &bytes, QString *erro)
+{
+    NoXml raiz;
+    XmlDoc doc = lerXml(bytes, erro);
+    if (!doc) return raiz;
+    xmlNode *r = xmlDocGetRootElement(doc.get());
+    raiz.rotulo = QLatin1Char(' ') + QString::fromUtf8(reinterpret_cast<const char *>(r->name));
+    montarNo(r->children, &raiz);
+    return raiz;
+}
+
 } // namespace tramel::nfe

@@ -7,6 +7,7 @@
 // their siblings by relative path).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -50,5 +51,24 @@ xmlNode *acharElemento(xmlNode *de, const char *nome);
 // The text of the first such element, or empty.
 QString textoElemento(xmlNode *de, const char *nome);
 QString atributo(xmlNode *no, const char *nome);
+
+// The document indented for reading (through lerXml: the same refusals);
+// empty with *erro when it cannot be read.
+QString xmlIndentado(const QByteArray &bytes, QString *erro = nullptr);
+
+// Cuts every Signature element out of the text (from "<Signature" to the
+// next "</Signature>", inclusive), until none is left.
+QByteArray semAssinaturas(QByteArray xml);
+
+// A document as a tree of labels: an element's label is a blank and its
+// name, a text, CDATA or comment node's a blank and its text; children in
+// document order.
+struct NoXml {
+    QString rotulo;
+    QList<NoXml> filhos;
+};
+// The tree of a document (nullopt-like: empty label with *erro when it
+// cannot be read).
+NoXml arvoreXml(const QByteArray &bytes, QString *erro = nullptr);
 
 } // namespace tramel::nfe

@@ -1,6 +1,8 @@
 #include "tests/support/CertificadosTeste.h"
 
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
@@ -120,6 +122,55 @@ QByteArray FabricaCertificados::emitir(const OpcoesCertificado &o, QString *seri
     OPENSSL_free(der);
     PKCS12_free(p12);
     return r;
+}
+
+namespace {
+
+QByteArray lerBio(BIO *b)
+{
+    char *p = nullptr;
+    const long n = BIO_get_mem_data(b, &p);
+    QByteArray r(p, int(n));
+    BIO_free(b);
+    return r;
+}
+
+} // namespace
+
+QByteArray FabricaCertificados::caPem() const
+{
+    BIO *b = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(b, d->ca);
+    return lerBio(b);
+}
+
+void FabricaCertificados::emitirServidor(QByteArray *certificadoPem, QByteArray *chavePem)
+{
+    EVP_PKEY *k = novaChave();
+    X509 *x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set_int64(X509_get_serialNumber(x), ++d->proximaSerie);
+    nome(X509_get_subject_name(x), QStringLiteral("127.0.0.1"));
+    X509_set_issuer_name(x, X509_get_subject_name(d->ca));
+    periodo(x, QDateTime::currentDateTimeUtc().addDays(-1), QDateTime::currentDateTimeUtc().addYears(1));
+    X509_set_pubkey(x, k);
+    X509V3_CTX ctx;
+    X509V3_set_ctx(&ctx, d->ca, x, nullptr, nullptr, 0);
+    X509_EXTENSION *san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    X509_add_ext(x, san, -1);
+    X509_EXTENSION_free(san);
+    X509_EXTENSION *eku = X509V3_EXT_conf_nid(nullptr, &ctx, NID_ext_key_usage, "serverAuth");
+    X509_add_ext(x, eku, -1);
+    X509_EXTENSION_free(eku);
+    X509_sign(x, d->chaveCa, EVP_sha256());
+    BIO *bc = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bc, x);
+    *certificadoPem = lerBio(bc);
+    BIO *bk = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bk, k, nullptr, nullptr, 0, nullptr, nullptr);
+    *chavePem = lerBio(bk);
+    X509_free(x);
+    EVP_PKEY_free(k);
 }
 
 } // namespace tramel::testsupport

@@ -27,6 +27,11 @@ public:
 
     // PKCS#12 bytes; *serie gets the serial number in upper-case hex.
     QByteArray emitir(const OpcoesCertificado &o, QString *serie = nullptr);
+    // The CA's certificate, PEM.
+    QByteArray caPem() const;
+    // A TLS server certificate for 127.0.0.1 (and localhost) issued by the
+    // CA, with its own key: both PEM.
+    void emitirServidor(QByteArray *certificadoPem, QByteArray *chavePem);
 
 private:
     struct Dados;

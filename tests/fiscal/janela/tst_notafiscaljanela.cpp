@@ -1,17 +1,23 @@
 // The NF-e window driven headless: a note composed from an order, saved,
-// its items generated and discounted, guarded when authorised, and turned
-// into a signed, schema-valid XML file with the settings file in effect.
+// its items generated and discounted, guarded when authorised, signed with
+// the settings file in effect and sent to the local tax-authority service.
 
 #include "data/uDM.h"
 #include "fiscal/janelas/uConfiguraArquivoNFe.h"
 #include "fiscal/janelas/uNotaFiscalEletronica.h"
+#include "fiscal/TransmissaoNFe.h"
+#include "fiscal/janelas/uStatus.h"
 #include "platform/config/Settings.h"
 #include "platform/nfe/Assinatura.h"
 #include "platform/nfe/ComponenteNFe.h"
 #include "platform/nfe/NFeXml.h"
+#include "platform/nfe/WebServicesNFe.h"
+#include "platform/nfe/danfe/Danfe.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/Messages.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/NotaExemplo.h"
+#include "tests/support/SefazLocalTeste.h"
 #include "tests/support/Teclado.h"
 #include "tests/support/TestDb.h"
 
@@ -26,6 +32,13 @@
 #include <QTableView>
 #include <QTableWidget>
 #include "platform/dataset/ClientDataSet.h"
+#include <QProcess>
+#include <QTimer>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +56,8 @@ class TstNotaFiscalJanela : public QObject {
 
     std::unique_ptr<QTemporaryDir> cfg, base;
     QSqlDatabase sql;
+    QStringList dialogos;   // the modal windows the code under test opened
+    int formaEmissao = 0;   // of the settings the next configurar() saves
 
     bool exec(const QString &s, const QVariantList &b = {}) { return test::exec(sql, s, b); }
 
@@ -71,10 +86,19 @@ class TstNotaFiscalJanela : public QObject {
     // The settings window saves a certificate (a file, or a serial number
     // of the certificate folder) with homologation, layout 4.00 and the
     // schema and save folders.
-    void configurar(const QString &arquivo, const QString &serie, const QString &pasta, ui::MessageScript &msgs)
+    void configurar(const QString &arquivo, const QString &serie, const QString &pasta, ui::MessageScript &msgs,
+                    testsupport::SefazLocalTeste *sefaz = nullptr)
     {
         msgs.clear();
         TfrmConfiguraArquivoNFe s;
+        if (sefaz) {
+            s.cbUF->setCurrentIndex(s.cbUF->findText(QStringLiteral("BA")));
+            s.edtCertificadosCA->setText(sefaz->arquivoCa());
+            s.edtArquivoEnderecos->setText(sefaz->arquivoEnderecos());
+            s.edtPathXMLAutorizadas->setText(base->filePath(QStringLiteral("autorizadas")));
+            s.edtPathPDF->setText(base->filePath(QStringLiteral("pdf")));
+            s.cbFormaEmissao->setCurrentIndex(formaEmissao);
+        }
         s.edtCaminho->setText(arquivo);
         s.edtNumSerie->setText(serie);
         if (!pasta.isEmpty())
@@ -121,6 +145,9 @@ private slots:
         sql = test::open(params, QStringLiteral("verifica"));
         TfrmConfiguraArquivoNFe::definirLocais(base->filePath(QStringLiteral("tramel.ini")), base->path(),
                                                base->filePath(QStringLiteral("segredos")));
+        dialogos.clear();
+        formaEmissao = 0;
+        ui::FormRegistry::setExecHook([this](QDialog *d) { dialogos << QString::fromLatin1(d->metaObject()->className()); });
         QVERIFY(exec(QStringLiteral("UPDATE TB_LOJAS SET R_SOCIAL = 'MALHAS TESTE LTDA', CNPJ = '11.222.333/0001-81', "
                                     "INS_EST = '12345678', ENDERECO = 'RUA DA GRACA', NUMERO = '120', BAIRRO = 'CENTRO', "
                                     "CEP = '40010-000', CODIGO_MUNIC = '2927408' WHERE ID_LOJA = 1")));
@@ -272,32 +299,400 @@ private slots:
         QCOMPARE(f.notaAtual(), qint64(0));
     }
 
-    void notaAssinadaNoDisco()
+    // The local tax-authority service with the company's certificate
+    // factory; the settings point at it.
+    std::unique_ptr<testsupport::SefazLocalTeste> iniciarSefaz(testsupport::FabricaCertificados &fab)
+    {
+        auto s = std::make_unique<testsupport::SefazLocalTeste>(fab, pastaSchemas());
+        QString erro;
+        if (!s->iniciar(&erro)) {
+            qWarning() << erro;
+            return nullptr;
+        }
+        return s;
+    }
+
+    QString certificadoDe(testsupport::FabricaCertificados &fab)
+    {
+        const QString pfx = base->filePath(QStringLiteral("empresa.pfx"));
+        QFile c(pfx);
+        if (!c.open(QIODevice::WriteOnly)) return QString();
+        c.write(fab.emitir({}));
+        return pfx;
+    }
+
+    QVariantList umaLinha(const QString &select)
+    {
+        QSqlQuery q(sql);
+        QVariantList r;
+        if (q.exec(select) && q.next())
+            for (int i = 0; i < q.record().count(); ++i) r << q.value(i);
+        return r;
+    }
+
+    QString situacao() { return test::scalar(sql, QStringLiteral("SELECT SITUACAO FROM TB_NOTA_FISCAL")).toString(); }
+
+    // A note sent from the window: signed, sent over TLS, authorised; the
+    // protocol stored with the note and the nfeProc in the month folder.
+    void notaAutorizadaPelaSefaz()
     {
         if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
             QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
         ui::MessageScript msgs;
-        // The settings: certificate file, homologation, layout 4.00, schema and save folders.
-        configurar(certificadoDaEmpresa(), QString(), QString(), msgs);
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
         TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
         compor(f, msgs);
-        f.btnGerarNFe->click();
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
         f.rbDevolucao->setChecked(true);
-        f.btnAssinarEnviar->click();
-        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("NF-e assinada e validada gravada em")), qPrintable(msgs.texts().join('|')));
-        const QStringList arquivos = QDir(base->filePath(QStringLiteral("xml"))).entryList({QStringLiteral("*-nfe.xml")});
-        QCOMPARE(arquivos.size(), 1);
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("processando 1")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+
+        const QVariantList linha = umaLinha(QStringLiteral("SELECT SITUACAO, STATUS, CHAVE_NFE, PROTOCOLO_AUTORIZACAO, RECIBO, "
+                                                         "DT_AUTORIZACAO FROM TB_NOTA_FISCAL"));
+        QCOMPARE(linha.value(0).toString(), QStringLiteral("Autorizada"));
+        QCOMPARE(linha.value(1).toString(), QStringLiteral("S"));
+        const QString chave = linha.value(2).toString();
+        QCOMPARE(chave.size(), 44);
+        QCOMPARE(linha.value(3).toString().size(), 15);
+        QVERIFY(!linha.value(4).toString().isEmpty());
+        QCOMPARE(f.edtProtocolo->text(), linha.value(3).toString());
+        const QDateTime quando = linha.value(5).toDateTime();
+        const QString proc = base->filePath(QStringLiteral("autorizadas/") + quando.toString(QStringLiteral("yyyyMM")) + '/'
+                                            + chave + QStringLiteral("-nfe.xml"));
         nfe::NFeCarregada n;
         QString erro;
-        QVERIFY2(nfe::carregarArquivoNFe(base->filePath(QStringLiteral("xml/")) + arquivos[0], &n, &erro), qPrintable(erro));
-        QCOMPARE(n.numero, 1);
-        QCOMPARE(n.tpAmb, 2);
+        QVERIFY2(nfe::carregarArquivoNFe(proc, &n, &erro), qPrintable(erro));
+        QVERIFY(n.processada);
+        QCOMPARE(n.protocolo, linha.value(3).toString());
         QVERIFY(nfe::verificarAssinatura(n.xmlOriginal, &erro));
         QVERIFY(n.xmlOriginal.contains("<finNFe>4</finNFe>"));
-        QVERIFY(n.xmlOriginal.contains("<tPag>90</tPag><vPag>0.00</vPag>"));
-        QVERIFY(n.xmlOriginal.contains("<qCom>12.3450</qCom>"));
-        // Nothing stored with the note: it is still being typed.
-        QCOMPARE(test::scalar(sql, QStringLiteral("SELECT SITUACAO FROM TB_NOTA_FISCAL")).toString(), QStringLiteral("Em Digitacao"));
+        QVERIFY(nfe::ValidadorEsquemas(pastaSchemas()).validar(n.xmlOriginal).ok);
+        const QString log = f.mmDados->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Envio NFe\ntpAmb: 2\nverAplic: SEFAZ-LOCAL-1.0\ncStat: 104\n")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("Protocolo: ") + linha.value(3).toString()));
+        QVERIFY(f.mmResposta->toPlainText().contains(QStringLiteral("<retConsReciNFe")));
+        QVERIFY(f.mmXmlResposta->isReadOnly());
+        QVERIFY(f.mmXmlResposta->toPlainText().contains(QStringLiteral("nfeResultMsg")));
+        QVERIFY(QFile::exists(base->filePath(QStringLiteral("temp.xml"))));
+        // The DANFE: previewed, and its PDF in the PDF folder.
+        QCOMPARE(dialogos, QStringList{QStringLiteral("tramel::report::PreviewDialog")});
+        const QString pdf = base->filePath(QStringLiteral("pdf/") + chave + QStringLiteral("-nfe.pdf"));
+        QVERIFY(QFile::exists(pdf));
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(30000));
+            const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(texto.contains(nfe::chaveFormatada(chave)), qPrintable(texto));
+            QVERIFY(texto.contains(QStringLiteral("Nº 000.000.001")));
+            QVERIFY(texto.contains(linha.value(3).toString()));
+            QVERIFY(texto.contains(f.lblTotalNota->text()));
+        }
+
+        // Sent once only: a second click is refused before anything goes out.
+        const int pedidos = int(sefaz->requisicoes().size());
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Já Assinada e Enviada"));
+        QCOMPARE(int(sefaz->requisicoes().size()), pedidos);
+    }
+
+    // A rejection, and a service down: the note as it was, what was sent kept.
+    void rejeicaoEFalhaDeixamANota()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("rejeitar 778 Rejeição: Informado NCM inexistente")));
+        // While the service takes its time: every button off, the status shown.
+        QVERIFY(sefaz->comando(QStringLiteral("atraso 1500")));
+        bool algumLigado = true, statusVisivel = false;
+        QString statusTexto;
+        QTimer::singleShot(700, &f, [&] {
+            algumLigado = false;
+            for (QPushButton *b : f.findChildren<QPushButton *>()) algumLigado = algumLigado || b->isEnabled();
+            statusVisivel = TfrmStatus::instancia()->isVisible();
+            statusTexto = TfrmStatus::instancia()->lblStatus->text();
+        });
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY(!algumLigado);
+        QVERIFY(statusVisivel);
+        QCOMPARE(statusTexto, QStringLiteral("Enviando dados da NFe..."));
+        QVERIFY(!TfrmStatus::instancia()->isVisible());
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("778 - Rejeição: Informado NCM inexistente")), qPrintable(msgs.lastText()));
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+        QVERIFY(test::scalar(sql, QStringLiteral("SELECT PROTOCOLO_AUTORIZACAO FROM TB_NOTA_FISCAL")).isNull());
+        QVERIFY(!QDir(base->filePath(QStringLiteral("xml"))).entryList({QStringLiteral("*-lot-ped.xml")}).isEmpty());
+        QVERIFY(f.btnAssinarEnviar->isEnabled());
+
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("falha html")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("página de erro")), qPrintable(msgs.lastText()));
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+    }
+
+    // The authority authorised but its reply was lost: the next send asks
+    // by the key first and stores the protocol, without sending again.
+    void respostaPerdidaRecuperadaPelaConsulta()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        msgs.clear();
+        QVERIFY(sefaz->comando(QStringLiteral("falha perder")));
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("interrompida")), qPrintable(msgs.lastText()));
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        const QStringList pedidos = sefaz->requisicoes();
+        QCOMPARE(pedidos.filter(QStringLiteral("NFeAutorizacao4")).size(), 1);
+        QVERIFY(pedidos.last().contains(QStringLiteral("NFeConsultaProtocolo4 100")));
+        QVERIFY(f.mmDados->toPlainText().contains(QStringLiteral("a SEFAZ já autorizou esta nota")));
+    }
+
+    // The database refuses the authorised note: the save-failure message,
+    // key and protocol in "Dados NF-e", the nfeProc kept; the next send
+    // finds the note authorised by its key and stores it.
+    void gravacaoQueFalhaFicaPendente()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        QVERIFY(exec(QStringLiteral("CREATE EXCEPTION E_TESTE_NOTA 'recusada'")));
+        QVERIFY(exec(QStringLiteral("CREATE TRIGGER T_TESTE_NOTA FOR TB_NOTA_FISCAL BEFORE UPDATE AS BEGIN "
+                                    "IF (NEW.SITUACAO = 'Autorizada') THEN EXCEPTION E_TESTE_NOTA; END")));
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), fiscal::kFalhaGravarNota);
+        QCOMPARE(situacao(), QStringLiteral("Em Digitacao"));
+        const QString log = f.mmDados->toPlainText();
+        const QStringList protocolos = log.split('\n').filter(QRegularExpression(QStringLiteral("^Protocolo: \\d{15}$")));
+        QVERIFY2(!protocolos.isEmpty(), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("Gravação pendente")));
+        QCOMPARE(QDir(base->filePath(QStringLiteral("autorizadas/") + QDate::currentDate().toString(QStringLiteral("yyyyMM"))))
+                     .entryList({QStringLiteral("*-nfe.xml")}).size(), 1);
+
+        QVERIFY(exec(QStringLiteral("DROP TRIGGER T_TESTE_NOTA")));
+        msgs.clear();
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QVERIFY2(msgs.records().isEmpty(), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        QCOMPARE(QStringLiteral("Protocolo: ") + f.edtProtocolo->text(), protocolos.last());
+        QCOMPARE(sefaz->requisicoes().filter(QStringLiteral("NFeAutorizacao4")).size(), 1);
+    }
+
+    // A note authorised, then queried, corrected and, after its month has
+    // passed, cancelled; justifications too short are refused first.
+    void consultaCartaECancelamentoDeMesAnterior()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        const QString chave = f.edtChave->text();
+        const QString protocolo = f.edtProtocolo->text();
+        const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+        const QString proc = base->filePath(QStringLiteral("autorizadas/%1/%2-nfe.xml").arg(mes, chave));
+        QVERIFY(QFile::exists(proc));
+
+        // Query: the protocol in a box, the reply as a tree without signatures.
+        msgs.clear();
+        msgs.answerInput(proc);
+        QTest::mouseClick(f.btnConsulta, Qt::LeftButton);
+        QCOMPARE(msgs.records().first().kind, ui::BoxRecord::FileDialog);
+        QCOMPARE(msgs.records().first().caption, QStringLiteral("Selecione a NFE"));
+        QCOMPARE(msgs.lastText(), protocolo);
+        QCOMPARE(f.pgcNota->currentWidget(), static_cast<QWidget *>(f.trvConsulta));
+        QCOMPARE(f.trvConsulta->topLevelItem(0)->text(0), QStringLiteral(" retConsSitNFe"));
+        QVERIFY(!f.trvConsulta->findItems(QStringLiteral(" protNFe"), Qt::MatchRecursive).isEmpty());
+        QVERIFY(f.trvConsulta->findItems(QStringLiteral(" Signature"), Qt::MatchRecursive).isEmpty());
+
+        // Reprint: the chosen file's DANFE, previewed.
+        dialogos.clear();
+        msgs.clear();
+        msgs.answerInput(proc);
+        QTest::mouseClick(f.btnReimpressao, Qt::LeftButton);
+        QCOMPARE(dialogos, QStringList{QStringLiteral("tramel::report::PreviewDialog")});
+
+        // Correction letter: a text too short goes nowhere; then sequence 1.
+        const int antes = int(sefaz->requisicoes().size());
+        msgs.clear();
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("curta"));
+        QTest::mouseClick(f.btnCartaCorrecao, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("15 a 1000")), qPrintable(msgs.lastText()));
+        QCOMPARE(int(sefaz->requisicoes().size()), antes);
+        msgs.clear();
+        dialogos.clear();
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("Correcao do endereco de entrega do cliente"));
+        QTest::mouseClick(f.btnCartaCorrecao, Qt::LeftButton);
+        QVERIFY2(f.mmResposta->toPlainText().contains(QStringLiteral("<cStat>135</cStat>")), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(dialogos, QStringList{QStringLiteral("tramel::report::PreviewDialog")});
+
+        // A month later: the XML lives in the folder of its month.
+        const QDateTime mesPassado = QDateTime::currentDateTime().addMonths(-1);
+        const QString pastaAntiga = base->filePath(QStringLiteral("autorizadas/") + mesPassado.toString(QStringLiteral("yyyyMM")));
+        QVERIFY(QDir().mkpath(pastaAntiga));
+        QVERIFY(QFile::rename(proc, pastaAntiga + '/' + chave + QStringLiteral("-nfe.xml")));
+        QVERIFY(exec(QStringLiteral("UPDATE TB_NOTA_FISCAL SET DT_AUTORIZACAO = ?"), {mesPassado}));
+        f.selecionarNota(f.notaAtual());
+        msgs.clear();
+        msgs.answer(ui::Answer::Yes);
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("curta demais"));
+        QTest::mouseClick(f.btnCancelarNFe, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("15 a 255")), qPrintable(msgs.texts().join('|')));
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        msgs.clear();
+        msgs.answer(ui::Answer::Yes);
+        msgs.answerInput(QStringLiteral("1"));
+        msgs.answerInput(QStringLiteral("Pedido cancelado pelo cliente"));
+        QTest::mouseClick(f.btnCancelarNFe, Qt::LeftButton);
+        QCOMPARE(msgs.texts().first(), QStringLiteral("Por Favor Conferir os Dada Nota Para Cancelamento \nNº da NF-e  1 Cliente CONFECCOES ARAUJO SA"));
+        QCOMPARE(situacao(), QStringLiteral("Cancelada"));
+        QVERIFY(QFile::exists(base->filePath(QStringLiteral("pdf/") + chave + QStringLiteral("-can.pdf"))));
+        QVERIFY(sefaz->requisicoes().last().contains(QStringLiteral("NFeRecepcaoEvento4 128/135")));
+
+        // Cancelled: a second cancellation is refused before anything is asked.
+        msgs.clear();
+        QTest::mouseClick(f.btnCancelarNFe, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Não Foi Autorizada, Impossivél Realizar o Cancelamento. Por Favor Verifique"));
+    }
+
+    // A number range voided, and files validated against the schemas.
+    void inutilizacaoEValidacao()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        {
+            TfrmConfiguraArquivoNFe s;
+            s.edtEmitCNPJ->setText(QStringLiteral("11222333000181"));
+            s.btnSalvarConfig->click();
+        }
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        msgs.clear();
+        for (const char *v : {"2026", "55", "1", "20", "25", "Numeracao pulada por falha no sistema"})
+            msgs.answerInput(QString::fromLatin1(v));
+        QTest::mouseClick(f.btnInutilizar, Qt::LeftButton);
+        const QString log = f.mmDados->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Inutilização\ntpAmb: 2\n")), qPrintable(log + msgs.texts().join('|')));
+        QVERIFY(log.contains(QStringLiteral("cStat: 102")));
+        QVERIFY(log.contains(QStringLiteral("NumeroInicial: 20\nNumeroFinal: 25\n")));
+        QCOMPARE(f.pgcNota->currentWidget(), static_cast<QWidget *>(f.mmResposta));
+
+        // The same range again: the authority's refusal, shown.
+        msgs.clear();
+        for (const char *v : {"2026", "55", "1", "22", "22", "Numeracao pulada por falha no sistema"})
+            msgs.answerInput(QString::fromLatin1(v));
+        QTest::mouseClick(f.btnInutilizar, Qt::LeftButton);
+        QVERIFY2(msgs.lastText().contains(QStringLiteral("256")), qPrintable(msgs.lastText()));
+
+        // Validation: a signed note is valid; a changed one shows its errors.
+        nfe::ConfiguracaoNFe c;
+        c.arquivoCertificado = base->filePath(QStringLiteral("empresa.pfx"));
+        c.senhaCertificado = QStringLiteral("1234");
+        c.pastaSchemas = pastaSchemas();
+        nfe::ComponenteNFe comp(c);
+        nfe::DocumentoAssinado doc;
+        QString erro;
+        QVERIFY2(comp.gerarNFe(testsupport::notaExemplo(2), &doc, &erro), qPrintable(erro));
+        const QString bom = base->filePath(QStringLiteral("boa-nfe.xml"));
+        const QString ruim = base->filePath(QStringLiteral("ruim-nfe.xml"));
+        for (const auto &[path, bytes] : {std::pair{bom, doc.xml}, std::pair{ruim, QByteArray(doc.xml).replace("<mod>55</mod>", "<mod>99</mod>")}}) {
+            QFile a(path);
+            QVERIFY(a.open(QIODevice::WriteOnly));
+            a.write(bytes);
+        }
+        msgs.clear();
+        msgs.answerInput(bom);
+        QTest::mouseClick(f.btnValidar, Qt::LeftButton);
+        QCOMPARE(msgs.lastText(), QStringLiteral("Nota Fiscal Eletrônica Valida"));
+        msgs.clear();
+        msgs.answerInput(ruim);
+        QTest::mouseClick(f.btnValidar, Qt::LeftButton);
+        QVERIFY2(f.mmDados->toPlainText().contains(QStringLiteral("Erro Completo: Campo:mod")), qPrintable(f.mmDados->toPlainText()));
+    }
+
+    // "Forma de Emissão" SVC-AN in the settings: the note goes to SVC-AN.
+    void contingenciaSvcAn()
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
+            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
+        ui::MessageScript msgs;
+        testsupport::FabricaCertificados fab;
+        auto sefaz = iniciarSefaz(fab);
+        QVERIFY(sefaz);
+        formaEmissao = 5; // teSVCAN
+        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        TfrmNotaFiscalEletronica f;
+        QVERIFY(test::naTela(&f, msgs));
+        compor(f, msgs);
+        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
+        QCOMPARE(situacao(), QStringLiteral("Autorizada"));
+        const QStringList pedidos = sefaz->requisicoes();
+        QVERIFY(!pedidos.isEmpty());
+        for (const QString &p : pedidos) QVERIFY2(p.startsWith(QStringLiteral("REQ /svc-an/")), qPrintable(p));
+        // Issued in contingency: tpEmis 6 in the key and the XML, with when and why.
+        const QString chave = f.edtChave->text();
+        QCOMPARE(chave.mid(34, 1), QStringLiteral("6"));
+        QFile proc(base->filePath(QStringLiteral("autorizadas/%1/%2-nfe.xml").arg(QDate::currentDate().toString(QStringLiteral("yyyyMM")), chave)));
+        QVERIFY(proc.open(QIODevice::ReadOnly));
+        const QByteArray xml = proc.readAll();
+        QVERIFY(xml.contains("<tpEmis>6</tpEmis>"));
+        QVERIFY(xml.contains("<dhCont>") && xml.contains("<xJust>"));
     }
 
     // A certificate that cannot be the issuer's: the window shows the
