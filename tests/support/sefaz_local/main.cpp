@@ -20,7 +20,7 @@
 //   paralisar | operar              the service status
 //   limpar                          drops every pending command
 
-#include "tools/sefaz_local/AutoridadeLocal.h"
+#include "tests/support/sefaz_local/AutoridadeLocal.h"
 
 #include "platform/nfe/Certificado.h"
 

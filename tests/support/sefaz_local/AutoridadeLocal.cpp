@@ -1,4 +1,4 @@
-#include "tools/sefaz_local/AutoridadeLocal.h"
+#include "tests/support/sefaz_local/AutoridadeLocal.h"
 
 #include "platform/nfe/Assinatura.h"
 #include "platform/nfe/Esquemas.h"
