@@ -68,22 +68,12 @@ TfrmPrecoMalharia::TfrmPrecoMalharia(QWidget *parent)
                    edtCodGrupo);
     ligaGrupo(edtCodGrupo);
 
-    artigos = criaNivel(QStringLiteral("            ARTIGO"), DM->dsItemPreco,
-                        {{QStringLiteral("ID_ARTIGO"), QStringLiteral("Código")},
-                         {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Artigo"), 40},
-                         {QStringLiteral("VL_ARTIGO"), QStringLiteral("Valor")}},
-                        {QStringLiteral("BB_NOVO2"), QStringLiteral("BB_ALTERAR2"), QStringLiteral("BB_CANCELAR2"),
-                         QStringLiteral("BB_GRAVAR2"), QStringLiteral("BB_EXCLUIR2")},
-                        QStringLiteral("pnlArtigo"), &gridArtigos);
+    criaNivelArtigos(DM->dsItemPreco,
+                     {{QStringLiteral("ID_ARTIGO"), QStringLiteral("Código")},
+                      {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Artigo"), 40},
+                      {QStringLiteral("VL_ARTIGO"), QStringLiteral("Valor")}},
+                     QStringLiteral("Artigo"));
     m_niveis << &artigos;
-    BB_NOVO2 = artigos.incluir;
-    BB_ALTERAR2 = artigos.alterar;
-    BB_CANCELAR2 = artigos.cancelar;
-    BB_GRAVAR2 = artigos.salvar;
-    BB_EXCLUIR2 = artigos.excluir;
-    edtCodArtigo = campoDetalhe(artigos, QStringLiteral("Código"), QStringLiteral("ID_ARTIGO"), QStringLiteral("edtCodArtigo"));
-    edtNomeArtigo = campoDetalhe(artigos, QStringLiteral("Artigo"), QStringLiteral("NOME_ARTIGO"),
-                                 QStringLiteral("edtNomeArtigo"), true);
     edtValor = campoDetalhe(artigos, QStringLiteral("Valor(R$)"), QStringLiteral("VL_ARTIGO"), QStringLiteral("edtValor"));
     edtLargura = campoDetalhe(artigos, QStringLiteral("Largura"), QStringLiteral("LARGURA"), QStringLiteral("edtLargura"), true);
 
@@ -103,12 +93,6 @@ TfrmPrecoMalharia::~TfrmPrecoMalharia()
 {
     if (frmPrecoMalharia == this)
         frmPrecoMalharia = nullptr;
-}
-
-void TfrmPrecoMalharia::GerenciaBotoes2()
-{
-    if (BB_NOVO2)
-        GerenciaNivel(artigos);
 }
 
 bool TfrmPrecoMalharia::ValidaGravacao()
@@ -215,16 +199,6 @@ bool TfrmPrecoMalharia::SalvarArtigo()
     }
     return GravaNivel(artigos, QStringLiteral("TB_ITEM_PRECO_MALHARIA"),
                       QStringLiteral("ID_ITEM_PRECO"));
-}
-
-void TfrmPrecoMalharia::CancelarArtigo()
-{
-    CancelaNivel(artigos);
-}
-
-void TfrmPrecoMalharia::ExcluirArtigo()
-{
-    ExcluiNivel(artigos);
 }
 
 tramel::report::RunResult TfrmPrecoMalharia::Relatorio()

@@ -227,6 +227,35 @@ bool TfrmTabelaPrecoBase::saiCodigoArtigo(NivelDetalhe &n, DBEdit *codigo, const
     return false;
 }
 
+void TfrmTabelaPrecoBase::criaNivelArtigos(tramel::dataset::DataSource *ds,
+                                           const QList<tramel::widgets::GridColumn> &colunas,
+                                           const QString &rotuloNome)
+{
+    artigos = criaNivel(QStringLiteral("            ARTIGO"), ds, colunas,
+                        {QStringLiteral("BB_NOVO2"), QStringLiteral("BB_ALTERAR2"), QStringLiteral("BB_CANCELAR2"),
+                         QStringLiteral("BB_GRAVAR2"), QStringLiteral("BB_EXCLUIR2")},
+                        QStringLiteral("pnlArtigo"), &gridArtigos);
+    artigos.botoes(&BB_NOVO2, &BB_ALTERAR2, &BB_CANCELAR2, &BB_GRAVAR2, &BB_EXCLUIR2);
+    edtCodArtigo = campoDetalhe(artigos, QStringLiteral("Código"), QStringLiteral("ID_ARTIGO"), QStringLiteral("edtCodArtigo"));
+    edtNomeArtigo = campoDetalhe(artigos, rotuloNome, QStringLiteral("NOME_ARTIGO"), QStringLiteral("edtNomeArtigo"), true);
+}
+
+void TfrmTabelaPrecoBase::GerenciaBotoes2()
+{
+    if (BB_NOVO2)
+        GerenciaNivel(artigos);
+}
+
+void TfrmTabelaPrecoBase::CancelarArtigo()
+{
+    CancelaNivel(artigos);
+}
+
+void TfrmTabelaPrecoBase::ExcluirArtigo()
+{
+    ExcluiNivel(artigos);
+}
+
 void TfrmTabelaPrecoBase::ligaBotoes(NivelDetalhe &n, std::function<void()> incluir, std::function<void()> alterar,
                                      std::function<bool()> salvar)
 {
