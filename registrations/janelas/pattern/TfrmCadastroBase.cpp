@@ -220,6 +220,27 @@ QPushButton *TfrmCadastroBase::botao(const QString &name, const QString &text)
     return b;
 }
 
+QPushButton *TfrmCadastroBase::botaoOculto(const QString &name, const QString &text)
+{
+    QPushButton *b = botao(name, text);
+    b->setVisible(false);
+    return b;
+}
+
+bool TfrmCadastroBase::emEdicaoDs(const ClientDataSet *c)
+{
+    return c->state() == ClientDataSet::State::Insert || c->state() == ClientDataSet::State::Edit;
+}
+
+QPushButton *TfrmCadastroBase::botaoLinha(QWidget *parent, QHBoxLayout *bar, const QString &nome, const QString &texto)
+{
+    auto *b = new QPushButton(texto, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    bar->addWidget(b);
+    return b;
+}
+
 void TfrmCadastroBase::semFoco(QPushButton *b)
 {
     b->setFocusPolicy(Qt::NoFocus);
