@@ -114,24 +114,12 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
                              QStringLiteral("edtNOME_DO_GRUPO"), true);
 
     // --- Endereço ---
-    const Endereco end = painelEndereco();
-    pnlEndereco = end.painel;
-    edtCEP = end.cep;
-    edtCODIGO_MUNIC = end.codigoMunic;
-    edtCIDADE = end.cidade;
-    edtENDERECO = end.endereco;
-    edtNUMERO = end.numero;
-    edtCOMPLEMENTO = end.complemento;
-    edtBAIRRO = end.bairro;
+    painelEndereco();
     edtPONTO_REF = campo(QStringLiteral("Ponto Referência"), QStringLiteral("PONTO_REF"),
                          QStringLiteral("edtPONTO_REF"), false, pnlEndereco);
 
     // --- Telefones ---
-    const Telefones tel = painelTelefones(QStringLiteral("Comercial"));
-    pnlTelefones = tel.painel;
-    edtTELEFONE = tel.telefone;
-    edtCELULAR = tel.celular;
-    edtWHATSAPP = tel.whatsapp;
+    painelTelefones(QStringLiteral("Comercial"));
 
     // --- Informações Gerais (limit, SPC, remark and civil status stay hidden) ---
     pnlInformacoes = novoPainel(QStringLiteral("pnlInformacoes"));
@@ -155,11 +143,7 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
     edtDT_ULT_COMPRA = campo(QStringLiteral("Ultima Compra"), QStringLiteral("DT_ULT_COMPRA"),
                              QStringLiteral("edtDT_ULT_COMPRA"), true, pnlDatas);
 
-    btnEnviarTodos = new QPushButton(QStringLiteral("Eviar Todos"), this);
-    btnEnviarTodos->setObjectName(QStringLiteral("btnEnviarTodos"));
-    btnEnviarTodos->setAutoDefault(false);
-    btnEnviarTodos->setVisible(false);
-    barraBotoes()->addWidget(btnEnviarTodos);
+    btnEnviarTodos = botaoOculto(QStringLiteral("btnEnviarTodos"), QStringLiteral("Eviar Todos"));
 
     setPrimeiroCampo(cbTipoPessoa);
 

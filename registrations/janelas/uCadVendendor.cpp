@@ -65,22 +65,10 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
     edtVL_COMISSAO = campo(QStringLiteral("% Comissão"), QStringLiteral("VL_COMISSAO"), QStringLiteral("edtVL_COMISSAO"));
 
     // --- Endereço ---
-    const Endereco end = painelEndereco();
-    pnlEndereco = end.painel;
-    edtCEP = end.cep;
-    edtCODIGO_MUNIC = end.codigoMunic;
-    edtCIDADE = end.cidade;
-    edtENDERECO = end.endereco;
-    edtNUMERO = end.numero;
-    edtCOMPLEMENTO = end.complemento;
-    edtBAIRRO = end.bairro;
+    painelEndereco();
 
     // --- Telefones ---
-    const Telefones tel = painelTelefones(QStringLiteral("Residencial"));
-    pnlTelefones = tel.painel;
-    edtTELEFONE = tel.telefone;
-    edtCELULAR = tel.celular;
-    edtWHATSAPP = tel.whatsapp;
+    painelTelefones(QStringLiteral("Residencial"));
 
     // --- Datas (stays open in browse state) ---
     pnlDatas = novoPainel(QStringLiteral("pnlDatas"), false);
@@ -90,11 +78,7 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
     edtDT_NASCIMENTO = campo(QStringLiteral("Data Nascimento"), QStringLiteral("DT_NASCIMENTO"),
                              QStringLiteral("edtDT_NASCIMENTO"), false, pnlDatas);
 
-    btnEnviarTodos = new QPushButton(QStringLiteral("Enviar Todos"), this);
-    btnEnviarTodos->setObjectName(QStringLiteral("btnEnviarTodos"));
-    btnEnviarTodos->setAutoDefault(false);
-    btnEnviarTodos->setVisible(false);
-    barraBotoes()->addWidget(btnEnviarTodos);
+    btnEnviarTodos = botaoOculto(QStringLiteral("btnEnviarTodos"), QStringLiteral("Enviar Todos"));
     setPrimeiroCampo(edtCPF);
 
     aoEntrar(edtCPF, [this] { edtCPF->setEditMask(QStringLiteral("###.###.###-##")); });
