@@ -1088,6 +1088,30 @@ bool TfrmNotaFiscalEletronica::prepararComponente(ArquivoNFe *cfg, nfe::Componen
     return true;
 }
 
+bool TfrmNotaFiscalEletronica::enviarAoServico(
+    Servico &s, const std::function<bool(nfe::WebServicesNFe &, nfe::RetornoWS *, QString *)> &envio,
+    const QString &emitente, nfe::RetornoWS *r)
+{
+    nfe::WebServicesNFe servico(configuracaoTransporte(s.cfg, s.ws), *s.comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    QString erro;
+    const bool ok = envio(servico, r, &erro);
+    if (!r->soap.isEmpty()) mostrarRespostas(*r, emitente);
+    if (!ok) ui::showError(erro);
+    return ok;
+}
+
+std::optional<QString> TfrmNotaFiscalEletronica::pedirJustificativa(const QString &titulo)
+{
+    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    if (!justificativa) return std::nullopt;
+    if (justificativa->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
+        return std::nullopt;
+    }
+    return justificativa;
+}
+
 void TfrmNotaFiscalEletronica::dados(const QString &linha) { mmDados->appendPlainText(linha); }
 
 void TfrmNotaFiscalEletronica::mostrarRespostas(const nfe::RetornoWS &r, const QString &emitente)
@@ -1130,10 +1154,9 @@ void TfrmNotaFiscalEletronica::assinarEEnviar()
         return;
     }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     OpcoesEmissao op;
     op.devolucao = rbDevolucao->isChecked();
     op.tpNF = rbEntrada->isChecked() ? 0 : 1;
@@ -1298,10 +1321,9 @@ void TfrmNotaFiscalEletronica::consultar()
 {
     if (m_ocupado) return;
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     const auto arquivo = escolherNFe(cfg);
     if (!arquivo) return;
     nfe::NFeCarregada n;
@@ -1357,10 +1379,9 @@ void TfrmNotaFiscalEletronica::cancelarNFe()
         return;
     }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     // The authorised XML, through the month of its authorisation.
     const QString chave = edtChave->text().trimmed();
     const QString arquivo = acharXmlAutorizado(cfg.pathXmlAutorizadas, chave, m_dtAutorizacao);
@@ -1379,12 +1400,8 @@ void TfrmNotaFiscalEletronica::cancelarNFe()
     const QString titulo = QStringLiteral("WebServices Eventos: Cancelamento");
     const auto lote = ui::inputBox(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
     if (!lote) return;
-    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    const auto justificativa = pedirJustificativa(titulo);
     if (!justificativa) return;
-    if (justificativa->trimmed().size() < 15) {
-        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
-        return;
-    }
     nfe::DadosEvento e;
     e.lote = text::onlyDigits(*lote).left(15).toLongLong();
     e.cOrgao = chave.left(2).toInt();
@@ -1398,15 +1415,10 @@ void TfrmNotaFiscalEletronica::cancelarNFe()
         ui::showError(erro);
         return;
     }
-    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
-    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
     nfe::RetornoWS r;
-    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
-    if (!r.soap.isEmpty()) mostrarRespostas(r, n.nomeEmitente);
-    if (!ok) {
-        ui::showError(erro);
+    if (!enviarAoServico(
+            servicoNFe, [&](nfe::WebServicesNFe &w, nfe::RetornoWS *ret, QString *e) { return w.enviarEvento(doc.xml, ret, e); }, n.nomeEmitente, &r))
         return;
-    }
     dados(QString());
     dados(QStringLiteral("Cancelamento"));
     dados(QStringLiteral("cStat: ") + r.cStatProtocolo);
@@ -1439,10 +1451,9 @@ void TfrmNotaFiscalEletronica::cartaCorrecao()
         return;
     }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     const QString chave = edtChave->text().trimmed();
     if (chave.size() != 44) {
         ui::showError(QStringLiteral("A nota não tem chave de acesso: ela ainda não foi autorizada."));
@@ -1462,15 +1473,10 @@ void TfrmNotaFiscalEletronica::cartaCorrecao()
         ui::showError(erro);
         return;
     }
-    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
-    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
     nfe::RetornoWS r;
-    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
-    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
-    if (!ok) {
-        ui::showError(erro);
+    if (!enviarAoServico(
+            servicoNFe, [&](nfe::WebServicesNFe &w, nfe::RetornoWS *ret, QString *e) { return w.enviarEvento(doc.xml, ret, e); }, QString(), &r))
         return;
-    }
     pgcNota->setCurrentWidget(mmResposta);
     report::Document impressao;
     if (nfe::gerarImpressaoCartaCorrecao(doc.xml, r.protocoloXml, &impressao, &erro)) {
@@ -1498,17 +1504,12 @@ void TfrmNotaFiscalEletronica::inutilizar()
         }
         numeros << n;
     }
-    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    const auto justificativa = pedirJustificativa(titulo);
     if (!justificativa) return;
-    if (justificativa->trimmed().size() < 15) {
-        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
-        return;
-    }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     nfe::DadosInutilizacao d;
     d.cUF = nfe::codigoUf(cfg.uf);
     d.tpAmb = comp.configuracao().tpAmb;
@@ -1525,15 +1526,10 @@ void TfrmNotaFiscalEletronica::inutilizar()
         ui::showError(erro);
         return;
     }
-    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
-    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
     nfe::RetornoWS r;
-    const bool ok = servico.inutilizar(doc.xml, &r, &erro);
-    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
-    if (!ok) {
-        ui::showError(erro);
+    if (!enviarAoServico(
+            servicoNFe, [&](nfe::WebServicesNFe &w, nfe::RetornoWS *ret, QString *e) { return w.inutilizar(doc.xml, ret, e); }, QString(), &r))
         return;
-    }
     pgcNota->setCurrentWidget(mmResposta);
     dados(QString());
     dados(QStringLiteral("Inutilização"));
