@@ -192,17 +192,9 @@ TfrmCadCliente::~TfrmCadCliente()
         frmCadCliente = nullptr;
 }
 
-QWidget *TfrmCadCliente::PrimeiroCampo() const
-{
-    return cbTipoPessoa;
-}
-
 void TfrmCadCliente::AbreDados()
 {
-    ClientDataSet *c = cds();
-    c->close();
-    c->setCommandText(m_sql);
-    c->open();
+    reabreCom(m_sql);
     btnEnviarTodos->setVisible(podeEnviarTodos());
     AtualizaRotulos();
 }

@@ -50,7 +50,6 @@ protected:
     void AposSalvar(bool novo) override;
     void ExecutaPesquisa() override;
     void AoFechar() override;
-    QWidget *PrimeiroCampo() const override;
 
 private:
     bool PesquisaGrupo();

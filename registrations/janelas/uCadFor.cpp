@@ -117,17 +117,9 @@ TfrmCadfor::~TfrmCadfor()
         frmCadfor = nullptr;
 }
 
-QWidget *TfrmCadfor::PrimeiroCampo() const
-{
-    return edtCNPJ;
-}
-
 void TfrmCadfor::AbreDados()
 {
-    ClientDataSet *c = cds();
-    c->close();
-    c->setCommandText(SqlFornecedor());
-    c->open();
+    reabreCom(SqlFornecedor());
     tramel::dataset::restoreDeclaredSelect(DM->cdsCategoria); // every category, whatever a search left
     DM->cdsCategoria->close();
     DM->cdsCategoria->open();

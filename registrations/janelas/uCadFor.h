@@ -38,7 +38,6 @@ protected:
     void ExecutaPesquisa() override;
     void AoFechar() override;
     void GerenciaBotoes() override;
-    QWidget *PrimeiroCampo() const override;
 };
 
 extern TfrmCadfor *frmCadfor;

@@ -94,11 +94,6 @@ TfrmCadTransportadora::~TfrmCadTransportadora()
         frmCadTransportadora = nullptr;
 }
 
-QWidget *TfrmCadTransportadora::PrimeiroCampo() const
-{
-    return edtCNPJ;
-}
-
 void TfrmCadTransportadora::ValoresPadrao()
 {
     bloqueiaUF(false);

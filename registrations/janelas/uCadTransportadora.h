@@ -28,7 +28,6 @@ protected:
     void ValoresPadrao() override;
     void ExecutaPesquisa() override;
     bool GuardaFechamento() const override { return false; }
-    QWidget *PrimeiroCampo() const override;
 };
 
 extern TfrmCadTransportadora *frmCadTransportadora;

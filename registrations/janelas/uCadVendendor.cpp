@@ -122,11 +122,6 @@ TfrmCadVendedor::~TfrmCadVendedor()
         frmCadVendedor = nullptr;
 }
 
-QWidget *TfrmCadVendedor::PrimeiroCampo() const
-{
-    return edtCPF;
-}
-
 void TfrmCadVendedor::AbreDados()
 {
     ClientDataSet *c = cds();

@@ -34,7 +34,6 @@ protected:
     void ValoresPadrao() override;
     void AposSalvar(bool novo) override;
     void ExecutaPesquisa() override;
-    QWidget *PrimeiroCampo() const override;
 
 private:
     bool PesquisaLoja();

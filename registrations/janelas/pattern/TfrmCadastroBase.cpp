@@ -227,6 +227,14 @@ QPushButton *TfrmCadastroBase::botaoOculto(const QString &name, const QString &t
     return b;
 }
 
+void TfrmCadastroBase::reabreCom(const QString &select)
+{
+    ClientDataSet *c = cds();
+    c->close();
+    c->setCommandText(select);
+    c->open();
+}
+
 bool TfrmCadastroBase::emEdicaoDs(const ClientDataSet *c)
 {
     return c->state() == ClientDataSet::State::Insert || c->state() == ClientDataSet::State::Edit;

@@ -202,6 +202,8 @@ protected:
     QHBoxLayout *barraBotoes() const { return m_barra; }
     void setColunas(const QList<tramel::widgets::GridColumn> &colunas);
     void setPrimeiroCampo(QWidget *w) { m_primeiro = w; }
+    // Opens the form's dataset again on `select` (whatever a search left on it).
+    void reabreCom(const QString &select);
     // Exit check of a control.
     void aoSair(QWidget *w, std::function<bool()> check);
     // Whether the field shown by `w` (an edit or combo box) differs from what
