@@ -215,25 +215,28 @@ void TfrmNotaFiscalEletronica::montarTela()
     poe(QStringLiteral("Protocolo de Autorização Nf-e"), edtProtocolo, 2);
     poe(QStringLiteral("Recibo"), edtRecibo, 2);
     poe(QStringLiteral("Data Autorização"), edtDataAutorizacao, 2);
-    auto *fin = new QGroupBox(QStringLiteral("Finalidade"), corpo);
-    fin->setObjectName(QStringLiteral("rgFinalidade"));
-    auto *lf = new QHBoxLayout(fin);
-    rbNormal = new QRadioButton(QStringLiteral("Normal"), fin);
-    rbNormal->setObjectName(QStringLiteral("rbNormal"));
-    rbDevolucao = new QRadioButton(QStringLiteral("Devolução"), fin);
-    rbDevolucao->setObjectName(QStringLiteral("rbDevolucao"));
-    lf->addWidget(rbNormal);
-    lf->addWidget(rbDevolucao);
+    // A titled box with two radio buttons side by side.
+    const auto doisRadios = [corpo](const QString &titulo, const QString &nome, QRadioButton **a, const QString &textoA,
+                                    const QString &nomeA, QRadioButton **b, const QString &textoB,
+                                    const QString &nomeB) {
+        auto *box = new QGroupBox(titulo, corpo);
+        box->setObjectName(nome);
+        auto *l = new QHBoxLayout(box);
+        *a = new QRadioButton(textoA, box);
+        (*a)->setObjectName(nomeA);
+        *b = new QRadioButton(textoB, box);
+        (*b)->setObjectName(nomeB);
+        l->addWidget(*a);
+        l->addWidget(*b);
+        return box;
+    };
+    QGroupBox *fin = doisRadios(QStringLiteral("Finalidade"), QStringLiteral("rgFinalidade"), &rbNormal,
+                                QStringLiteral("Normal"), QStringLiteral("rbNormal"), &rbDevolucao,
+                                QStringLiteral("Devolução"), QStringLiteral("rbDevolucao"));
     rbNormal->setChecked(true);
-    auto *tipo = new QGroupBox(QStringLiteral("Tipo Emissão"), corpo);
-    tipo->setObjectName(QStringLiteral("rgTipoEmissao"));
-    auto *lt = new QHBoxLayout(tipo);
-    rbEntrada = new QRadioButton(QStringLiteral("0 - Entrada"), tipo);
-    rbEntrada->setObjectName(QStringLiteral("rbEntrada"));
-    rbSaida = new QRadioButton(QStringLiteral("1 - Saída"), tipo);
-    rbSaida->setObjectName(QStringLiteral("rbSaida"));
-    lt->addWidget(rbEntrada);
-    lt->addWidget(rbSaida);
+    QGroupBox *tipo = doisRadios(QStringLiteral("Tipo Emissão"), QStringLiteral("rgTipoEmissao"), &rbEntrada,
+                                 QStringLiteral("0 - Entrada"), QStringLiteral("rbEntrada"), &rbSaida,
+                                 QStringLiteral("1 - Saída"), QStringLiteral("rbSaida"));
     rbSaida->setChecked(true);
     ++linha;
     g->addWidget(fin, linha * 2 + 2, 0, 1, 3);
@@ -917,6 +920,18 @@ void TfrmNotaFiscalEletronica::saiCfop()
         edtNaturezaOperacao->clear();
 }
 
+bool TfrmNotaFiscalEletronica::aplicarNaNota(const std::function<bool(QString *)> &mudanca)
+{
+    QString erro;
+    if (!mudanca(&erro)) {
+        ui::showMessage(erro);
+        return false;
+    }
+    carregarNotas();
+    selecionarNota(m_idNota);
+    return true;
+}
+
 void TfrmNotaFiscalEletronica::gerarItens()
 {
     if (editando()) {
@@ -924,13 +939,8 @@ void TfrmNotaFiscalEletronica::gerarItens()
         btnSalvar->setFocus();
         return;
     }
-    QString erro;
-    if (!fiscal::gerarItens(db(), m_idNota, &erro)) {
-        ui::showMessage(erro);
+    if (!aplicarNaNota([&](QString *erro) { return fiscal::gerarItens(db(), m_idNota, erro); }))
         return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
     pgcNota->setCurrentIndex(1);
     grdNotas->setFocus();
     ui::showMessage(QStringLiteral("Nota Fiscal Gerada com Sucesso "));
@@ -949,13 +959,8 @@ void TfrmNotaFiscalEletronica::excluirItem()
         ui::showMessage(QStringLiteral("Nenhum Registro Encontrado"));
         return;
     }
-    QString erro;
-    if (!fiscal::excluirItem(db(), grdItens->item(r, 0)->data(Qt::UserRole).toLongLong(), &erro)) {
-        ui::showMessage(erro);
-        return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
+    const qint64 item = grdItens->item(r, 0)->data(Qt::UserRole).toLongLong();
+    aplicarNaNota([&](QString *erro) { return fiscal::excluirItem(db(), item, erro); });
 }
 
 void TfrmNotaFiscalEletronica::excluirRegistros()
@@ -966,14 +971,8 @@ void TfrmNotaFiscalEletronica::excluirRegistros()
     }
     if (!ui::confirm(QStringLiteral("Deseja Excluir Todos os Itens?")))
         return;
-    QString erro;
-    if (!fiscal::excluirItens(db(), m_idNota, &erro)) {
-        ui::showMessage(erro);
-        return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
-    ui::showMessage(QStringLiteral("Regsistros Excluídos com Sucesso"));
+    if (aplicarNaNota([&](QString *erro) { return fiscal::excluirItens(db(), m_idNota, erro); }))
+        ui::showMessage(QStringLiteral("Regsistros Excluídos com Sucesso"));
 }
 
 void TfrmNotaFiscalEletronica::ajuste(bool desconto)
@@ -1008,14 +1007,11 @@ void TfrmNotaFiscalEletronica::aplicarAjusteItem(bool desconto, const Decimal &v
         if (desconto) ui::showMessage(QStringLiteral("Desconto Cancelado"));
         return;
     }
-    QString erro;
     const qint64 item = grdItens->item(r, 0)->data(Qt::UserRole).toLongLong();
-    if (!ajustarItem(db(), item, desconto ? &valor : nullptr, desconto ? nullptr : &valor, &erro)) {
-        ui::showMessage(erro);
+    if (!aplicarNaNota([&](QString *erro) {
+            return ajustarItem(db(), item, desconto ? &valor : nullptr, desconto ? nullptr : &valor, erro);
+        }))
         return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
     grdItens->setCurrentCell(r, 0);
     ui::showMessage(desconto ? QStringLiteral("Desconto Realizado Com Sucesso") : QStringLiteral("Acrescimo Realizado Com Sucesso"));
 }

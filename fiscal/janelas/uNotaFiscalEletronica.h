@@ -93,6 +93,9 @@ private:
     void cancelar();
     void excluir();
     void pesquisar();
+    // Runs a change of the note's rows (`mudanca` fills the error): failed,
+    // its message; done, the lists read again with the note selected.
+    bool aplicarNaNota(const std::function<bool(QString *)> &mudanca);
     void gerarItens();
     void excluirItem();
     void excluirRegistros();
