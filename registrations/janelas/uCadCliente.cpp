@@ -250,13 +250,13 @@ bool TfrmCadCliente::SaiDocumento()
 {
     // The mask goes with the box; the value keeps its punctuation.
     edtCNPJ_CPF->setEditMask(QString());
-    RegraDocumento r;
-    r.tipo = lerTexto(cds(), QStringLiteral("TP_CLIENTE")) == QLatin1String("Juridica") ? Documento::Cnpj
-                                                                                        : Documento::Cpf;
-    r.sqlDuplicado = QStringLiteral("SELECT C.ID_CLIENTE,C.R_SOCIAL FROM TB_CLIENTE C WHERE C.CNPJ_CPF = :DOC");
-    r.tituloDuplicado = QStringLiteral("       Cliente Já Cadastrado :   ");
-    r.descartaDuplicado = false;
-    return ChecaDocumento(edtCNPJ_CPF, r);
+    const bool juridica = lerTexto(cds(), QStringLiteral("TP_CLIENTE")) == QLatin1String("Juridica");
+    return ChecaDocumento(
+        edtCNPJ_CPF,
+        {.tipo = juridica ? Documento::Cnpj : Documento::Cpf,
+         .sqlDuplicado = QStringLiteral("SELECT C.ID_CLIENTE,C.R_SOCIAL FROM TB_CLIENTE C WHERE C.CNPJ_CPF = :DOC"),
+         .tituloDuplicado = QStringLiteral("       Cliente Já Cadastrado :   "),
+         .descartaDuplicado = false});
 }
 
 bool TfrmCadCliente::SaiCepCliente()

@@ -147,13 +147,10 @@ void TfrmCadfor::ValoresPadrao()
 
 bool TfrmCadfor::SaiDocumento()
 {
-    RegraDocumento r;
-    r.tipo = Documento::Cnpj;
-    r.sqlDuplicado = QStringLiteral("SELECT C.ID_FORNECEDOR,C.NOME FROM TB_FORNECEDOR C WHERE C.CNPJ = :DOC");
-    r.tituloDuplicado = QStringLiteral("             Fornecedor Já Cadastrado :  ");
-    r.descartaDuplicado = true;
-    r.exigeDigitos = true;
-    return ChecaDocumento(edtCNPJ, r);
+    return ChecaDocumento(
+        edtCNPJ, {.tipo = Documento::Cnpj,
+                  .sqlDuplicado = QStringLiteral("SELECT C.ID_FORNECEDOR,C.NOME FROM TB_FORNECEDOR C WHERE C.CNPJ = :DOC"),
+                  .tituloDuplicado = QStringLiteral("             Fornecedor Já Cadastrado :  ")});
 }
 
 bool TfrmCadfor::SaiCepFornecedor()

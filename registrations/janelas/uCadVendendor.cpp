@@ -139,13 +139,10 @@ void TfrmCadVendedor::ValoresPadrao()
 
 bool TfrmCadVendedor::SaiDocumento()
 {
-    RegraDocumento r;
-    r.tipo = Documento::Cpf;
-    r.sqlDuplicado = QStringLiteral("SELECT C.ID_VENDEDOR,C.NOME FROM TB_VENDEDOR C WHERE C.CPF = :DOC");
-    r.tituloDuplicado = QStringLiteral("            Vendendor Já Cadastrado : ");
-    r.descartaDuplicado = true;
-    r.exigeDigitos = true;
-    return ChecaDocumento(edtCPF, r);
+    return ChecaDocumento(
+        edtCPF, {.tipo = Documento::Cpf,
+                 .sqlDuplicado = QStringLiteral("SELECT C.ID_VENDEDOR,C.NOME FROM TB_VENDEDOR C WHERE C.CPF = :DOC"),
+                 .tituloDuplicado = QStringLiteral("            Vendendor Já Cadastrado : ")});
 }
 
 bool TfrmCadVendedor::SaiCepVendedor()
