@@ -102,13 +102,7 @@ bool TfrmPrecoMalharia::ValidaGravacao()
 
 bool TfrmPrecoMalharia::PodeExcluir()
 {
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM TB_ITEM_PRECO_MALHARIA WHERE ID_PRECO_MALHARIA = :ID"),
-              {chaveTabela()})
-        > 0) {
-        ui::showMessage(textos::kComArtigos);
-        return false;
-    }
-    return true;
+    return semVinculos({{QStringLiteral("TB_ITEM_PRECO_MALHARIA"), textos::kComArtigos}});
 }
 
 void TfrmPrecoMalharia::ExecutaPesquisa()

@@ -191,16 +191,8 @@ bool TfrmPrecoTinturaria::ValidaGravacao()
 
 bool TfrmPrecoTinturaria::PodeExcluir()
 {
-    const qint64 tabela = chaveTabela();
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM TB_ARTIGO_TINTURARIA WHERE ID_PRECO_TINTURARIA = :ID"), {tabela}) > 0) {
-        ui::showMessage(textos::kComArtigos);
-        return false;
-    }
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM TB_CORES_TINTURARIA WHERE ID_PRECO_TINTURARIA = :ID"), {tabela}) > 0) {
-        ui::showMessage(textos::kComCores);
-        return false;
-    }
-    return true;
+    return semVinculos({{QStringLiteral("TB_ARTIGO_TINTURARIA"), textos::kComArtigos},
+                        {QStringLiteral("TB_CORES_TINTURARIA"), textos::kComCores}});
 }
 
 void TfrmPrecoTinturaria::ExecutaPesquisa()

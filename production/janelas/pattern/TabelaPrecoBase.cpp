@@ -394,6 +394,19 @@ bool TfrmTabelaPrecoBase::temTabela() const
     return c && c->active() && !c->isEmpty() && c->state() == ClientDataSet::State::Browse;
 }
 
+bool TfrmTabelaPrecoBase::semVinculos(const QList<QPair<QString, QString>> &detalhes)
+{
+    const qint64 tabela = chaveTabela();
+    for (const auto &[detalhe, mensagem] : detalhes) {
+        // The detail table is one of this code's names; the key is bound.
+        if (conta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(detalhe, m_cfg.campoChave), {tabela}) > 0) {
+            ui::showMessage(mensagem);
+            return false;
+        }
+    }
+    return true;
+}
+
 qint64 TfrmTabelaPrecoBase::chaveTabela() const
 {
     if (!temTabela())

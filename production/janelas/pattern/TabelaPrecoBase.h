@@ -188,6 +188,10 @@ protected:
     // How many rows a COUNT(*) select with bound values gives.
     static qint64 conta(const QString &sql, const QVariantList &valores);
 
+    // The delete guard: for each (detail table, message), rows of the table
+    // on screen in that detail table refuse the delete with the message.
+    bool semVinculos(const QList<QPair<QString, QString>> &detalhes);
+
     // The key of the table on screen (0 when none).
     qint64 chaveTabela() const;
     bool temTabela() const;
