@@ -9,7 +9,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
-#include "platform/widgets/FieldLink.h"
 #include "production/RelPrecos.h"
 
 TfrmPrecoMalharia *frmPrecoMalharia = nullptr;
@@ -175,13 +174,9 @@ bool TfrmPrecoMalharia::SaiCodigoArtigo()
 bool TfrmPrecoMalharia::SalvarArtigo()
 {
     ClientDataSet *i = DM->cdsItemPreco;
-    if (!artigos.editando())
-        return false;
-    if (!tramel::widgets::FieldLink::updateRecord(i))
+    if (!artigoPronto())
         return false;
     const qint64 idArtigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
-    if (!artigoInformado(i, edtCodArtigo))
-        return false;
     if (artigoNaTabela(idArtigo)) {
         ui::showMessage(textos::kCodigoNaoEncontrado);
         focaDetalhe(edtCodArtigo);

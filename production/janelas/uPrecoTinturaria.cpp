@@ -304,11 +304,7 @@ bool TfrmPrecoTinturaria::SaiCodigoArtigo()
 bool TfrmPrecoTinturaria::SalvarArtigo()
 {
     ClientDataSet *a = DM->cdsArtigoTinturaria;
-    if (!artigos.editando())
-        return false;
-    if (!tramel::widgets::FieldLink::updateRecord(a))
-        return false;
-    if (!artigoInformado(a, edtCodArtigo))
+    if (!artigoPronto())
         return false;
     if (a->state() == ClientDataSet::State::Insert)
         a->fieldByName(QStringLiteral("ID_PRECO_TINTURARIA")).setValue(chaveTabela());

@@ -246,6 +246,12 @@ void TfrmTabelaPrecoBase::GerenciaBotoes2()
         GerenciaNivel(artigos);
 }
 
+bool TfrmTabelaPrecoBase::artigoPronto()
+{
+    return artigos.editando() && tramel::widgets::FieldLink::updateRecord(artigos.cds)
+           && artigoInformado(artigos.cds, edtCodArtigo);
+}
+
 void TfrmTabelaPrecoBase::CancelarArtigo()
 {
     CancelaNivel(artigos);

@@ -100,6 +100,9 @@ public:
     tramel::widgets::DBGrid *gridArtigos = nullptr;
     tramel::widgets::DBEdit *edtCodArtigo = nullptr, *edtNomeArtigo = nullptr;
     void GerenciaBotoes2();
+    // Before an article row is saved: the level edits, the boxes are written
+    // into its row and it names an article (the message and focus otherwise).
+    bool artigoPronto();
     void CancelarArtigo();
     void ExcluirArtigo();
 
