@@ -309,13 +309,45 @@ public:
 
     QList<NoRastreio> nos;
 
+    // The heads of the trees: a yarn note, a knitting note, a lot.
+    int noNotaFio(qint64 idNota)
+    {
+        const NotaFio n = m_d.notasFio.value(idNota);
+        return novo(TipoNo::NotaFio, idNota, -1, QStringLiteral("NF Fio %1 - %2 - %3").arg(n.nr).arg(n.fornecedor, n.data));
+    }
+    static QString rotuloMalha(const NotaMalha &n, const QString &ultimo)
+    {
+        return QStringLiteral("%1 %2 - %3 - %4")
+            .arg(n.quebra ? QStringLiteral("NF Quebra") : QStringLiteral("NF Malharia"))
+            .arg(n.nr)
+            .arg(n.malharia, ultimo);
+    }
+    int noNotaMalha(qint64 idNota)
+    {
+        const NotaMalha n = m_d.notasMalha.value(idNota);
+        return novo(TipoNo::NotaMalharia, idNota, -1, rotuloMalha(n, n.data));
+    }
+    // The articles of a knitting note, each once, in the order of its items.
+    QList<qint64> artigosDaNota(qint64 idNota) const
+    {
+        QList<qint64> artigos;
+        for (const ItemMalha &im : m_d.itensMalha)
+            if (im.nota == idNota && !artigos.contains(im.artigo))
+                artigos << im.artigo;
+        return artigos;
+    }
+    int noLote(qint64 lote) { return novo(TipoNo::Lote, lote, -1, QStringLiteral("Lote %1").arg(lote)); }
+    int noProgramacao(const Prg &g, int pai)
+    {
+        return novo(TipoNo::Programacao, g.id, pai,
+                    QStringLiteral("Programação %1 - NF Malharia %2 - %3").arg(g.id).arg(g.nr).arg(g.tinturaria));
+    }
+
     // --- where it went ---
 
     void notaFioDestino(qint64 idNota)
     {
-        const NotaFio n = m_d.notasFio.value(idNota);
-        const int i = novo(TipoNo::NotaFio, idNota, -1,
-                           QStringLiteral("NF Fio %1 - %2 - %3").arg(n.nr).arg(n.fornecedor, n.data));
+        const int i = noNotaFio(idNota);
         for (const ItemFio &f : m_d.itensFio)
             if (f.nota == idNota)
                 itemFioDestino(f, i);
@@ -430,16 +462,8 @@ public:
     void notaMalhaDestino(qint64 idNota)
     {
         const NotaMalha n = m_d.notasMalha.value(idNota);
-        const int i = novo(TipoNo::NotaMalharia, idNota, -1,
-                           QStringLiteral("%1 %2 - %3 - %4")
-                               .arg(n.quebra ? QStringLiteral("NF Quebra") : QStringLiteral("NF Malharia"))
-                               .arg(n.nr)
-                               .arg(n.malharia, n.data));
-        QList<qint64> artigos;
-        for (const ItemMalha &im : m_d.itensMalha)
-            if (im.nota == idNota && !artigos.contains(im.artigo))
-                artigos << im.artigo;
-        for (qint64 a : artigos) {
+        const int i = noNotaMalha(idNota);
+        for (qint64 a : artigosDaNota(idNota)) {
             if (n.quebra)
                 quebraNo(idNota, m_malhaDe.value({idNota, a}), i, false);
             else
@@ -450,11 +474,10 @@ public:
 
     void loteDestino(qint64 lote)
     {
-        const int i = novo(TipoNo::Lote, lote, -1, QStringLiteral("Lote %1").arg(lote));
+        const int i = noLote(lote);
         for (const Prg &g : m_d.prgs)
             if (g.lote == lote) {
-                const int j = novo(TipoNo::Programacao, g.id, i,
-                                   QStringLiteral("Programação %1 - NF Malharia %2 - %3").arg(g.id).arg(g.nr).arg(g.tinturaria));
+                const int j = noProgramacao(g, i);
                 for (qint64 p : m_itensDoPrg.value(g.id))
                     programadoDestino(p, m_d.itensPrg[p].peso, j, false);
                 somaFilhos(j);
@@ -476,9 +499,7 @@ public:
 
     void notaFioOrigem(qint64 idNota)
     {
-        const NotaFio n = m_d.notasFio.value(idNota);
-        const int i = novo(TipoNo::NotaFio, idNota, -1,
-                           QStringLiteral("NF Fio %1 - %2 - %3").arg(n.nr).arg(n.fornecedor, n.data));
+        const int i = noNotaFio(idNota);
         for (const ItemFio &f : m_d.itensFio)
             if (f.nota == idNota) {
                 const int j = novo(TipoNo::ItemFio, f.id, i, f.materia);
@@ -493,11 +514,7 @@ public:
         const NotaMalha n = m_d.notasMalha.value(nota);
         const QString art = m_d.artigos.value(artigo);
         const int i = novo(n.quebra ? TipoNo::Quebra : TipoNo::Malharia, nota, pai,
-                           comNota ? QStringLiteral("%1 %2 - %3 - %4")
-                                         .arg(n.quebra ? QStringLiteral("NF Quebra") : QStringLiteral("NF Malharia"))
-                                         .arg(n.nr)
-                                         .arg(n.malharia, art)
-                                   : art);
+                           comNota ? rotuloMalha(n, art) : art);
         nos[i].kg = quant;
         QMap<qint64, Decimal> porFio;
         for (const Consumo &c : m_consumoDaMalha.value({nota, artigo}))
@@ -516,17 +533,8 @@ public:
 
     void notaMalhaOrigem(qint64 idNota)
     {
-        const NotaMalha n = m_d.notasMalha.value(idNota);
-        const int i = novo(TipoNo::NotaMalharia, idNota, -1,
-                           QStringLiteral("%1 %2 - %3 - %4")
-                               .arg(n.quebra ? QStringLiteral("NF Quebra") : QStringLiteral("NF Malharia"))
-                               .arg(n.nr)
-                               .arg(n.malharia, n.data));
-        QList<qint64> artigos;
-        for (const ItemMalha &im : m_d.itensMalha)
-            if (im.nota == idNota && !artigos.contains(im.artigo))
-                artigos << im.artigo;
-        for (qint64 a : artigos) {
+        const int i = noNotaMalha(idNota);
+        for (qint64 a : artigosDaNota(idNota)) {
             malhaOrigem(idNota, a, m_malhaDe.value({idNota, a}), i, false);
             nos[i].kg += m_malhaDe.value({idNota, a});
         }
@@ -544,11 +552,10 @@ public:
 
     void loteOrigem(qint64 lote)
     {
-        const int i = novo(TipoNo::Lote, lote, -1, QStringLiteral("Lote %1").arg(lote));
+        const int i = noLote(lote);
         for (const Prg &g : m_d.prgs)
             if (g.lote == lote) {
-                const int j = novo(TipoNo::Programacao, g.id, i,
-                                   QStringLiteral("Programação %1 - NF Malharia %2 - %3").arg(g.id).arg(g.nr).arg(g.tinturaria));
+                const int j = noProgramacao(g, i);
                 for (qint64 p : m_itensDoPrg.value(g.id)) {
                     const ItemPrg ip = m_d.itensPrg[p];
                     programadoOrigem(p, ip.peso, j, QStringLiteral("%1 - %2").arg(m_d.artigos.value(ip.artigo), ip.cor));

@@ -2,6 +2,7 @@
 
 #include "payables/RelContasPagar.h"
 #include "platform/core/Format.h"
+#include "platform/dataset/Condicoes.h"
 #include "platform/dataset/Instrucoes.h"
 
 #include <memory>
@@ -9,6 +10,7 @@
 namespace tramel::production {
 
 using namespace tramel::report;
+using tramel::dataset::Condicoes;
 using tramel::dataset::decimalDe;
 using tramel::dataset::Instrucoes;
 using tramel::dataset::Linha;
@@ -33,16 +35,10 @@ QString sqlEstoqueMalharia(const FiltroEstoque &f, QVariantList *valores)
         "  RM.QUANT,RM.QT_FAT, RM.saldo,RM.STATUS,"
         " CAST(IIF(RM.QUANT = 0, NULL, ABS((RM.qt_fat/RM.quant)-1)*100) AS NUMERIC(18,3)) AS PERCENTUAL,"
         " MP.NOME_MATERIA FROM TB_REL_PROD_MALHARIA RM JOIN TB_MATERIA_PRIMA MP ON (MP.ID_MATERIA = RM.ID_MATERIA_PRIMA)");
-    if (f.grupo != 0 && f.malharia != 0) {
-        sql += QStringLiteral(" WHERE RM.ID_GRUPO_EMPRESA = ? AND RM.ID_FORN_REM = ?");
-        *valores << f.grupo << f.malharia;
-    } else if (f.grupo != 0) {
-        sql += QStringLiteral(" WHERE RM.ID_GRUPO_EMPRESA = ?");
-        *valores << f.grupo;
-    } else if (f.malharia != 0) {
-        sql += QStringLiteral(" WHERE RM.ID_FORN_REM = ?");
-        *valores << f.malharia;
-    }
+    Condicoes c;
+    c.se(f.grupo, QStringLiteral("RM.ID_GRUPO_EMPRESA = ?")).se(f.malharia, QStringLiteral("RM.ID_FORN_REM = ?"));
+    sql += c.onde();
+    *valores << c.valores();
     return sql
            + QStringLiteral(
                " GROUP BY RM.NOME, RM.IMPORTADORA, RM.FIO, RM.ELASTANO,RM.NR_NOTA_FISCAL,RM.NR_NF_REMESSA,RM.DT_EMISSAO,"
@@ -62,29 +58,18 @@ bool atualizaEstoqueMalharia(const QString &conexao, QString *erro)
 
 SaldoEstoque saldoEstoque(const QString &conexao, const CondicaoSaldo &c)
 {
-    QString cond;
-    QVariantList valores;
-    if (c.malharia != 0) {
-        cond += QStringLiteral(" AND RP.ID_FORN_REM = ?");
-        valores << c.malharia;
-    }
-    if (!c.importadora.isNull()) {
-        cond += QStringLiteral(" AND RP.IMPORTADORA = ?");
-        valores << c.importadora;
-    }
-    if (c.grupo != 0) {
-        cond += QStringLiteral(" AND RP.ID_GRUPO_EMPRESA = ?");
-        valores << c.grupo;
-    }
-    if (c.somentePositivos)
-        cond += QStringLiteral(" AND RP.SALDO > 0");
+    Condicoes cond;
+    cond.se(c.malharia, QStringLiteral("RP.ID_FORN_REM = ?"))
+        .se(c.importadora, QStringLiteral("RP.IMPORTADORA = ?"))
+        .se(c.grupo, QStringLiteral("RP.ID_GRUPO_EMPRESA = ?"))
+        .quando(c.somentePositivos, QStringLiteral("RP.SALDO > 0"));
     const QString sql = QStringLiteral(
         " SELECT SUM(IIF(RP.ELASTANO = 'N', RP.SALDO, 0)), SUM(IIF(RP.ELASTANO = 'S', RP.SALDO, 0))"
-        " FROM TB_REL_PROD_MALHARIA RP WHERE RP.ELASTANO IN ('N', 'S')") + cond;
+        " FROM TB_REL_PROD_MALHARIA RP WHERE RP.ELASTANO IN ('N', 'S')") + cond.e();
     SaldoEstoque s;
     Instrucoes t(conexao, Instrucoes::Avulsas);
     QList<Linha> rs;
-    if (t.linhas(sql, valores, &rs) && !rs.isEmpty()) {
+    if (t.linhas(sql, cond.valores(), &rs) && !rs.isEmpty()) {
         s.fios = decimalDe(rs.first().value(0), 3);
         s.elastano = decimalDe(rs.first().value(1), 3);
     }

@@ -2,11 +2,13 @@
 
 #include "payables/RelContasPagar.h"
 #include "platform/core/Format.h"
+#include "platform/dataset/Condicoes.h"
 #include "platform/dataset/Instrucoes.h"
 
 namespace tramel::production {
 
 using namespace tramel::report;
+using tramel::dataset::Condicoes;
 using tramel::dataset::decimalDe;
 using tramel::dataset::Instrucoes;
 using tramel::dataset::Linha;
@@ -50,16 +52,10 @@ QString sqlProgramar(const FiltroProgramar &f, QVariantList *valores)
             " LEFT OUTER JOIN TB_FORNECEDOR F ON (F.ID_FORNECEDOR = PRP.ID_FOR_TINTURARIA)"
             " LEFT OUTER JOIN TB_FORNECEDOR M ON (M.ID_FORNECEDOR = IR.ID_FORN_MALHARIA)"
             " LEFT OUTER JOIN TB_MATERIA_PRIMA MP ON (MP.ID_MATERIA = IR.ID_MATERIA)");
-    if (f.grupo != 0 && f.tinturaria != 0) {
-        sql += QStringLiteral(" WHERE C.ID_GRUPO_EMPRESA = ? AND PRP.ID_FOR_TINTURARIA = ?");
-        *valores << f.grupo << f.tinturaria;
-    } else if (f.grupo != 0) {
-        sql += QStringLiteral(" WHERE C.ID_GRUPO_EMPRESA = ?");
-        *valores << f.grupo;
-    } else if (f.tinturaria != 0) {
-        sql += QStringLiteral(" WHERE PRP.ID_FOR_TINTURARIA = ?");
-        *valores << f.tinturaria;
-    }
+    Condicoes c;
+    c.se(f.grupo, QStringLiteral("C.ID_GRUPO_EMPRESA = ?")).se(f.tinturaria, QStringLiteral("PRP.ID_FOR_TINTURARIA = ?"));
+    sql += c.onde();
+    *valores << c.valores();
     // Ordered by dye house so that each one forms a single group of the print.
     return sql
            + QStringLiteral(" GROUP BY M.NOME, MP.NOME_MATERIA, RP.NR_NF_REMESSA, RP.DT_EMISSAO, C.R_SOCIAL, F.NOME,"
@@ -70,70 +66,47 @@ QString sqlProgramar(const FiltroProgramar &f, QVariantList *valores)
 bool totaisProgramar(const QString &cx, const FiltroProgramar &f, TotaisProgramar *t, QString *erro)
 {
     *t = TotaisProgramar{};
+    Instrucoes leitura(cx, Instrucoes::Avulsas);
+    const auto soma = [&](const QString &sql, const Condicoes &c, Decimal *destino) {
+        QList<Linha> rs;
+        if (!leitura.linhas(sql + c.e(), c.valores(), &rs)) {
+            if (erro)
+                *erro = leitura.erro();
+            return false;
+        }
+        *destino = decimalDe(rs.value(0).value(0), 3);
+        return true;
+    };
     // The mills' items, each once: a dye house filter asks whether it
     // programmed the note, it does not join its programmings.
-    QString sql = QStringLiteral(
-        "SELECT SUM(IR.QUANT_FATURADO) FROM TB_ITEM_REMESSA_PRODUCAO IR"
-        " LEFT OUTER JOIN TB_REMESSA_PRODUCAO RP ON (RP.ID_REMESSA = IR.ID_REMESSA)"
-        " LEFT OUTER JOIN TB_CLIENTE C ON (C.ID_CLIENTE = IR.ID_CLIENTE) WHERE 1 = 1");
-    QVariantList v;
-    if (f.grupo != 0) {
-        sql += QStringLiteral(" AND C.ID_GRUPO_EMPRESA = ?");
-        v << f.grupo;
-    }
-    if (f.tinturaria != 0) {
-        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM TB_PRG_TINTURARIA PX"
-                              " WHERE PX.NR_NOTA_REMESSA = RP.NR_NF_REMESSA AND PX.ID_FOR_TINTURARIA = ?)");
-        v << f.tinturaria;
-    }
-    Instrucoes leitura(cx, Instrucoes::Avulsas);
-    QList<Linha> rs;
-    if (!leitura.linhas(sql, v, &rs)) {
-        if (erro)
-            *erro = leitura.erro();
-        return false;
-    }
-    t->quantNf = decimalDe(rs.value(0).value(0), 3);
-
+    Condicoes itens;
+    itens.se(f.grupo, QStringLiteral("C.ID_GRUPO_EMPRESA = ?"))
+        .se(f.tinturaria, QStringLiteral("EXISTS (SELECT 1 FROM TB_PRG_TINTURARIA PX"
+                                         " WHERE PX.NR_NOTA_REMESSA = RP.NR_NF_REMESSA AND PX.ID_FOR_TINTURARIA = ?)"));
     // The programmings of the group (by their client) and / or the dye house.
-    sql = QStringLiteral("SELECT SUM(IP.PESO) FROM TB_ITEM_PRG IP"
-                         " JOIN TB_PRG_TINTURARIA PR ON (PR.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
-                         " LEFT OUTER JOIN TB_CLIENTE CC ON (CC.ID_CLIENTE = PR.ID_CLIENTE) WHERE 1 = 1");
-    v.clear();
-    if (f.grupo != 0) {
-        sql += QStringLiteral(" AND CC.ID_GRUPO_EMPRESA = ?");
-        v << f.grupo;
-    }
-    if (f.tinturaria != 0) {
-        sql += QStringLiteral(" AND PR.ID_FOR_TINTURARIA = ?");
-        v << f.tinturaria;
-    }
-    if (!leitura.linhas(sql, v, &rs)) {
-        if (erro)
-            *erro = leitura.erro();
-        return false;
-    }
-    t->programado = decimalDe(rs.value(0).value(0), 3);
-    return true;
+    Condicoes programacoes;
+    programacoes.se(f.grupo, QStringLiteral("CC.ID_GRUPO_EMPRESA = ?"))
+        .se(f.tinturaria, QStringLiteral("PR.ID_FOR_TINTURARIA = ?"));
+    return soma(QStringLiteral("SELECT SUM(IR.QUANT_FATURADO) FROM TB_ITEM_REMESSA_PRODUCAO IR"
+                               " LEFT OUTER JOIN TB_REMESSA_PRODUCAO RP ON (RP.ID_REMESSA = IR.ID_REMESSA)"
+                               " LEFT OUTER JOIN TB_CLIENTE C ON (C.ID_CLIENTE = IR.ID_CLIENTE) WHERE 1 = 1"),
+                itens, &t->quantNf)
+           && soma(QStringLiteral("SELECT SUM(IP.PESO) FROM TB_ITEM_PRG IP"
+                                  " JOIN TB_PRG_TINTURARIA PR ON (PR.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
+                                  " LEFT OUTER JOIN TB_CLIENTE CC ON (CC.ID_CLIENTE = PR.ID_CLIENTE) WHERE 1 = 1"),
+                   programacoes, &t->programado);
 }
 
 Decimal pesoProgramado(const QString &cx, const CondicaoPeso &c)
 {
-    QString sql = QStringLiteral("SELECT SUM(IP.PESO) FROM TB_ITEM_PRG IP"
-                                 " JOIN TB_PRG_TINTURARIA PR ON (PR.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)"
-                                 " WHERE 1 = 1");
-    QVariantList v;
-    if (c.grupo != 0) {
-        sql += QStringLiteral(" AND PR.ID_GRUPO_EMPRESA = ?");
-        v << c.grupo;
-    }
-    if (c.tinturaria != 0) {
-        sql += QStringLiteral(" AND PR.ID_FOR_TINTURARIA = ?");
-        v << c.tinturaria;
-    }
+    Condicoes cond;
+    cond.se(c.grupo, QStringLiteral("PR.ID_GRUPO_EMPRESA = ?")).se(c.tinturaria, QStringLiteral("PR.ID_FOR_TINTURARIA = ?"));
     Instrucoes leitura(cx, Instrucoes::Avulsas);
     QList<Linha> rs;
-    if (!leitura.linhas(sql, v, &rs))
+    if (!leitura.linhas(QStringLiteral("SELECT SUM(IP.PESO) FROM TB_ITEM_PRG IP"
+                                       " JOIN TB_PRG_TINTURARIA PR ON (PR.ID_PRG_TINTURARIA = IP.ID_PRG_TINTURARIA)")
+                            + cond.onde(),
+                        cond.valores(), &rs))
         return Decimal(0, 3);
     return decimalDe(rs.value(0).value(0), 3);
 }

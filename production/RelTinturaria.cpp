@@ -6,6 +6,8 @@
 #include "data/uDM.h"
 #include "platform/dataset/Instrucoes.h"
 
+#include <array>
+
 namespace tramel::production {
 
 using tramel::Decimal;
@@ -105,6 +107,23 @@ void colunas(Section &s, double largura, std::initializer_list<Coluna> cols)
     }
 }
 
+
+// A person's block of a title, three rows from `y`: name (bold), CNPJ/CPF
+// and registration; address, number, complement and district; city and
+// state. `campos` names the nine labels in that order.
+void blocoPessoa(Band &t, double y, double W, const QString &titulo, const std::array<const char *, 9> &campos)
+{
+    const auto c = [&](int i) { return QString::fromLatin1(campos[i]); };
+    caixa(t, 0, y, 140, titulo, c(0), true);
+    caixa(t, 140, y, 70, QStringLiteral("CNPJ/CPF:"), c(1));
+    caixa(t, 210, y, W - 210, QStringLiteral("Insc.Est-RG"), c(2));
+    caixa(t, 0, y + 7, 110, QStringLiteral("Endereço"), c(3));
+    caixa(t, 110, y + 7, 30, QStringLiteral("Número"), c(4));
+    caixa(t, 140, y + 7, 70, QStringLiteral("Complemento"), c(5));
+    caixa(t, 210, y + 7, W - 210, QStringLiteral("Bairro :"), c(6));
+    caixa(t, 0, y + 14, 110, QStringLiteral("Cidade"), c(7));
+    caixa(t, 110, y + 14, 30, QStringLiteral("UF"), c(8));
+}
 } // namespace
 
 QString RelProgramacao::linhaSaldo(int qtRolos, int qtPrgRolos, const QString &kgRestantes)
@@ -242,24 +261,11 @@ RelTingimento::RelTingimento(qint64 idTingimento)
           idTingimento);
 
     Band &t = s.title;
-    caixa(t, 0, 11, 140, QStringLiteral("Cliente :"), QStringLiteral("CLIENTE"), true);
-    caixa(t, 140, 11, 70, QStringLiteral("CNPJ/CPF:"), QStringLiteral("CNPJ_CPF"));
-    caixa(t, 210, 11, W - 210, QStringLiteral("Insc.Est-RG"), QStringLiteral("INSC_RG"));
-    caixa(t, 0, 18, 110, QStringLiteral("Endereço"), QStringLiteral("ENDERECO"));
-    caixa(t, 110, 18, 30, QStringLiteral("Número"), QStringLiteral("NUMERO"));
-    caixa(t, 140, 18, 70, QStringLiteral("Complemento"), QStringLiteral("COMPLEMENTO"));
-    caixa(t, 210, 18, W - 210, QStringLiteral("Bairro :"), QStringLiteral("BAIRRO"));
-    caixa(t, 0, 25, 110, QStringLiteral("Cidade"), QStringLiteral("CIDADE"));
-    caixa(t, 110, 25, 30, QStringLiteral("UF"), QStringLiteral("UF"));
-    caixa(t, 0, 32, 140, QStringLiteral("Tinturaria"), QStringLiteral("TITURARIA"), true);
-    caixa(t, 140, 32, 70, QStringLiteral("CNPJ/CPF:"), QStringLiteral("CNPJ_TINT"));
-    caixa(t, 210, 32, W - 210, QStringLiteral("Insc.Est-RG"), QStringLiteral("INSC_TINT"));
-    caixa(t, 0, 39, 110, QStringLiteral("Endereço"), QStringLiteral("END_TINT"));
-    caixa(t, 110, 39, 30, QStringLiteral("Número"), QStringLiteral("NUMERO_TINT"));
-    caixa(t, 140, 39, 70, QStringLiteral("Complemento"), QStringLiteral("COMP_TINT"));
-    caixa(t, 210, 39, W - 210, QStringLiteral("Bairro :"), QStringLiteral("BAIRRO_TINT"));
-    caixa(t, 0, 46, 110, QStringLiteral("Cidade"), QStringLiteral("CIDADE_TINT"));
-    caixa(t, 110, 46, 30, QStringLiteral("UF"), QStringLiteral("UF_TINT"));
+    blocoPessoa(t, 11, W, QStringLiteral("Cliente :"),
+                {"CLIENTE", "CNPJ_CPF", "INSC_RG", "ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF"});
+    blocoPessoa(t, 32, W, QStringLiteral("Tinturaria"),
+                {"TITURARIA", "CNPJ_TINT", "INSC_TINT", "END_TINT", "NUMERO_TINT", "COMP_TINT", "BAIRRO_TINT",
+                 "CIDADE_TINT", "UF_TINT"});
     caixa(t, 140, 46, 35, QStringLiteral("Nota Fiscal"), QStringLiteral("NR_NOTA_FISCAL"));
     caixa(t, 175, 46, 30, QStringLiteral("QT ROLOS"), QStringLiteral("TOTAL_ROLOS"));
     caixa(t, 205, 46, 36, QStringLiteral("Data Emi :"), QStringLiteral("DT_EMISSAO"));

@@ -215,25 +215,28 @@ void TfrmNotaFiscalEletronica::montarTela()
     poe(QStringLiteral("Protocolo de Autorização Nf-e"), edtProtocolo, 2);
     poe(QStringLiteral("Recibo"), edtRecibo, 2);
     poe(QStringLiteral("Data Autorização"), edtDataAutorizacao, 2);
-    auto *fin = new QGroupBox(QStringLiteral("Finalidade"), corpo);
-    fin->setObjectName(QStringLiteral("rgFinalidade"));
-    auto *lf = new QHBoxLayout(fin);
-    rbNormal = new QRadioButton(QStringLiteral("Normal"), fin);
-    rbNormal->setObjectName(QStringLiteral("rbNormal"));
-    rbDevolucao = new QRadioButton(QStringLiteral("Devolução"), fin);
-    rbDevolucao->setObjectName(QStringLiteral("rbDevolucao"));
-    lf->addWidget(rbNormal);
-    lf->addWidget(rbDevolucao);
+    // A titled box with two radio buttons side by side.
+    const auto doisRadios = [corpo](const QString &titulo, const QString &nome, QRadioButton **a, const QString &textoA,
+                                    const QString &nomeA, QRadioButton **b, const QString &textoB,
+                                    const QString &nomeB) {
+        auto *box = new QGroupBox(titulo, corpo);
+        box->setObjectName(nome);
+        auto *l = new QHBoxLayout(box);
+        *a = new QRadioButton(textoA, box);
+        (*a)->setObjectName(nomeA);
+        *b = new QRadioButton(textoB, box);
+        (*b)->setObjectName(nomeB);
+        l->addWidget(*a);
+        l->addWidget(*b);
+        return box;
+    };
+    QGroupBox *fin = doisRadios(QStringLiteral("Finalidade"), QStringLiteral("rgFinalidade"), &rbNormal,
+                                QStringLiteral("Normal"), QStringLiteral("rbNormal"), &rbDevolucao,
+                                QStringLiteral("Devolução"), QStringLiteral("rbDevolucao"));
     rbNormal->setChecked(true);
-    auto *tipo = new QGroupBox(QStringLiteral("Tipo Emissão"), corpo);
-    tipo->setObjectName(QStringLiteral("rgTipoEmissao"));
-    auto *lt = new QHBoxLayout(tipo);
-    rbEntrada = new QRadioButton(QStringLiteral("0 - Entrada"), tipo);
-    rbEntrada->setObjectName(QStringLiteral("rbEntrada"));
-    rbSaida = new QRadioButton(QStringLiteral("1 - Saída"), tipo);
-    rbSaida->setObjectName(QStringLiteral("rbSaida"));
-    lt->addWidget(rbEntrada);
-    lt->addWidget(rbSaida);
+    QGroupBox *tipo = doisRadios(QStringLiteral("Tipo Emissão"), QStringLiteral("rgTipoEmissao"), &rbEntrada,
+                                 QStringLiteral("0 - Entrada"), QStringLiteral("rbEntrada"), &rbSaida,
+                                 QStringLiteral("1 - Saída"), QStringLiteral("rbSaida"));
     rbSaida->setChecked(true);
     ++linha;
     g->addWidget(fin, linha * 2 + 2, 0, 1, 3);
@@ -917,6 +920,18 @@ void TfrmNotaFiscalEletronica::saiCfop()
         edtNaturezaOperacao->clear();
 }
 
+bool TfrmNotaFiscalEletronica::aplicarNaNota(const std::function<bool(QString *)> &mudanca)
+{
+    QString erro;
+    if (!mudanca(&erro)) {
+        ui::showMessage(erro);
+        return false;
+    }
+    carregarNotas();
+    selecionarNota(m_idNota);
+    return true;
+}
+
 void TfrmNotaFiscalEletronica::gerarItens()
 {
     if (editando()) {
@@ -924,13 +939,8 @@ void TfrmNotaFiscalEletronica::gerarItens()
         btnSalvar->setFocus();
         return;
     }
-    QString erro;
-    if (!fiscal::gerarItens(db(), m_idNota, &erro)) {
-        ui::showMessage(erro);
+    if (!aplicarNaNota([&](QString *erro) { return fiscal::gerarItens(db(), m_idNota, erro); }))
         return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
     pgcNota->setCurrentIndex(1);
     grdNotas->setFocus();
     ui::showMessage(QStringLiteral("Nota Fiscal Gerada com Sucesso "));
@@ -949,13 +959,8 @@ void TfrmNotaFiscalEletronica::excluirItem()
         ui::showMessage(QStringLiteral("Nenhum Registro Encontrado"));
         return;
     }
-    QString erro;
-    if (!fiscal::excluirItem(db(), grdItens->item(r, 0)->data(Qt::UserRole).toLongLong(), &erro)) {
-        ui::showMessage(erro);
-        return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
+    const qint64 item = grdItens->item(r, 0)->data(Qt::UserRole).toLongLong();
+    aplicarNaNota([&](QString *erro) { return fiscal::excluirItem(db(), item, erro); });
 }
 
 void TfrmNotaFiscalEletronica::excluirRegistros()
@@ -966,14 +971,8 @@ void TfrmNotaFiscalEletronica::excluirRegistros()
     }
     if (!ui::confirm(QStringLiteral("Deseja Excluir Todos os Itens?")))
         return;
-    QString erro;
-    if (!fiscal::excluirItens(db(), m_idNota, &erro)) {
-        ui::showMessage(erro);
-        return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
-    ui::showMessage(QStringLiteral("Regsistros Excluídos com Sucesso"));
+    if (aplicarNaNota([&](QString *erro) { return fiscal::excluirItens(db(), m_idNota, erro); }))
+        ui::showMessage(QStringLiteral("Regsistros Excluídos com Sucesso"));
 }
 
 void TfrmNotaFiscalEletronica::ajuste(bool desconto)
@@ -1008,14 +1007,11 @@ void TfrmNotaFiscalEletronica::aplicarAjusteItem(bool desconto, const Decimal &v
         if (desconto) ui::showMessage(QStringLiteral("Desconto Cancelado"));
         return;
     }
-    QString erro;
     const qint64 item = grdItens->item(r, 0)->data(Qt::UserRole).toLongLong();
-    if (!ajustarItem(db(), item, desconto ? &valor : nullptr, desconto ? nullptr : &valor, &erro)) {
-        ui::showMessage(erro);
+    if (!aplicarNaNota([&](QString *erro) {
+            return ajustarItem(db(), item, desconto ? &valor : nullptr, desconto ? nullptr : &valor, erro);
+        }))
         return;
-    }
-    carregarNotas();
-    selecionarNota(m_idNota);
     grdItens->setCurrentCell(r, 0);
     ui::showMessage(desconto ? QStringLiteral("Desconto Realizado Com Sucesso") : QStringLiteral("Acrescimo Realizado Com Sucesso"));
 }
@@ -1088,6 +1084,30 @@ bool TfrmNotaFiscalEletronica::prepararComponente(ArquivoNFe *cfg, nfe::Componen
     return true;
 }
 
+bool TfrmNotaFiscalEletronica::enviarAoServico(
+    Servico &s, const std::function<bool(nfe::WebServicesNFe &, nfe::RetornoWS *, QString *)> &envio,
+    const QString &emitente, nfe::RetornoWS *r)
+{
+    nfe::WebServicesNFe servico(configuracaoTransporte(s.cfg, s.ws), *s.comp.certificado());
+    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
+    QString erro;
+    const bool ok = envio(servico, r, &erro);
+    if (!r->soap.isEmpty()) mostrarRespostas(*r, emitente);
+    if (!ok) ui::showError(erro);
+    return ok;
+}
+
+std::optional<QString> TfrmNotaFiscalEletronica::pedirJustificativa(const QString &titulo)
+{
+    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    if (!justificativa) return std::nullopt;
+    if (justificativa->trimmed().size() < 15) {
+        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
+        return std::nullopt;
+    }
+    return justificativa;
+}
+
 void TfrmNotaFiscalEletronica::dados(const QString &linha) { mmDados->appendPlainText(linha); }
 
 void TfrmNotaFiscalEletronica::mostrarRespostas(const nfe::RetornoWS &r, const QString &emitente)
@@ -1130,10 +1150,9 @@ void TfrmNotaFiscalEletronica::assinarEEnviar()
         return;
     }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     OpcoesEmissao op;
     op.devolucao = rbDevolucao->isChecked();
     op.tpNF = rbEntrada->isChecked() ? 0 : 1;
@@ -1298,10 +1317,9 @@ void TfrmNotaFiscalEletronica::consultar()
 {
     if (m_ocupado) return;
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     const auto arquivo = escolherNFe(cfg);
     if (!arquivo) return;
     nfe::NFeCarregada n;
@@ -1357,10 +1375,9 @@ void TfrmNotaFiscalEletronica::cancelarNFe()
         return;
     }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     // The authorised XML, through the month of its authorisation.
     const QString chave = edtChave->text().trimmed();
     const QString arquivo = acharXmlAutorizado(cfg.pathXmlAutorizadas, chave, m_dtAutorizacao);
@@ -1379,12 +1396,8 @@ void TfrmNotaFiscalEletronica::cancelarNFe()
     const QString titulo = QStringLiteral("WebServices Eventos: Cancelamento");
     const auto lote = ui::inputBox(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
     if (!lote) return;
-    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    const auto justificativa = pedirJustificativa(titulo);
     if (!justificativa) return;
-    if (justificativa->trimmed().size() < 15) {
-        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
-        return;
-    }
     nfe::DadosEvento e;
     e.lote = text::onlyDigits(*lote).left(15).toLongLong();
     e.cOrgao = chave.left(2).toInt();
@@ -1398,15 +1411,10 @@ void TfrmNotaFiscalEletronica::cancelarNFe()
         ui::showError(erro);
         return;
     }
-    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
-    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
     nfe::RetornoWS r;
-    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
-    if (!r.soap.isEmpty()) mostrarRespostas(r, n.nomeEmitente);
-    if (!ok) {
-        ui::showError(erro);
+    if (!enviarAoServico(
+            servicoNFe, [&](nfe::WebServicesNFe &w, nfe::RetornoWS *ret, QString *e) { return w.enviarEvento(doc.xml, ret, e); }, n.nomeEmitente, &r))
         return;
-    }
     dados(QString());
     dados(QStringLiteral("Cancelamento"));
     dados(QStringLiteral("cStat: ") + r.cStatProtocolo);
@@ -1439,10 +1447,9 @@ void TfrmNotaFiscalEletronica::cartaCorrecao()
         return;
     }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     const QString chave = edtChave->text().trimmed();
     if (chave.size() != 44) {
         ui::showError(QStringLiteral("A nota não tem chave de acesso: ela ainda não foi autorizada."));
@@ -1462,15 +1469,10 @@ void TfrmNotaFiscalEletronica::cartaCorrecao()
         ui::showError(erro);
         return;
     }
-    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
-    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
     nfe::RetornoWS r;
-    const bool ok = servico.enviarEvento(doc.xml, &r, &erro);
-    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
-    if (!ok) {
-        ui::showError(erro);
+    if (!enviarAoServico(
+            servicoNFe, [&](nfe::WebServicesNFe &w, nfe::RetornoWS *ret, QString *e) { return w.enviarEvento(doc.xml, ret, e); }, QString(), &r))
         return;
-    }
     pgcNota->setCurrentWidget(mmResposta);
     report::Document impressao;
     if (nfe::gerarImpressaoCartaCorrecao(doc.xml, r.protocoloXml, &impressao, &erro)) {
@@ -1498,17 +1500,12 @@ void TfrmNotaFiscalEletronica::inutilizar()
         }
         numeros << n;
     }
-    const auto justificativa = ui::inputBox(titulo, QStringLiteral("Justificativa"));
+    const auto justificativa = pedirJustificativa(titulo);
     if (!justificativa) return;
-    if (justificativa->trimmed().size() < 15) {
-        ui::showError(QStringLiteral("A justificativa deve ter de 15 a 255 caracteres. Nada foi enviado."));
-        return;
-    }
     Ocupado ocupado(this);
-    ArquivoNFe cfg;
-    nfe::ComponenteNFe comp;
-    ParametrosWebService ws;
-    if (!prepararComponente(&cfg, &comp, &ws)) return;
+    Servico servicoNFe;
+    if (!prepararComponente(&servicoNFe)) return;
+    auto &[cfg, comp, ws] = servicoNFe;
     nfe::DadosInutilizacao d;
     d.cUF = nfe::codigoUf(cfg.uf);
     d.tpAmb = comp.configuracao().tpAmb;
@@ -1525,15 +1522,10 @@ void TfrmNotaFiscalEletronica::inutilizar()
         ui::showError(erro);
         return;
     }
-    nfe::WebServicesNFe servico(configuracaoTransporte(cfg, ws), *comp.certificado());
-    servico.aoMudarEstado([](nfe::EstadoNFe est) { TfrmStatus::instancia()->mostrar(est); });
     nfe::RetornoWS r;
-    const bool ok = servico.inutilizar(doc.xml, &r, &erro);
-    if (!r.soap.isEmpty()) mostrarRespostas(r, QString());
-    if (!ok) {
-        ui::showError(erro);
+    if (!enviarAoServico(
+            servicoNFe, [&](nfe::WebServicesNFe &w, nfe::RetornoWS *ret, QString *e) { return w.inutilizar(doc.xml, ret, e); }, QString(), &r))
         return;
-    }
     pgcNota->setCurrentWidget(mmResposta);
     dados(QString());
     dados(QStringLiteral("Inutilização"));

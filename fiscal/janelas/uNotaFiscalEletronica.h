@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <functional>
 #include <optional>
 
 class QButtonGroup;
@@ -92,6 +93,9 @@ private:
     void cancelar();
     void excluir();
     void pesquisar();
+    // Runs a change of the note's rows (`mudanca` fills the error): failed,
+    // its message; done, the lists read again with the note selected.
+    bool aplicarNaNota(const std::function<bool(QString *)> &mudanca);
     void gerarItens();
     void excluirItem();
     void excluirRegistros();
@@ -102,6 +106,23 @@ private:
     void assinarEEnviar();
     bool prepararComponente(tramel::fiscal::ArquivoNFe *cfg, tramel::nfe::ComponenteNFe *comp,
                             tramel::fiscal::ParametrosWebService *ws);
+    // What one operation on the service reads first: the settings file, the
+    // component with its certificate, the transport parameters.
+    struct Servico {
+        tramel::fiscal::ArquivoNFe cfg;
+        tramel::nfe::ComponenteNFe comp;
+        tramel::fiscal::ParametrosWebService ws;
+    };
+    bool prepararComponente(Servico *s) { return prepararComponente(&s->cfg, &s->comp, &s->ws); }
+    // Sends through the service by `envio` (an event, a voiding), the status
+    // window following it and the replies shown with `emitente`; false (the
+    // error shown) when it failed.
+    bool enviarAoServico(Servico &s,
+                         const std::function<bool(tramel::nfe::WebServicesNFe &, tramel::nfe::RetornoWS *, QString *)> &envio,
+                         const QString &emitente, tramel::nfe::RetornoWS *r);
+    // The justification of an event: at least 15 characters, or refused
+    // before anything is sent (nothing when cancelled or refused).
+    std::optional<QString> pedirJustificativa(const QString &titulo);
     void concluirAutorizacao(const tramel::fiscal::ArquivoNFe &cfg, const QByteArray &xmlEnviado,
                              const tramel::nfe::RetornoWS &r);
     void mostrarRespostas(const tramel::nfe::RetornoWS &r, const QString &emitente);

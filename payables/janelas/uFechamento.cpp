@@ -57,7 +57,7 @@ QString moeda(const Decimal &d) { return formatFloat(kMoeda, d); }
 
 } // namespace
 
-TfrmFechamento::TfrmFechamento(QWidget *parent) : QDialog(parent)
+TfrmFechamento::TfrmFechamento(QWidget *parent) : TfrmFiltroGrupo(parent)
 {
     setObjectName(QStringLiteral("frmFechamento"));
     setWindowTitle(QStringLiteral("Relatório de Fechamento"));
@@ -73,14 +73,8 @@ TfrmFechamento::TfrmFechamento(QWidget *parent) : QDialog(parent)
     cf.rotuloFornecedor = QStringLiteral("Tinturaria");
     cf.nomeLista = QStringLiteral("cbTinturaria");
     cf.colunaBotoes = 6;
-    const FiltroGrupo fg = criaFiltroGrupo(
-        this, cf, fornecedor.cds, [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
-    edtCli = fg.edtCli;
-    btnPesqGrupo = fg.btnPesqGrupo;
-    lblCliente = fg.lblCliente;
-    cbTinturaria = fg.lista;
-    BB_LOCALIZAR = fg.BB_LOCALIZAR;
-    BB_IMPRIMIR = fg.BB_IMPRIMIR;
+    QGridLayout *filtro = montaFiltro(cf, fornecedor.cds, &cbTinturaria, nullptr,
+                                      [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
     BB_IMPRIMIR->setEnabled(false);
     ME_INI = novaCaixaData(this, QStringLiteral("ME_INI"));
     ME_FIM = novaCaixaData(this, QStringLiteral("ME_FIM"));
@@ -88,7 +82,7 @@ TfrmFechamento::TfrmFechamento(QWidget *parent) : QDialog(parent)
     setTabOrder(cbTinturaria, ME_INI);
     setTabOrder(ME_INI, ME_FIM);
     setTabOrder(ME_FIM, BB_LOCALIZAR);
-    QGridLayout *g = fg.grade;
+    QGridLayout *g = filtro;
     g->addWidget(new QLabel(QStringLiteral("Período de:"), this), 2, 0);
     g->addWidget(ME_INI, 2, 1);
     g->addWidget(new QLabel(QStringLiteral("A"), this), 2, 2);

@@ -3,9 +3,8 @@
 // period; lists the yarn lines, the costs, the billing and the break notes
 // of the closing and prints them.
 
-#include <QDialog>
-
 #include "payables/Fechamento.h"
+#include "payables/janelas/TfrmFiltroGrupo.h"
 #include "platform/dataset/Chain.h"
 
 class QComboBox;
@@ -16,7 +15,7 @@ class QTableWidget;
 
 namespace tramel::report { class Document; }
 
-class TfrmFechamento : public QDialog {
+class TfrmFechamento : public tramel::payables::TfrmFiltroGrupo {
     Q_OBJECT
 public:
     explicit TfrmFechamento(QWidget *parent = nullptr);
@@ -30,10 +29,8 @@ public:
 
     tramel::payables::Fechamento fechamento; // of the last search
     tramel::dataset::Chain fornecedor;       // cdsFornecedor: the dye houses
-    QLineEdit *edtCli, *ME_INI, *ME_FIM;
-    QLabel *lblCliente;
+    QLineEdit *ME_INI, *ME_FIM;
     QComboBox *cbTinturaria;
-    QPushButton *btnPesqGrupo, *BB_LOCALIZAR, *BB_IMPRIMIR;
     QTableWidget *grdNotas, *grdServicos, *grdFaturamento, *grdNotaQuebra;
     QLabel *L_DIAS, *L_CUSTO, *L_CUSTO_TOTAL, *L_COMPRA_MATERIA, *L_COMPRA_MATERIA_TOTAL, *L_SALDO, *L_PERCENTUAL;
 

@@ -9,7 +9,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
-#include "platform/widgets/FieldLink.h"
 #include "production/RelPrecos.h"
 
 TfrmPrecoMalharia *frmPrecoMalharia = nullptr;
@@ -68,22 +67,12 @@ TfrmPrecoMalharia::TfrmPrecoMalharia(QWidget *parent)
                    edtCodGrupo);
     ligaGrupo(edtCodGrupo);
 
-    artigos = criaNivel(QStringLiteral("            ARTIGO"), DM->dsItemPreco,
-                        {{QStringLiteral("ID_ARTIGO"), QStringLiteral("Código")},
-                         {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Artigo"), 40},
-                         {QStringLiteral("VL_ARTIGO"), QStringLiteral("Valor")}},
-                        {QStringLiteral("BB_NOVO2"), QStringLiteral("BB_ALTERAR2"), QStringLiteral("BB_CANCELAR2"),
-                         QStringLiteral("BB_GRAVAR2"), QStringLiteral("BB_EXCLUIR2")},
-                        QStringLiteral("pnlArtigo"), &gridArtigos);
+    criaNivelArtigos(DM->dsItemPreco,
+                     {{QStringLiteral("ID_ARTIGO"), QStringLiteral("Código")},
+                      {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Artigo"), 40},
+                      {QStringLiteral("VL_ARTIGO"), QStringLiteral("Valor")}},
+                     QStringLiteral("Artigo"));
     m_niveis << &artigos;
-    BB_NOVO2 = artigos.incluir;
-    BB_ALTERAR2 = artigos.alterar;
-    BB_CANCELAR2 = artigos.cancelar;
-    BB_GRAVAR2 = artigos.salvar;
-    BB_EXCLUIR2 = artigos.excluir;
-    edtCodArtigo = campoDetalhe(artigos, QStringLiteral("Código"), QStringLiteral("ID_ARTIGO"), QStringLiteral("edtCodArtigo"));
-    edtNomeArtigo = campoDetalhe(artigos, QStringLiteral("Artigo"), QStringLiteral("NOME_ARTIGO"),
-                                 QStringLiteral("edtNomeArtigo"), true);
     edtValor = campoDetalhe(artigos, QStringLiteral("Valor(R$)"), QStringLiteral("VL_ARTIGO"), QStringLiteral("edtValor"));
     edtLargura = campoDetalhe(artigos, QStringLiteral("Largura"), QStringLiteral("LARGURA"), QStringLiteral("edtLargura"), true);
 
@@ -105,12 +94,6 @@ TfrmPrecoMalharia::~TfrmPrecoMalharia()
         frmPrecoMalharia = nullptr;
 }
 
-void TfrmPrecoMalharia::GerenciaBotoes2()
-{
-    if (BB_NOVO2)
-        GerenciaNivel(artigos);
-}
-
 bool TfrmPrecoMalharia::ValidaGravacao()
 {
     return validaCabecalho(QStringLiteral("ID_MALHARIA"), QStringLiteral("MALHARIA"), edtCodMalharia, edtCodGrupo);
@@ -118,13 +101,7 @@ bool TfrmPrecoMalharia::ValidaGravacao()
 
 bool TfrmPrecoMalharia::PodeExcluir()
 {
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM TB_ITEM_PRECO_MALHARIA WHERE ID_PRECO_MALHARIA = :ID"),
-              {chaveTabela()})
-        > 0) {
-        ui::showMessage(textos::kComArtigos);
-        return false;
-    }
-    return true;
+    return semVinculos({{QStringLiteral("TB_ITEM_PRECO_MALHARIA"), textos::kComArtigos}});
 }
 
 void TfrmPrecoMalharia::ExecutaPesquisa()
@@ -197,13 +174,9 @@ bool TfrmPrecoMalharia::SaiCodigoArtigo()
 bool TfrmPrecoMalharia::SalvarArtigo()
 {
     ClientDataSet *i = DM->cdsItemPreco;
-    if (!artigos.editando())
-        return false;
-    if (!tramel::widgets::FieldLink::updateRecord(i))
+    if (!artigoPronto())
         return false;
     const qint64 idArtigo = i->fieldByName(QStringLiteral("ID_ARTIGO")).asInteger();
-    if (!artigoInformado(i, edtCodArtigo))
-        return false;
     if (artigoNaTabela(idArtigo)) {
         ui::showMessage(textos::kCodigoNaoEncontrado);
         focaDetalhe(edtCodArtigo);
@@ -215,16 +188,6 @@ bool TfrmPrecoMalharia::SalvarArtigo()
     }
     return GravaNivel(artigos, QStringLiteral("TB_ITEM_PRECO_MALHARIA"),
                       QStringLiteral("ID_ITEM_PRECO"));
-}
-
-void TfrmPrecoMalharia::CancelarArtigo()
-{
-    CancelaNivel(artigos);
-}
-
-void TfrmPrecoMalharia::ExcluirArtigo()
-{
-    ExcluiNivel(artigos);
 }
 
 tramel::report::RunResult TfrmPrecoMalharia::Relatorio()

@@ -20,24 +20,15 @@ public:
                             *edtInsEst = nullptr, *edtCidade = nullptr, *edtUf = nullptr, *edtCodGrupo = nullptr,
                             *edtGrupo = nullptr, *edtResponsavel = nullptr;
     // Articles.
-    tramel::production::NivelDetalhe artigos;
-    QPushButton *BB_NOVO2 = nullptr, *BB_ALTERAR2 = nullptr, *BB_CANCELAR2 = nullptr, *BB_GRAVAR2 = nullptr,
-                *BB_EXCLUIR2 = nullptr;
-    tramel::widgets::DBGrid *gridArtigos = nullptr;
-    tramel::widgets::DBEdit *edtCodArtigo = nullptr, *edtNomeArtigo = nullptr, *edtValor = nullptr,
-                            *edtLargura = nullptr;
+    tramel::widgets::DBEdit *edtValor = nullptr, *edtLargura = nullptr;
     // The lists the lookups and searches show.
     tramel::dataset::ClientDataSet *cdsMalharias = nullptr;     // suppliers of category 1
     tramel::dataset::ClientDataSet *cdsArtigosLivres = nullptr; // articles not yet in the table
-
-    void GerenciaBotoes2();
 
     // The article level.
     void IncluirArtigo();
     void AlterarArtigo();
     bool SalvarArtigo();
-    void CancelarArtigo();
-    void ExcluirArtigo();
     // Leaving "Código" of an article: looks it up; false when refused.
     bool SaiCodigoArtigo();
     // Opens the list of articles not yet in this table; true when one was

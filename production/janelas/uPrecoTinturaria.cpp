@@ -85,22 +85,13 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent)
     ligaGrupo(edtCodGrupo);
 
     // Articles.
-    artigos = criaNivel(QStringLiteral("            ARTIGO"), DM->dsArtigoTinturaria,
-                        {{QStringLiteral("ID_ARTIGO"), QStringLiteral("Código")},
-                         {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Artigo"), 30},
-                         {QStringLiteral("COMPOSICAO"), QStringLiteral("Composição"), 25},
-                         {QStringLiteral("LARGURA"), QStringLiteral("Largura")},
-                         {QStringLiteral("GRAMATURA"), QStringLiteral("Gramatura")}},
-                        nomes({"BB_NOVO2", "BB_ALTERAR2", "BB_CANCELAR2", "BB_GRAVAR2", "BB_EXCLUIR2"}),
-                        QStringLiteral("pnlArtigo"), &gridArtigos);
-    BB_NOVO2 = artigos.incluir;
-    BB_ALTERAR2 = artigos.alterar;
-    BB_CANCELAR2 = artigos.cancelar;
-    BB_GRAVAR2 = artigos.salvar;
-    BB_EXCLUIR2 = artigos.excluir;
-    edtCodArtigo = campoDetalhe(artigos, QStringLiteral("Código"), QStringLiteral("ID_ARTIGO"), QStringLiteral("edtCodArtigo"));
-    edtNomeArtigo = campoDetalhe(artigos, QStringLiteral("Descrição Artigo"), QStringLiteral("NOME_ARTIGO"),
-                                 QStringLiteral("edtNomeArtigo"), true);
+    criaNivelArtigos(DM->dsArtigoTinturaria,
+                     {{QStringLiteral("ID_ARTIGO"), QStringLiteral("Código")},
+                      {QStringLiteral("NOME_ARTIGO"), QStringLiteral("Artigo"), 30},
+                      {QStringLiteral("COMPOSICAO"), QStringLiteral("Composição"), 25},
+                      {QStringLiteral("LARGURA"), QStringLiteral("Largura")},
+                      {QStringLiteral("GRAMATURA"), QStringLiteral("Gramatura")}},
+                     QStringLiteral("Descrição Artigo"));
     edtComposicao = campoDetalhe(artigos, QStringLiteral("Composição"), QStringLiteral("COMPOSICAO"),
                                  QStringLiteral("edtComposicao"), true);
     edtLargura = campoDetalhe(artigos, QStringLiteral("Largura"), QStringLiteral("LARGURA"), QStringLiteral("edtLargura"), true);
@@ -116,11 +107,7 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent)
                        {QStringLiteral("VALOR"), QStringLiteral("Valor")}},
                       nomes({"BB_INCLUIR", "BitBtn2", "BB_CANCELA", "BB_SALVA", "BB_EXCLUI"}), QStringLiteral("pnlCores"),
                       &gridCores, lado);
-    BB_INCLUIR = cores.incluir;
-    BitBtn2 = cores.alterar;
-    BB_CANCELA = cores.cancelar;
-    BB_SALVA = cores.salvar;
-    BB_EXCLUI = cores.excluir;
+    cores.botoes(&BB_INCLUIR, &BitBtn2, &BB_CANCELA, &BB_SALVA, &BB_EXCLUI);
     edtCodCor = campoDetalhe(cores, QStringLiteral("Código"), QStringLiteral("ID_CORES"), QStringLiteral("edtCodCor"));
     edtCor = campoDetalhe(cores, QStringLiteral("Cor"), QStringLiteral("COR"), QStringLiteral("edtCor"), true);
     edtValorCor = campoDetalhe(cores, QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("edtValorCor"));
@@ -132,11 +119,7 @@ TfrmPrecoTinturaria::TfrmPrecoTinturaria(QWidget *parent)
                           {QStringLiteral("VALOR"), QStringLiteral("Valor")}},
                          nomes({"BB_INC_SERV", "BitBtn3", "BB_CANC_SERV", "BB_SALVA_SERV", "BB_EXC_SERV"}),
                          QStringLiteral("pnlServicos"), &gridServicos, lado);
-    BB_INC_SERV = servicos.incluir;
-    BitBtn3 = servicos.alterar;
-    BB_CANC_SERV = servicos.cancelar;
-    BB_SALVA_SERV = servicos.salvar;
-    BB_EXC_SERV = servicos.excluir;
+    servicos.botoes(&BB_INC_SERV, &BitBtn3, &BB_CANC_SERV, &BB_SALVA_SERV, &BB_EXC_SERV);
     edtCodServico = campoDetalhe(servicos, QStringLiteral("Código"), QStringLiteral("ID_SERVICO"),
                                  QStringLiteral("edtCodServico"));
     edtServico = campoDetalhe(servicos, QStringLiteral("Serviço"), QStringLiteral("SERVICO"), QStringLiteral("edtServico"), true);
@@ -182,12 +165,6 @@ TfrmPrecoTinturaria::~TfrmPrecoTinturaria()
         frmPrecoTinturaria = nullptr;
 }
 
-void TfrmPrecoTinturaria::GerenciaBotoes2()
-{
-    if (BB_NOVO2)
-        GerenciaNivel(artigos);
-}
-
 void TfrmPrecoTinturaria::GerenciaBotoes3()
 {
     if (BB_INCLUIR)
@@ -214,16 +191,8 @@ bool TfrmPrecoTinturaria::ValidaGravacao()
 
 bool TfrmPrecoTinturaria::PodeExcluir()
 {
-    const qint64 tabela = chaveTabela();
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM TB_ARTIGO_TINTURARIA WHERE ID_PRECO_TINTURARIA = :ID"), {tabela}) > 0) {
-        ui::showMessage(textos::kComArtigos);
-        return false;
-    }
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM TB_CORES_TINTURARIA WHERE ID_PRECO_TINTURARIA = :ID"), {tabela}) > 0) {
-        ui::showMessage(textos::kComCores);
-        return false;
-    }
-    return true;
+    return semVinculos({{QStringLiteral("TB_ARTIGO_TINTURARIA"), textos::kComArtigos},
+                        {QStringLiteral("TB_CORES_TINTURARIA"), textos::kComCores}});
 }
 
 void TfrmPrecoTinturaria::ExecutaPesquisa()
@@ -335,26 +304,12 @@ bool TfrmPrecoTinturaria::SaiCodigoArtigo()
 bool TfrmPrecoTinturaria::SalvarArtigo()
 {
     ClientDataSet *a = DM->cdsArtigoTinturaria;
-    if (!artigos.editando())
-        return false;
-    if (!tramel::widgets::FieldLink::updateRecord(a))
-        return false;
-    if (!artigoInformado(a, edtCodArtigo))
+    if (!artigoPronto())
         return false;
     if (a->state() == ClientDataSet::State::Insert)
         a->fieldByName(QStringLiteral("ID_PRECO_TINTURARIA")).setValue(chaveTabela());
     return GravaNivel(artigos, QStringLiteral("TB_ARTIGO_TINTURARIA"),
                       QStringLiteral("ID_ARTIGO_TINTURARIA"));
-}
-
-void TfrmPrecoTinturaria::CancelarArtigo()
-{
-    CancelaNivel(artigos);
-}
-
-void TfrmPrecoTinturaria::ExcluirArtigo()
-{
-    ExcluiNivel(artigos);
 }
 
 // ---------------------------------------------------------------- colours

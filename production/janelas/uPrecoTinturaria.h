@@ -21,11 +21,7 @@ public:
                             *edtCnpj = nullptr, *edtCodGrupo = nullptr, *edtGrupo = nullptr,
                             *edtResponsavel = nullptr;
     // Articles.
-    tramel::production::NivelDetalhe artigos;
-    QPushButton *BB_NOVO2 = nullptr, *BB_ALTERAR2 = nullptr, *BB_CANCELAR2 = nullptr, *BB_GRAVAR2 = nullptr,
-                *BB_EXCLUIR2 = nullptr;
-    tramel::widgets::DBEdit *edtCodArtigo = nullptr, *edtNomeArtigo = nullptr, *edtComposicao = nullptr,
-                            *edtLargura = nullptr, *edtGramatura = nullptr;
+    tramel::widgets::DBEdit *edtComposicao = nullptr, *edtLargura = nullptr, *edtGramatura = nullptr;
     // Colours.
     tramel::production::NivelDetalhe cores;
     QPushButton *BB_INCLUIR = nullptr, *BitBtn2 = nullptr, *BB_CANCELA = nullptr, *BB_SALVA = nullptr,
@@ -37,22 +33,19 @@ public:
                 *BB_EXC_SERV = nullptr;
     tramel::widgets::DBEdit *edtCodServico = nullptr, *edtServico = nullptr, *edtValorServico = nullptr;
 
-    tramel::widgets::DBGrid *gridArtigos = nullptr, *gridCores = nullptr, *gridServicos = nullptr;
+    tramel::widgets::DBGrid *gridCores = nullptr, *gridServicos = nullptr;
 
     // Lists shown by the lookups and searches.
     tramel::dataset::ClientDataSet *cdsTinturarias = nullptr;  // suppliers of category 2
     tramel::dataset::ClientDataSet *cdsArtigosGrupo = nullptr; // articles of the table's group
     tramel::dataset::ClientDataSet *cdsCoresForn = nullptr;    // colours of the dye house
 
-    void GerenciaBotoes2();
     void GerenciaBotoes3();
     void GerenciaBotoes4();
 
     void IncluirArtigo();
     void AlterarArtigo();
     bool SalvarArtigo();
-    void CancelarArtigo();
-    void ExcluirArtigo();
     bool SaiCodigoArtigo();
     // The article search of the table's group (articles not yet in it).
     bool ListaArtigos();

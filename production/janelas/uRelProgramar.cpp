@@ -27,7 +27,7 @@ namespace ui = tramel::ui;
 namespace w = tramel::widgets;
 namespace pay = tramel::payables;
 
-TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
+TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : TfrmFiltroGrupo(parent)
 {
     setObjectName(QStringLiteral("frmRelProgramar"));
     setWindowTitle(QStringLiteral("Relatório de Programação Tinturaria"));
@@ -54,16 +54,9 @@ TfrmRelProgramar::TfrmRelProgramar(QWidget *parent) : QDialog(parent)
     cf.rotuloFornecedor = QStringLiteral("Tinturaria");
     cf.nomeLista = QStringLiteral("cbTinturaria");
     cf.nomeLimpar = QStringLiteral("btnFechaTinturaria");
-    const pay::FiltroGrupo fg = pay::criaFiltroGrupo(
-        this, cf, tinturarias.cds, [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
-    edtCli = fg.edtCli;
-    btnPesqGrupo = fg.btnPesqGrupo;
-    lblCliente = fg.lblCliente;
-    cbTinturaria = fg.lista;
-    btnFechaTinturaria = fg.limpar;
-    BB_LOCALIZAR = fg.BB_LOCALIZAR;
-    BB_IMPRIMIR = fg.BB_IMPRIMIR;
-    v->addLayout(fg.grade);
+    QGridLayout *filtro = montaFiltro(cf, tinturarias.cds, &cbTinturaria, &btnFechaTinturaria,
+                                      [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
+    v->addLayout(filtro);
 
     auto *abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("PageControl1"));

@@ -3,8 +3,7 @@
 // filters, the listing of the knitted cloth with its programmed weight, and
 // the print in one of four layouts.
 
-#include <QDialog>
-
+#include "payables/janelas/TfrmFiltroGrupo.h"
 #include "platform/dataset/Chain.h"
 #include "production/RelProgramar.h"
 
@@ -16,7 +15,7 @@ class QPushButton;
 namespace tramel::widgets { class DBGrid; }
 namespace tramel::report { class Document; }
 
-class TfrmRelProgramar : public QDialog {
+class TfrmRelProgramar : public tramel::payables::TfrmFiltroGrupo {
     Q_OBJECT
 public:
     explicit TfrmRelProgramar(QWidget *parent = nullptr);
@@ -32,10 +31,8 @@ public:
     tramel::dataset::Chain programar;   // cdsProgramar
     tramel::dataset::Chain tinturarias;
     tramel::production::TotaisProgramar totais; // of the last search
-    QLineEdit *edtCli;
-    QLabel *lblCliente;
     QComboBox *cbTinturaria;
-    QPushButton *btnPesqGrupo, *btnFechaTinturaria, *BB_LOCALIZAR, *BB_IMPRIMIR, *BB_SAIR;
+    QPushButton *btnFechaTinturaria, *BB_SAIR;
     tramel::widgets::DBGrid *DBGrid1;
 };
 

@@ -28,7 +28,7 @@ namespace ui = tramel::ui;
 namespace w = tramel::widgets;
 namespace pay = tramel::payables;
 
-TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(parent)
+TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : TfrmFiltroGrupo(parent)
 {
     setObjectName(QStringLiteral("frmRelatorioProdMalharia"));
     setWindowTitle(QStringLiteral("Relatório de Produção Malharia"));
@@ -56,16 +56,9 @@ TfrmRelatorioProdMalharia::TfrmRelatorioProdMalharia(QWidget *parent) : QDialog(
     cf.rotuloFornecedor = QStringLiteral("Malharia");
     cf.nomeLista = QStringLiteral("cbMalharia");
     cf.nomeLimpar = QStringLiteral("btnFechaMalharia");
-    const pay::FiltroGrupo fg = pay::criaFiltroGrupo(
-        this, cf, malharias.cds, [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
-    edtCli = fg.edtCli;
-    btnPesqGrupo = fg.btnPesqGrupo;
-    lblCliente = fg.lblCliente;
-    cbMalharia = fg.lista;
-    btnFechaMalharia = fg.limpar;
-    BB_LOCALIZAR = fg.BB_LOCALIZAR;
-    BB_IMPRIMIR = fg.BB_IMPRIMIR;
-    v->addLayout(fg.grade);
+    QGridLayout *filtro = montaFiltro(cf, malharias.cds, &cbMalharia, &btnFechaMalharia,
+                                      [this] { edtCliExit(); }, [this] { Localizar(); }, [this] { Imprimir(); });
+    v->addLayout(filtro);
 
     DBGrid1 = new w::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -2,8 +2,7 @@
 // The mill stock report window: group code and mill filters, the listing
 // of the yarn still at the mills, and the print in one of three layouts.
 
-#include <QDialog>
-
+#include "payables/janelas/TfrmFiltroGrupo.h"
 #include "platform/dataset/Chain.h"
 #include "production/RelProdMalharia.h"
 
@@ -15,7 +14,7 @@ class QPushButton;
 namespace tramel::widgets { class DBGrid; }
 namespace tramel::report { class Document; }
 
-class TfrmRelatorioProdMalharia : public QDialog {
+class TfrmRelatorioProdMalharia : public tramel::payables::TfrmFiltroGrupo {
     Q_OBJECT
 public:
     explicit TfrmRelatorioProdMalharia(QWidget *parent = nullptr);
@@ -30,10 +29,8 @@ public:
 
     tramel::dataset::Chain relMalharia; // cdsRelMalharia
     tramel::dataset::Chain malharias;
-    QLineEdit *edtCli;
-    QLabel *lblCliente;
     QComboBox *cbMalharia;
-    QPushButton *btnPesqGrupo, *btnFechaMalharia, *BB_LOCALIZAR, *BB_IMPRIMIR, *BB_SAIR;
+    QPushButton *btnFechaMalharia, *BB_SAIR;
     tramel::widgets::DBGrid *DBGrid1;
 };
 

@@ -43,25 +43,11 @@ ConfigCadastro configArtigo()
     return c;
 }
 
-bool emEdicaoDs(const ClientDataSet *c)
-{
-    return c->state() == ClientDataSet::State::Insert || c->state() == ClientDataSet::State::Edit;
-}
-
-QPushButton *botaoLinha(QWidget *parent, QHBoxLayout *bar, const QString &nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    bar->addWidget(b);
-    return b;
-}
-
 // Enabling rule of a sub-list (the pattern's, on its own dataset).
 void gerencia(ClientDataSet *c, QPushButton *novo, QPushButton *gravar, QPushButton *excluir, QPushButton *cancelar,
               QPushButton *editar, QWidget *painel)
 {
-    novo->setEnabled(!emEdicaoDs(c));
+    novo->setEnabled(!TfrmCadastroBase::emEdicaoDs(c));
     gravar->setEnabled(!novo->isEnabled());
     excluir->setEnabled(novo->isEnabled() && c->active() && !c->isEmpty());
     cancelar->setEnabled(gravar->isEnabled());

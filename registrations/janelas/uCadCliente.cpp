@@ -114,24 +114,12 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
                              QStringLiteral("edtNOME_DO_GRUPO"), true);
 
     // --- Endereço ---
-    const Endereco end = painelEndereco();
-    pnlEndereco = end.painel;
-    edtCEP = end.cep;
-    edtCODIGO_MUNIC = end.codigoMunic;
-    edtCIDADE = end.cidade;
-    edtENDERECO = end.endereco;
-    edtNUMERO = end.numero;
-    edtCOMPLEMENTO = end.complemento;
-    edtBAIRRO = end.bairro;
+    painelEndereco();
     edtPONTO_REF = campo(QStringLiteral("Ponto Referência"), QStringLiteral("PONTO_REF"),
                          QStringLiteral("edtPONTO_REF"), false, pnlEndereco);
 
     // --- Telefones ---
-    const Telefones tel = painelTelefones(QStringLiteral("Comercial"));
-    pnlTelefones = tel.painel;
-    edtTELEFONE = tel.telefone;
-    edtCELULAR = tel.celular;
-    edtWHATSAPP = tel.whatsapp;
+    painelTelefones(QStringLiteral("Comercial"));
 
     // --- Informações Gerais (limit, SPC, remark and civil status stay hidden) ---
     pnlInformacoes = novoPainel(QStringLiteral("pnlInformacoes"));
@@ -155,11 +143,7 @@ TfrmCadCliente::TfrmCadCliente(QWidget *parent)
     edtDT_ULT_COMPRA = campo(QStringLiteral("Ultima Compra"), QStringLiteral("DT_ULT_COMPRA"),
                              QStringLiteral("edtDT_ULT_COMPRA"), true, pnlDatas);
 
-    btnEnviarTodos = new QPushButton(QStringLiteral("Eviar Todos"), this);
-    btnEnviarTodos->setObjectName(QStringLiteral("btnEnviarTodos"));
-    btnEnviarTodos->setAutoDefault(false);
-    btnEnviarTodos->setVisible(false);
-    barraBotoes()->addWidget(btnEnviarTodos);
+    btnEnviarTodos = botaoOculto(QStringLiteral("btnEnviarTodos"), QStringLiteral("Eviar Todos"));
 
     setPrimeiroCampo(cbTipoPessoa);
 
@@ -208,17 +192,9 @@ TfrmCadCliente::~TfrmCadCliente()
         frmCadCliente = nullptr;
 }
 
-QWidget *TfrmCadCliente::PrimeiroCampo() const
-{
-    return cbTipoPessoa;
-}
-
 void TfrmCadCliente::AbreDados()
 {
-    ClientDataSet *c = cds();
-    c->close();
-    c->setCommandText(m_sql);
-    c->open();
+    reabreCom(m_sql);
     btnEnviarTodos->setVisible(podeEnviarTodos());
     AtualizaRotulos();
 }
@@ -274,13 +250,13 @@ bool TfrmCadCliente::SaiDocumento()
 {
     // The mask goes with the box; the value keeps its punctuation.
     edtCNPJ_CPF->setEditMask(QString());
-    RegraDocumento r;
-    r.tipo = lerTexto(cds(), QStringLiteral("TP_CLIENTE")) == QLatin1String("Juridica") ? Documento::Cnpj
-                                                                                        : Documento::Cpf;
-    r.sqlDuplicado = QStringLiteral("SELECT C.ID_CLIENTE,C.R_SOCIAL FROM TB_CLIENTE C WHERE C.CNPJ_CPF = :DOC");
-    r.tituloDuplicado = QStringLiteral("       Cliente Já Cadastrado :   ");
-    r.descartaDuplicado = false;
-    return ChecaDocumento(edtCNPJ_CPF, r);
+    const bool juridica = lerTexto(cds(), QStringLiteral("TP_CLIENTE")) == QLatin1String("Juridica");
+    return ChecaDocumento(
+        edtCNPJ_CPF,
+        {.tipo = juridica ? Documento::Cnpj : Documento::Cpf,
+         .sqlDuplicado = QStringLiteral("SELECT C.ID_CLIENTE,C.R_SOCIAL FROM TB_CLIENTE C WHERE C.CNPJ_CPF = :DOC"),
+         .tituloDuplicado = QStringLiteral("       Cliente Já Cadastrado :   "),
+         .descartaDuplicado = false});
 }
 
 bool TfrmCadCliente::SaiCepCliente()

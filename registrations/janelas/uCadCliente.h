@@ -34,17 +34,13 @@ public:
     tramel::widgets::DBEdit *edtCNPJ_CPF = nullptr, *edtR_SOCIAL = nullptr, *edtINSC_RG = nullptr,
                             *edtATIVO = nullptr, *edtBLOQUEIO = nullptr, *edtFANTASIA = nullptr,
                             *edtDT_NASCIMENTO = nullptr, *edtEMAIL = nullptr, *edtID_GRUPO_EMPRESA = nullptr,
-                            *edtNOME_DO_GRUPO = nullptr, *edtCEP = nullptr, *edtCODIGO_MUNIC = nullptr,
-                            *edtCIDADE = nullptr, *edtENDERECO = nullptr, *edtNUMERO = nullptr,
-                            *edtCOMPLEMENTO = nullptr, *edtBAIRRO = nullptr, *edtPONTO_REF = nullptr,
-                            *edtTELEFONE = nullptr, *edtCELULAR = nullptr, *edtWHATSAPP = nullptr,
+                            *edtNOME_DO_GRUPO = nullptr, *edtPONTO_REF = nullptr,
                             *edtDT_CADASTRO = nullptr, *edtDT_ULT_COMPRA = nullptr, *edtSPC = nullptr;
     tramel::widgets::DBMemo *memoINFORMACOES = nullptr;
     QToolButton *btnConsultaDocumento = nullptr, *btnGrupo = nullptr;
     QPushButton *btnEnviarTodos = nullptr;
     QLabel *lblDocumento = nullptr, *lblNome = nullptr, *lblInscRg = nullptr, *lblFantasia = nullptr;
-    QFrame *pnlIdentificacao = nullptr, *pnlEndereco = nullptr, *pnlTelefones = nullptr,
-           *pnlInformacoes = nullptr, *pnlDatas = nullptr;
+    QFrame *pnlIdentificacao = nullptr, *pnlInformacoes = nullptr, *pnlDatas = nullptr;
 
 protected:
     void AbreDados() override;
@@ -54,7 +50,6 @@ protected:
     void AposSalvar(bool novo) override;
     void ExecutaPesquisa() override;
     void AoFechar() override;
-    QWidget *PrimeiroCampo() const override;
 
 private:
     bool PesquisaGrupo();

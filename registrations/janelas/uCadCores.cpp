@@ -88,9 +88,7 @@ TfrmCadCores::~TfrmCadCores()
 
 void TfrmCadCores::AbreDados()
 {
-    cds()->close();
-    cds()->setCommandText(kSelectCores);
-    cds()->open();
+    reabreCom(kSelectCores);
 }
 
 void TfrmCadCores::AoAlterar()

@@ -117,17 +117,9 @@ TfrmCadfor::~TfrmCadfor()
         frmCadfor = nullptr;
 }
 
-QWidget *TfrmCadfor::PrimeiroCampo() const
-{
-    return edtCNPJ;
-}
-
 void TfrmCadfor::AbreDados()
 {
-    ClientDataSet *c = cds();
-    c->close();
-    c->setCommandText(SqlFornecedor());
-    c->open();
+    reabreCom(SqlFornecedor());
     tramel::dataset::restoreDeclaredSelect(DM->cdsCategoria); // every category, whatever a search left
     DM->cdsCategoria->close();
     DM->cdsCategoria->open();
@@ -155,13 +147,10 @@ void TfrmCadfor::ValoresPadrao()
 
 bool TfrmCadfor::SaiDocumento()
 {
-    RegraDocumento r;
-    r.tipo = Documento::Cnpj;
-    r.sqlDuplicado = QStringLiteral("SELECT C.ID_FORNECEDOR,C.NOME FROM TB_FORNECEDOR C WHERE C.CNPJ = :DOC");
-    r.tituloDuplicado = QStringLiteral("             Fornecedor Já Cadastrado :  ");
-    r.descartaDuplicado = true;
-    r.exigeDigitos = true;
-    return ChecaDocumento(edtCNPJ, r);
+    return ChecaDocumento(
+        edtCNPJ, {.tipo = Documento::Cnpj,
+                  .sqlDuplicado = QStringLiteral("SELECT C.ID_FORNECEDOR,C.NOME FROM TB_FORNECEDOR C WHERE C.CNPJ = :DOC"),
+                  .tituloDuplicado = QStringLiteral("             Fornecedor Já Cadastrado :  ")});
 }
 
 bool TfrmCadfor::SaiCepFornecedor()

@@ -23,11 +23,9 @@ public:
     void ConsultaCNPJ();
 
     tramel::widgets::DBEdit *edtCNPJ = nullptr, *edtNOME = nullptr, *edtDT_CADASTRO = nullptr,
-                            *edtINS_EST = nullptr, *edtFANTASIA = nullptr, *edtCEP = nullptr,
-                            *edtTP_LOGRADOURO = nullptr, *edtENDERECO = nullptr, *edtCOMPLEMENTO = nullptr,
-                            *edtNUMERO = nullptr, *edtBAIRRO = nullptr, *edtCIDADE = nullptr,
+                            *edtINS_EST = nullptr, *edtFANTASIA = nullptr, *edtTP_LOGRADOURO = nullptr,
                             *edtCONTATO = nullptr, *edtDDD = nullptr, *edtTELFONE = nullptr, *edtFAX = nullptr,
-                            *edtCELULAR = nullptr, *edtEMAIL = nullptr, *edtSITE = nullptr,
+                            *edtEMAIL = nullptr, *edtSITE = nullptr,
                             *edtSITUACAO = nullptr, *edtDT_ABERTURA = nullptr, *edtCNAE_PRINCIPAL = nullptr;
     tramel::widgets::DBMemo *memoCNAE_SECUNDARIO = nullptr;
     tramel::widgets::DBLookupComboBox *cbCategoria = nullptr;
@@ -40,7 +38,6 @@ protected:
     void ExecutaPesquisa() override;
     void AoFechar() override;
     void GerenciaBotoes() override;
-    QWidget *PrimeiroCampo() const override;
 };
 
 extern TfrmCadfor *frmCadfor;

@@ -262,41 +262,37 @@ void TfrmCadPessoa::consultaCpf(const QString &chamador, QWidget *foco)
         foca(foco);
 }
 
-TfrmCadPessoa::Endereco TfrmCadPessoa::painelEndereco()
+void TfrmCadPessoa::painelEndereco()
 {
-    Endereco e;
-    QFrame *p = e.painel = novoPainel(QStringLiteral("pnlEndereco"));
+    QFrame *p = pnlEndereco = novoPainel(QStringLiteral("pnlEndereco"));
     corpo()->addWidget(p);
-    e.cep = campo(QStringLiteral("Cep"), QStringLiteral("CEP"), QStringLiteral("edtCEP"), false, p);
+    edtCEP = campo(QStringLiteral("Cep"), QStringLiteral("CEP"), QStringLiteral("edtCEP"), false, p);
     comboUF(p, QStringLiteral("UF"), QStringLiteral("UF"), QStringLiteral("cbUF"));
-    e.codigoMunic = campo(QStringLiteral("Cód Cidade"), QStringLiteral("CODIGO_MUNIC"), QStringLiteral("edtCODIGO_MUNIC"),
-                          true, p);
-    e.cidade = campo(QStringLiteral("Nome da Cidade"), QStringLiteral("CIDADE"), QStringLiteral("edtCIDADE"), true, p);
-    e.endereco = campo(QStringLiteral("Logradouro(Endereço)"), QStringLiteral("ENDERECO"), QStringLiteral("edtENDERECO"),
-                       false, p);
-    e.numero = campo(QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("edtNUMERO"), false, p);
-    e.complemento = campo(QStringLiteral("Complemento"), QStringLiteral("COMPLEMENTO"), QStringLiteral("edtCOMPLEMENTO"),
-                          false, p);
-    e.bairro = campo(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), QStringLiteral("edtBAIRRO"), false, p);
-    return e;
+    edtCODIGO_MUNIC = campo(QStringLiteral("Cód Cidade"), QStringLiteral("CODIGO_MUNIC"), QStringLiteral("edtCODIGO_MUNIC"),
+                            true, p);
+    edtCIDADE = campo(QStringLiteral("Nome da Cidade"), QStringLiteral("CIDADE"), QStringLiteral("edtCIDADE"), true, p);
+    edtENDERECO = campo(QStringLiteral("Logradouro(Endereço)"), QStringLiteral("ENDERECO"), QStringLiteral("edtENDERECO"),
+                        false, p);
+    edtNUMERO = campo(QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("edtNUMERO"), false, p);
+    edtCOMPLEMENTO = campo(QStringLiteral("Complemento"), QStringLiteral("COMPLEMENTO"), QStringLiteral("edtCOMPLEMENTO"),
+                           false, p);
+    edtBAIRRO = campo(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), QStringLiteral("edtBAIRRO"), false, p);
 }
 
-TfrmCadPessoa::Telefones TfrmCadPessoa::painelTelefones(const QString &rotuloTelefone)
+void TfrmCadPessoa::painelTelefones(const QString &rotuloTelefone)
 {
-    Telefones t;
-    QFrame *p = t.painel = novoPainel(QStringLiteral("pnlTelefones"));
+    QFrame *p = pnlTelefones = novoPainel(QStringLiteral("pnlTelefones"));
     corpo()->addWidget(p);
-    t.telefone = campo(rotuloTelefone, QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false, p);
-    t.celular = campo(QStringLiteral("Celular"), QStringLiteral("CELULAR"), QStringLiteral("edtCELULAR"), false, p);
-    t.whatsapp = campo(QStringLiteral("WhatsApp"), QStringLiteral("WHATSAPP"), QStringLiteral("edtWHATSAPP"), false, p);
-    campoTelefone(t.telefone, QStringLiteral("TELEFONE"), true);
-    DBEdit *celular = t.celular, *whatsapp = t.whatsapp;
+    edtTELEFONE = campo(rotuloTelefone, QStringLiteral("TELEFONE"), QStringLiteral("edtTELEFONE"), false, p);
+    edtCELULAR = campo(QStringLiteral("Celular"), QStringLiteral("CELULAR"), QStringLiteral("edtCELULAR"), false, p);
+    edtWHATSAPP = campo(QStringLiteral("WhatsApp"), QStringLiteral("WHATSAPP"), QStringLiteral("edtWHATSAPP"), false, p);
+    campoTelefone(edtTELEFONE, QStringLiteral("TELEFONE"), true);
+    DBEdit *celular = edtCELULAR, *whatsapp = edtWHATSAPP;
     aoEntrar(celular, [celular] { celular->setEditMask(QStringLiteral("(##)#####-####")); });
     aoEntrar(whatsapp, [this, whatsapp] {
         gravaTexto(cds(), QStringLiteral("WHATSAPP"), lerTexto(cds(), QStringLiteral("CELULAR")));
         whatsapp->setEditMask(QStringLiteral("(##)#####-####"));
     });
-    return t;
 }
 
 void TfrmCadPessoa::campoTelefone(DBEdit *box, const QString &campo, bool soVazio, bool comDDD)

@@ -65,19 +65,14 @@ public:
 
     tramel::widgets::DBComboBox *cbUF = nullptr;
 
-    // The address panel "pnlEndereco": postal code, state, city code and
-    // name (read-only), street, number, complement, district.
-    struct Endereco {
-        QFrame *painel = nullptr;
-        tramel::widgets::DBEdit *cep = nullptr, *codigoMunic = nullptr, *cidade = nullptr, *endereco = nullptr,
-                                *numero = nullptr, *complemento = nullptr, *bairro = nullptr;
-    };
-    // The phones panel "pnlTelefones": the phone (landline or mobile), the
-    // mobile, and the WhatsApp number, which starts as the mobile.
-    struct Telefones {
-        QFrame *painel = nullptr;
-        tramel::widgets::DBEdit *telefone = nullptr, *celular = nullptr, *whatsapp = nullptr;
-    };
+    // The address and phone boxes of a person, with their panels when the
+    // form lays them out the shared way (painelEndereco, painelTelefones);
+    // a form that lays them out itself fills those it has.
+    tramel::widgets::DBEdit *edtCEP = nullptr, *edtCODIGO_MUNIC = nullptr, *edtCIDADE = nullptr,
+                            *edtENDERECO = nullptr, *edtNUMERO = nullptr, *edtCOMPLEMENTO = nullptr,
+                            *edtBAIRRO = nullptr, *edtTELEFONE = nullptr, *edtCELULAR = nullptr,
+                            *edtWHATSAPP = nullptr;
+    QFrame *pnlEndereco = nullptr, *pnlTelefones = nullptr;
 
 protected:
     // A document box with its lookup button "..." beside it, one row of
@@ -85,13 +80,17 @@ protected:
     tramel::widgets::DBEdit *caixaDocumento(QWidget *painel, const QString &rotulo, const QString &campo,
                                             const QString &objectName, const QString &nomeBotao, QToolButton **botao,
                                             QWidget **linha = nullptr);
-    Endereco painelEndereco();
+    // The address panel "pnlEndereco": postal code, state, city code and
+    // name (read-only), street, number, complement, district.
+    void painelEndereco();
     // The CNPJ or CPF lookup dialog over this form's record (`chamador`: the
     // caller as the dialog names it), only while the record is edited; a
     // record filled sends the focus to `foco` (when given).
     void consultaCnpj(const QString &chamador, QWidget *foco);
     void consultaCpf(const QString &chamador, QWidget *foco);
-    Telefones painelTelefones(const QString &rotuloTelefone);
+    // The phones panel "pnlTelefones": the phone (landline or mobile), the
+    // mobile, and the WhatsApp number, which starts as the mobile.
+    void painelTelefones(const QString &rotuloTelefone);
 
     // Called after a successful save (export files).
     void AposGravar(bool novo) override;

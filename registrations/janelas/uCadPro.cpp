@@ -54,20 +54,6 @@ ConfigCadastro configProduto()
     return c;
 }
 
-bool emEdicaoDs(const ClientDataSet *c)
-{
-    return c->state() == ClientDataSet::State::Insert || c->state() == ClientDataSet::State::Edit;
-}
-
-QPushButton *botaoLinha(QWidget *parent, QHBoxLayout *bar, const QString &nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    bar->addWidget(b);
-    return b;
-}
-
 DBLookupComboBox *lista(QWidget *parent, const QString &nome, const QString &campo, tramel::dataset::DataSource *lst,
                         const QString &chave, const QString &mostra)
 {
@@ -121,16 +107,8 @@ TfrmCadPro::TfrmCadPro(QWidget *parent) : TfrmCadastroBase(configProduto(), pare
     setColunas({{QStringLiteral("CODIGO")}, {QStringLiteral("DESCRICAO")}, {QStringLiteral("CD_BARRA")},
                 {QStringLiteral("UNIDADE")}, {QStringLiteral("VL_VENDA_ATAC")}, {QStringLiteral("GRUPO")}});
 
-    btnEnviarTodos = new QPushButton(QStringLiteral("Enviar Todos"), this);
-    btnEnviarTodos->setObjectName(QStringLiteral("btnEnviarTodos"));
-    btnEnviarTodos->setAutoDefault(false);
-    btnEnviarTodos->setVisible(false);
-    barraBotoes()->addWidget(btnEnviarTodos);
-    btnEnviarAtual = new QPushButton(QStringLiteral("Enviar Atual"), this);
-    btnEnviarAtual->setObjectName(QStringLiteral("btnEnviarAtual"));
-    btnEnviarAtual->setAutoDefault(false);
-    btnEnviarAtual->setVisible(false);
-    barraBotoes()->addWidget(btnEnviarAtual);
+    btnEnviarTodos = botaoOculto(QStringLiteral("btnEnviarTodos"), QStringLiteral("Enviar Todos"));
+    btnEnviarAtual = botaoOculto(QStringLiteral("btnEnviarAtual"), QStringLiteral("Enviar Atual"));
     connect(btnEnviarTodos, &QPushButton::clicked, this, [this] { EnviarTodos(); });
     connect(btnEnviarAtual, &QPushButton::clicked, this,
             [this] { exportaNaPasta(&exportaProdutoAtual, cds(), true); });

@@ -94,11 +94,6 @@ TfrmCadTransportadora::~TfrmCadTransportadora()
         frmCadTransportadora = nullptr;
 }
 
-QWidget *TfrmCadTransportadora::PrimeiroCampo() const
-{
-    return edtCNPJ;
-}
-
 void TfrmCadTransportadora::ValoresPadrao()
 {
     bloqueiaUF(false);
@@ -106,14 +101,12 @@ void TfrmCadTransportadora::ValoresPadrao()
 
 bool TfrmCadTransportadora::SaiDocumento()
 {
-    RegraDocumento r;
-    r.tipo = Documento::Cnpj;
-    r.sqlDuplicado =
-        QStringLiteral("SELECT  T.ID_TRANSPORTADORA, T.NOME_TRANSPORTADORA FROM TB_TRANSPORTADORA T WHERE T.CNPJ = :DOC");
-    r.tituloDuplicado = QStringLiteral("             Transportadora Já Cadastrada :  ");
-    r.descartaDuplicado = true;
-    r.exigeDigitos = false; // an empty or partial number is reported as invalid
-    return ChecaDocumento(edtCNPJ, r);
+    // An empty or partial number is reported as invalid (no "Nenhum Número Informado").
+    return ChecaDocumento(edtCNPJ, {.tipo = Documento::Cnpj,
+                                    .sqlDuplicado = QStringLiteral("SELECT  T.ID_TRANSPORTADORA, T.NOME_TRANSPORTADORA "
+                                                                   "FROM TB_TRANSPORTADORA T WHERE T.CNPJ = :DOC"),
+                                    .tituloDuplicado = QStringLiteral("             Transportadora Já Cadastrada :  "),
+                                    .exigeDigitos = false});
 }
 
 bool TfrmCadTransportadora::SaiCepTransportadora()

@@ -21,15 +21,13 @@ public:
 
     QFrame *P_DADOS = nullptr;
     tramel::widgets::DBEdit *edtCNPJ = nullptr, *edtIE = nullptr, *edtNOME_TRANSPORTADORA = nullptr,
-                            *edtCEP = nullptr, *edtENDERECO = nullptr, *edtNUMERO = nullptr, *edtBAIRRO = nullptr,
-                            *edtDDD = nullptr, *edtTELEFONE = nullptr, *edtCIDADE = nullptr;
+                            *edtDDD = nullptr;
     QToolButton *btnConsultaCNPJ = nullptr;
 
 protected:
     void ValoresPadrao() override;
     void ExecutaPesquisa() override;
     bool GuardaFechamento() const override { return false; }
-    QWidget *PrimeiroCampo() const override;
 };
 
 extern TfrmCadTransportadora *frmCadTransportadora;

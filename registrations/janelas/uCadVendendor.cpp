@@ -65,22 +65,10 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
     edtVL_COMISSAO = campo(QStringLiteral("% Comissão"), QStringLiteral("VL_COMISSAO"), QStringLiteral("edtVL_COMISSAO"));
 
     // --- Endereço ---
-    const Endereco end = painelEndereco();
-    pnlEndereco = end.painel;
-    edtCEP = end.cep;
-    edtCODIGO_MUNIC = end.codigoMunic;
-    edtCIDADE = end.cidade;
-    edtENDERECO = end.endereco;
-    edtNUMERO = end.numero;
-    edtCOMPLEMENTO = end.complemento;
-    edtBAIRRO = end.bairro;
+    painelEndereco();
 
     // --- Telefones ---
-    const Telefones tel = painelTelefones(QStringLiteral("Residencial"));
-    pnlTelefones = tel.painel;
-    edtTELEFONE = tel.telefone;
-    edtCELULAR = tel.celular;
-    edtWHATSAPP = tel.whatsapp;
+    painelTelefones(QStringLiteral("Residencial"));
 
     // --- Datas (stays open in browse state) ---
     pnlDatas = novoPainel(QStringLiteral("pnlDatas"), false);
@@ -90,11 +78,7 @@ TfrmCadVendedor::TfrmCadVendedor(QWidget *parent)
     edtDT_NASCIMENTO = campo(QStringLiteral("Data Nascimento"), QStringLiteral("DT_NASCIMENTO"),
                              QStringLiteral("edtDT_NASCIMENTO"), false, pnlDatas);
 
-    btnEnviarTodos = new QPushButton(QStringLiteral("Enviar Todos"), this);
-    btnEnviarTodos->setObjectName(QStringLiteral("btnEnviarTodos"));
-    btnEnviarTodos->setAutoDefault(false);
-    btnEnviarTodos->setVisible(false);
-    barraBotoes()->addWidget(btnEnviarTodos);
+    btnEnviarTodos = botaoOculto(QStringLiteral("btnEnviarTodos"), QStringLiteral("Enviar Todos"));
     setPrimeiroCampo(edtCPF);
 
     aoEntrar(edtCPF, [this] { edtCPF->setEditMask(QStringLiteral("###.###.###-##")); });
@@ -138,11 +122,6 @@ TfrmCadVendedor::~TfrmCadVendedor()
         frmCadVendedor = nullptr;
 }
 
-QWidget *TfrmCadVendedor::PrimeiroCampo() const
-{
-    return edtCPF;
-}
-
 void TfrmCadVendedor::AbreDados()
 {
     ClientDataSet *c = cds();
@@ -160,13 +139,10 @@ void TfrmCadVendedor::ValoresPadrao()
 
 bool TfrmCadVendedor::SaiDocumento()
 {
-    RegraDocumento r;
-    r.tipo = Documento::Cpf;
-    r.sqlDuplicado = QStringLiteral("SELECT C.ID_VENDEDOR,C.NOME FROM TB_VENDEDOR C WHERE C.CPF = :DOC");
-    r.tituloDuplicado = QStringLiteral("            Vendendor Já Cadastrado : ");
-    r.descartaDuplicado = true;
-    r.exigeDigitos = true;
-    return ChecaDocumento(edtCPF, r);
+    return ChecaDocumento(
+        edtCPF, {.tipo = Documento::Cpf,
+                 .sqlDuplicado = QStringLiteral("SELECT C.ID_VENDEDOR,C.NOME FROM TB_VENDEDOR C WHERE C.CPF = :DOC"),
+                 .tituloDuplicado = QStringLiteral("            Vendendor Já Cadastrado : ")});
 }
 
 bool TfrmCadVendedor::SaiCepVendedor()

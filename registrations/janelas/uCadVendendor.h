@@ -23,21 +23,17 @@ public:
 
     tramel::widgets::DBEdit *edtCPF = nullptr, *edtNOME = nullptr, *edtRG = nullptr, *edtATIVO = nullptr,
                             *edtEMAIL = nullptr, *edtID_LOJA = nullptr, *edtNOME_LOJA = nullptr,
-                            *edtVL_COMISSAO = nullptr, *edtCEP = nullptr, *edtCODIGO_MUNIC = nullptr,
-                            *edtCIDADE = nullptr, *edtENDERECO = nullptr, *edtNUMERO = nullptr,
-                            *edtCOMPLEMENTO = nullptr, *edtBAIRRO = nullptr, *edtTELEFONE = nullptr,
-                            *edtCELULAR = nullptr, *edtWHATSAPP = nullptr, *edtDT_CADASTRO = nullptr,
+                            *edtVL_COMISSAO = nullptr, *edtDT_CADASTRO = nullptr,
                             *edtDT_NASCIMENTO = nullptr;
     QToolButton *btnConsultaCPF = nullptr;
     QPushButton *btnEnviarTodos = nullptr;
-    QFrame *pnlIdentificacao = nullptr, *pnlEndereco = nullptr, *pnlTelefones = nullptr, *pnlDatas = nullptr;
+    QFrame *pnlIdentificacao = nullptr, *pnlDatas = nullptr;
 
 protected:
     void AbreDados() override;
     void ValoresPadrao() override;
     void AposSalvar(bool novo) override;
     void ExecutaPesquisa() override;
-    QWidget *PrimeiroCampo() const override;
 
 private:
     bool PesquisaLoja();

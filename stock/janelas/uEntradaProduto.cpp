@@ -51,20 +51,6 @@ ConfigCadastro configEntrada()
     return c;
 }
 
-bool emEdicaoDs(const ClientDataSet *c)
-{
-    return c->state() == ClientDataSet::State::Insert || c->state() == ClientDataSet::State::Edit;
-}
-
-QPushButton *botaoLinha(QWidget *parent, QHBoxLayout *bar, const QString &nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    bar->addWidget(b);
-    return b;
-}
-
 ClientDataSet *itens()
 {
     return DM->cdsItemEntrada;

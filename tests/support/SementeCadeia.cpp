@@ -36,6 +36,14 @@ SementeCadeia &SementeCadeia::grupos()
     return grupo(1, QStringLiteral("GRUPO A")).grupo(2, QStringLiteral("GRUPO B"));
 }
 
+SementeCadeia &SementeCadeia::baseRelatorios()
+{
+    return municipio(QStringLiteral("X"))
+        .grupos()
+        .fornecedor(10, QStringLiteral("MALHARIA DEZ"), kMalharia)
+        .cliente(100, QStringLiteral("CLIENTE A"), 1);
+}
+
 SementeCadeia &SementeCadeia::fornecedor(int id, const QString &nome, int categoria)
 {
     return linha(QStringLiteral("INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA)"

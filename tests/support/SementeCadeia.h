@@ -40,6 +40,9 @@ public:
     SementeCadeia &grupo(int id, const QString &nome, const QString &responsavel = {});
     // Groups 1 "GRUPO A" and 2 "GRUPO B".
     SementeCadeia &grupos();
+    // What the chain's report tests start from: municipality "X", the two
+    // groups, mill 10 "MALHARIA DEZ" and client 100 "CLIENTE A" of group 1.
+    SementeCadeia &baseRelatorios();
     SementeCadeia &fornecedor(int id, const QString &nome, int categoria);
     // A supplier with its documents and phone, as the price prints show them.
     SementeCadeia &fornecedor(int id, const QString &nome, int categoria, const QString &cnpj,

@@ -227,6 +227,41 @@ bool TfrmTabelaPrecoBase::saiCodigoArtigo(NivelDetalhe &n, DBEdit *codigo, const
     return false;
 }
 
+void TfrmTabelaPrecoBase::criaNivelArtigos(tramel::dataset::DataSource *ds,
+                                           const QList<tramel::widgets::GridColumn> &colunas,
+                                           const QString &rotuloNome)
+{
+    artigos = criaNivel(QStringLiteral("            ARTIGO"), ds, colunas,
+                        {QStringLiteral("BB_NOVO2"), QStringLiteral("BB_ALTERAR2"), QStringLiteral("BB_CANCELAR2"),
+                         QStringLiteral("BB_GRAVAR2"), QStringLiteral("BB_EXCLUIR2")},
+                        QStringLiteral("pnlArtigo"), &gridArtigos);
+    artigos.botoes(&BB_NOVO2, &BB_ALTERAR2, &BB_CANCELAR2, &BB_GRAVAR2, &BB_EXCLUIR2);
+    edtCodArtigo = campoDetalhe(artigos, QStringLiteral("Código"), QStringLiteral("ID_ARTIGO"), QStringLiteral("edtCodArtigo"));
+    edtNomeArtigo = campoDetalhe(artigos, rotuloNome, QStringLiteral("NOME_ARTIGO"), QStringLiteral("edtNomeArtigo"), true);
+}
+
+void TfrmTabelaPrecoBase::GerenciaBotoes2()
+{
+    if (BB_NOVO2)
+        GerenciaNivel(artigos);
+}
+
+bool TfrmTabelaPrecoBase::artigoPronto()
+{
+    return artigos.editando() && tramel::widgets::FieldLink::updateRecord(artigos.cds)
+           && artigoInformado(artigos.cds, edtCodArtigo);
+}
+
+void TfrmTabelaPrecoBase::CancelarArtigo()
+{
+    CancelaNivel(artigos);
+}
+
+void TfrmTabelaPrecoBase::ExcluirArtigo()
+{
+    ExcluiNivel(artigos);
+}
+
 void TfrmTabelaPrecoBase::ligaBotoes(NivelDetalhe &n, std::function<void()> incluir, std::function<void()> alterar,
                                      std::function<bool()> salvar)
 {
@@ -363,6 +398,19 @@ bool TfrmTabelaPrecoBase::temTabela() const
 {
     ClientDataSet *c = m_cfg.cds;
     return c && c->active() && !c->isEmpty() && c->state() == ClientDataSet::State::Browse;
+}
+
+bool TfrmTabelaPrecoBase::semVinculos(const QList<QPair<QString, QString>> &detalhes)
+{
+    const qint64 tabela = chaveTabela();
+    for (const auto &[detalhe, mensagem] : detalhes) {
+        // The detail table is one of this code's names; the key is bound.
+        if (conta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(detalhe, m_cfg.campoChave), {tabela}) > 0) {
+            ui::showMessage(mensagem);
+            return false;
+        }
+    }
+    return true;
 }
 
 qint64 TfrmTabelaPrecoBase::chaveTabela() const

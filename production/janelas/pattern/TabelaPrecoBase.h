@@ -42,6 +42,16 @@ struct NivelDetalhe {
     tramel::widgets::DBGrid *grade = nullptr;
     QString Tipo;   // "Insert" / "Edit"
     bool editando() const;
+    // Hands the row's buttons to the window's named members.
+    void botoes(QPushButton **incluir_, QPushButton **alterar_, QPushButton **cancelar_, QPushButton **salvar_,
+                QPushButton **excluir_) const
+    {
+        *incluir_ = incluir;
+        *alterar_ = alterar;
+        *cancelar_ = cancelar;
+        *salvar_ = salvar;
+        *excluir_ = excluir;
+    }
 };
 
 class TfrmTabelaPrecoBase : public tramel::registrations::TfrmCadastroBase
@@ -81,6 +91,20 @@ public:
 
     // Leaving a detail field: runs its exit check now (tests call it).
     bool SaiDetalhe(QWidget *w);
+
+    // The articles level every price table has: its grid, its button row and
+    // the code and name boxes (the window adds its own fields after them).
+    NivelDetalhe artigos;
+    QPushButton *BB_NOVO2 = nullptr, *BB_ALTERAR2 = nullptr, *BB_CANCELAR2 = nullptr, *BB_GRAVAR2 = nullptr,
+                *BB_EXCLUIR2 = nullptr;
+    tramel::widgets::DBGrid *gridArtigos = nullptr;
+    tramel::widgets::DBEdit *edtCodArtigo = nullptr, *edtNomeArtigo = nullptr;
+    void GerenciaBotoes2();
+    // Before an article row is saved: the level edits, the boxes are written
+    // into its row and it names an article (the message and focus otherwise).
+    bool artigoPronto();
+    void CancelarArtigo();
+    void ExcluirArtigo();
 
 protected:
     // Opens the header with its select as declared (before any search
@@ -134,6 +158,10 @@ protected:
                            const QList<tramel::widgets::GridColumn> &colunas, const QStringList &nomesBotoes,
                            const QString &nomePainel, tramel::widgets::DBGrid **grade = nullptr,
                            QBoxLayout *destino = nullptr);
+    // Creates `artigos` (caption "ARTIGO", panel pnlArtigo, buttons BB_NOVO2..
+    // BB_EXCLUIR2) with the code box and the name box captioned `rotuloNome`.
+    void criaNivelArtigos(tramel::dataset::DataSource *ds, const QList<tramel::widgets::GridColumn> &colunas,
+                          const QString &rotuloNome);
     // The level's buttons: its own include, alter and save; cancel and
     // delete as every level does them. `n` is the window's member.
     void ligaBotoes(NivelDetalhe &n, std::function<void()> incluir, std::function<void()> alterar,
@@ -162,6 +190,10 @@ protected:
     static bool abreLista(tramel::dataset::ClientDataSet *cds, const QString &sql, const QVariantList &valores);
     // How many rows a COUNT(*) select with bound values gives.
     static qint64 conta(const QString &sql, const QVariantList &valores);
+
+    // The delete guard: for each (detail table, message), rows of the table
+    // on screen in that detail table refuse the delete with the message.
+    bool semVinculos(const QList<QPair<QString, QString>> &detalhes);
 
     // The key of the table on screen (0 when none).
     qint64 chaveTabela() const;

@@ -220,6 +220,35 @@ QPushButton *TfrmCadastroBase::botao(const QString &name, const QString &text)
     return b;
 }
 
+QPushButton *TfrmCadastroBase::botaoOculto(const QString &name, const QString &text)
+{
+    QPushButton *b = botao(name, text);
+    b->setVisible(false);
+    return b;
+}
+
+void TfrmCadastroBase::reabreCom(const QString &select)
+{
+    ClientDataSet *c = cds();
+    c->close();
+    c->setCommandText(select);
+    c->open();
+}
+
+bool TfrmCadastroBase::emEdicaoDs(const ClientDataSet *c)
+{
+    return c->state() == ClientDataSet::State::Insert || c->state() == ClientDataSet::State::Edit;
+}
+
+QPushButton *TfrmCadastroBase::botaoLinha(QWidget *parent, QHBoxLayout *bar, const QString &nome, const QString &texto)
+{
+    auto *b = new QPushButton(texto, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    bar->addWidget(b);
+    return b;
+}
+
 void TfrmCadastroBase::semFoco(QPushButton *b)
 {
     b->setFocusPolicy(Qt::NoFocus);

@@ -124,6 +124,10 @@ public:
 
     // A control of the form by objectName (tests).
     template <class T> T *controle(const QString &name) const { return findChild<T *>(name); }
+    // Whether a detail dataset is inserting or editing.
+    static bool emEdicaoDs(const tramel::dataset::ClientDataSet *c);
+    // A button of a detail level's own row `bar`.
+    static QPushButton *botaoLinha(QWidget *parent, QHBoxLayout *bar, const QString &nome, const QString &texto);
 
     // A code-and-name lookup: on leaving the code box the reference dataset
     // is (re)opened and the code located; found, the listed fields are
@@ -198,6 +202,8 @@ protected:
     QHBoxLayout *barraBotoes() const { return m_barra; }
     void setColunas(const QList<tramel::widgets::GridColumn> &colunas);
     void setPrimeiroCampo(QWidget *w) { m_primeiro = w; }
+    // Opens the form's dataset again on `select` (whatever a search left on it).
+    void reabreCom(const QString &select);
     // Exit check of a control.
     void aoSair(QWidget *w, std::function<bool()> check);
     // Whether the field shown by `w` (an edit or combo box) differs from what
@@ -227,6 +233,8 @@ protected:
 
     // Whether the form may close now (shows the guard message when not).
     bool PodeFechar();
+    // A button of the bar that starts hidden (the form shows it when it applies).
+    QPushButton *botaoOculto(const QString &name, const QString &text);
 
     ConfigCadastro m_cfg;
 

@@ -51,6 +51,14 @@ using tramel::testsupport::pastaSchemas;
 
 } // namespace
 
+// What the tests against the local service set up (see ligarServico).
+struct NotaNoServico {
+    ui::MessageScript msgs;
+    testsupport::FabricaCertificados fab;
+    std::unique_ptr<testsupport::SefazLocalTeste> sefaz;
+    std::unique_ptr<TfrmNotaFiscalEletronica> janela;
+};
+
 class TstNotaFiscalJanela : public QObject {
     Q_OBJECT
 
@@ -321,6 +329,40 @@ private slots:
         return pfx;
     }
 
+    // The local service and the settings pointing at it, the company's
+    // certificate written from its factory; then, for abrirNota, a window on
+    // screen with a note typed, saved and generated. False when skipped (no
+    // schemas) or failed: the test returns.
+    bool ligarServico(NotaNoServico &n)
+    {
+        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel()) {
+            QTest::qSkip(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)")
+                                        .arg(pastaSchemas())),
+                         __FILE__, __LINE__);
+            return false;
+        }
+        n.sefaz = iniciarSefaz(n.fab);
+        if (!n.sefaz) {
+            QTest::qFail("o serviço local não iniciou", __FILE__, __LINE__);
+            return false;
+        }
+        configurar(certificadoDe(n.fab), QString(), QString(), n.msgs, n.sefaz.get());
+        return true;
+    }
+    bool abrirNota(NotaNoServico &n)
+    {
+        if (!ligarServico(n))
+            return false;
+        n.janela = std::make_unique<TfrmNotaFiscalEletronica>();
+        if (!test::naTela(n.janela.get(), n.msgs)) {
+            QTest::qFail("a janela não abriu", __FILE__, __LINE__);
+            return false;
+        }
+        compor(*n.janela, n.msgs);
+        QTest::mouseClick(n.janela->btnGerarNFe, Qt::LeftButton);
+        return true;
+    }
+
     QVariantList umaLinha(const QString &select)
     {
         QSqlQuery q(sql);
@@ -336,17 +378,10 @@ private slots:
     // protocol stored with the note and the nfeProc in the month folder.
     void notaAutorizadaPelaSefaz()
     {
-        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
-            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
-        ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        auto sefaz = iniciarSefaz(fab);
-        QVERIFY(sefaz);
-        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
-        TfrmNotaFiscalEletronica f;
-        QVERIFY(test::naTela(&f, msgs));
-        compor(f, msgs);
-        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        NotaNoServico cenario;
+        if (!abrirNota(cenario)) return; // skipped or failed, as it said
+        auto &[msgs, fab, sefaz, janela] = cenario;
+        TfrmNotaFiscalEletronica &f = *janela;
         f.rbDevolucao->setChecked(true);
         msgs.clear();
         QVERIFY(sefaz->comando(QStringLiteral("processando 1")));
@@ -406,17 +441,10 @@ private slots:
     // A rejection, and a service down: the note as it was, what was sent kept.
     void rejeicaoEFalhaDeixamANota()
     {
-        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
-            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
-        ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        auto sefaz = iniciarSefaz(fab);
-        QVERIFY(sefaz);
-        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
-        TfrmNotaFiscalEletronica f;
-        QVERIFY(test::naTela(&f, msgs));
-        compor(f, msgs);
-        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        NotaNoServico cenario;
+        if (!abrirNota(cenario)) return; // skipped or failed, as it said
+        auto &[msgs, fab, sefaz, janela] = cenario;
+        TfrmNotaFiscalEletronica &f = *janela;
         msgs.clear();
         QVERIFY(sefaz->comando(QStringLiteral("rejeitar 778 Rejeição: Informado NCM inexistente")));
         // While the service takes its time: every button off, the status shown.
@@ -451,17 +479,10 @@ private slots:
     // by the key first and stores the protocol, without sending again.
     void respostaPerdidaRecuperadaPelaConsulta()
     {
-        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
-            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
-        ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        auto sefaz = iniciarSefaz(fab);
-        QVERIFY(sefaz);
-        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
-        TfrmNotaFiscalEletronica f;
-        QVERIFY(test::naTela(&f, msgs));
-        compor(f, msgs);
-        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        NotaNoServico cenario;
+        if (!abrirNota(cenario)) return; // skipped or failed, as it said
+        auto &[msgs, fab, sefaz, janela] = cenario;
+        TfrmNotaFiscalEletronica &f = *janela;
         msgs.clear();
         QVERIFY(sefaz->comando(QStringLiteral("falha perder")));
         QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
@@ -483,13 +504,9 @@ private slots:
     // finds the note authorised by its key and stores it.
     void gravacaoQueFalhaFicaPendente()
     {
-        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
-            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
-        ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        auto sefaz = iniciarSefaz(fab);
-        QVERIFY(sefaz);
-        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        NotaNoServico cenario;
+        if (!ligarServico(cenario)) return; // skipped or failed, as it said
+        auto &[msgs, fab, sefaz, janela] = cenario;
         QVERIFY(exec(QStringLiteral("CREATE EXCEPTION E_TESTE_NOTA 'recusada'")));
         QVERIFY(exec(QStringLiteral("CREATE TRIGGER T_TESTE_NOTA FOR TB_NOTA_FISCAL BEFORE UPDATE AS BEGIN "
                                     "IF (NEW.SITUACAO = 'Autorizada') THEN EXCEPTION E_TESTE_NOTA; END")));
@@ -521,17 +538,10 @@ private slots:
     // passed, cancelled; justifications too short are refused first.
     void consultaCartaECancelamentoDeMesAnterior()
     {
-        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
-            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
-        ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        auto sefaz = iniciarSefaz(fab);
-        QVERIFY(sefaz);
-        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
-        TfrmNotaFiscalEletronica f;
-        QVERIFY(test::naTela(&f, msgs));
-        compor(f, msgs);
-        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        NotaNoServico cenario;
+        if (!abrirNota(cenario)) return; // skipped or failed, as it said
+        auto &[msgs, fab, sefaz, janela] = cenario;
+        TfrmNotaFiscalEletronica &f = *janela;
         QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
         QCOMPARE(situacao(), QStringLiteral("Autorizada"));
         const QString chave = f.edtChave->text();
@@ -608,13 +618,9 @@ private slots:
     // A number range voided, and files validated against the schemas.
     void inutilizacaoEValidacao()
     {
-        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
-            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
-        ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        auto sefaz = iniciarSefaz(fab);
-        QVERIFY(sefaz);
-        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
+        NotaNoServico cenario;
+        if (!ligarServico(cenario)) return; // skipped or failed, as it said
+        auto &[msgs, fab, sefaz, janela] = cenario;
         {
             TfrmConfiguraArquivoNFe s;
             s.edtEmitCNPJ->setText(QStringLiteral("11222333000181"));
@@ -668,18 +674,11 @@ private slots:
     // "Forma de Emissão" SVC-AN in the settings: the note goes to SVC-AN.
     void contingenciaSvcAn()
     {
-        if (!nfe::ValidadorEsquemas(pastaSchemas()).disponivel())
-            QSKIP(qPrintable(QStringLiteral("Schemas NF-e 4.00 ausentes em %1 (defina TRAMEL_NFE_SCHEMAS)").arg(pastaSchemas())));
-        ui::MessageScript msgs;
-        testsupport::FabricaCertificados fab;
-        auto sefaz = iniciarSefaz(fab);
-        QVERIFY(sefaz);
         formaEmissao = 5; // teSVCAN
-        configurar(certificadoDe(fab), QString(), QString(), msgs, sefaz.get());
-        TfrmNotaFiscalEletronica f;
-        QVERIFY(test::naTela(&f, msgs));
-        compor(f, msgs);
-        QTest::mouseClick(f.btnGerarNFe, Qt::LeftButton);
+        NotaNoServico cenario;
+        if (!abrirNota(cenario)) return;
+        auto &[msgs, fab, sefaz, janela] = cenario;
+        TfrmNotaFiscalEletronica &f = *janela;
         QTest::mouseClick(f.btnAssinarEnviar, Qt::LeftButton);
         QCOMPARE(situacao(), QStringLiteral("Autorizada"));
         const QStringList pedidos = sefaz->requisicoes();

@@ -51,12 +51,9 @@ void TestRelProd::init()
     QVERIFY(m_amb->inicia());
 
     QVERIFY(test::SementeCadeia(m_amb->sql())
-                .municipio("X")
-                .grupos()
-                .fornecedor(10, "MALHARIA DEZ", test::kMalharia)
+                .baseRelatorios()
                 .fornecedor(11, "MALHARIA ONZE", test::kMalharia)
                 .fornecedor(30, "FIACAO TRES", test::kFiacao)
-                .cliente(100, "CLIENTE A", 1)
                 .cliente(300, "CLIENTE C", 2)
                 .materia(1, "ALGODAO 30/1", false)
                 .materia(2, "ELASTANO 40", true)

@@ -56,12 +56,9 @@ void TestRelProgramar::init()
     QVERIFY(m_amb->inicia());
 
     QVERIFY(test::SementeCadeia(m_amb->sql())
-                .municipio("X")
-                .grupos()
-                .fornecedor(10, "MALHARIA DEZ", test::kMalharia)
+                .baseRelatorios()
                 .fornecedor(20, "TINT VINTE", test::kTinturaria)
                 .fornecedor(21, "TINT VINTE E UM", test::kTinturaria)
-                .cliente(100, "CLIENTE A", 1)
                 .cliente(300, "CLIENTE B", 2)
                 .materia(1, "ALGODAO", false)
                 .materia(2, "POLIESTER", false)
