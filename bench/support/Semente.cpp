@@ -307,17 +307,18 @@ bool confereSaldos(const QString &con)
         {"kilograms still to dye = programmed - received",
          "SELECT COUNT(*) FROM TB_ITEM_PRG WHERE SALDO_PRG IS DISTINCT FROM COALESCE(PESO, 0) - COALESCE(QT_PRG, 0)"},
         {"open payables by due date = open titles",
-         "SELECT COUNT(*) FROM (SELECT DT_VENCIMENTO D, SUM(VL_PARCELA) V FROM TB_CONTAS_PAGAR WHERE STATUS = 'A'"
-         " AND DT_VENCIMENTO IS NOT NULL AND VL_PARCELA IS NOT NULL GROUP BY DT_VENCIMENTO) T FULL JOIN"
-         " (SELECT DT_VENCIMENTO D, SUM(VL_ABERTO) V FROM TB_CONTAS_PAGAR_ABERTO GROUP BY DT_VENCIMENTO HAVING SUM(VL_ABERTO) <> 0) A"
-         " ON (A.D = T.D) WHERE A.V IS DISTINCT FROM T.V"},
+         "SELECT COUNT(*) FROM (SELECT D FROM (SELECT DT_VENCIMENTO D, VL_PARCELA V FROM TB_CONTAS_PAGAR"
+         " WHERE STATUS = 'A' AND DT_VENCIMENTO IS NOT NULL AND VL_PARCELA IS NOT NULL"
+         " UNION ALL SELECT DT_VENCIMENTO, -VL_ABERTO FROM TB_CONTAS_PAGAR_ABERTO) T GROUP BY D HAVING SUM(V) <> 0) X"},
     };
     bool ok = sql(con, QStringLiteral("EXECUTE PROCEDURE FOLD_CONTAS_PAGAR_ABERTO"));
+    std::fflush(stdout);
     tramel::dataset::Instrucoes t(con, tramel::dataset::Instrucoes::Avulsas);
     for (const Conferencia &c : checks) {
         const QVariant n = t.valor(QString::fromLatin1(c.sql));
         const bool certo = n.isValid() && n.toLongLong() == 0;
         std::printf("  %-70s %s\n", c.nome, certo ? "ok" : qPrintable(QStringLiteral("DIFFERS in %1 rows").arg(n.toString())));
+        std::fflush(stdout);
         ok = ok && certo;
     }
     return ok;
@@ -336,8 +337,10 @@ bool geraDezAnos(const QString &arquivo, const DezAnos &d)
         return false;
     }
     const QString con = QStringLiteral("gerador");
+    const QString parcial = arquivo + QStringLiteral(".parcial");
+    QFile::remove(parcial);
     db::ConnectionParams p;
-    p.database = arquivo;
+    p.database = parcial;
     p.user = QStringLiteral("SYSDBA");
     p.password = QStringLiteral("masterkey");
     QString err;
@@ -409,12 +412,15 @@ bool geraDezAnos(const QString &arquivo, const DezAnos &d)
             ok = confereSaldos(con);
         }
         std::printf("total %.1f s\n", total.nsecsElapsed() / 1e9);
+        std::fflush(stdout);
         db.close();
     }
     QSqlDatabase::removeDatabase(con);
-    if (!ok)
-        QFile::remove(arquivo);
-    return ok;
+    if (!ok) {
+        std::fprintf(stderr, "generation failed; what was made is kept in %s\n", qPrintable(parcial));
+        return false;
+    }
+    return QFile::rename(parcial, arquivo);
 }
 
 } // namespace tramel::bench
