@@ -190,7 +190,8 @@ public:
                           abre - tBusca * texto.size(), refChave);
                     anota(QStringLiteral("  %1 search: per key of \"%2\"").arg(classe, texto), tBusca, r, n);
                 } else if (tBusca >= 0) {
-                    anota(QStringLiteral("  %1 search box, open + close (vs one row by key)").arg(classe), abre, refChave);
+                    anota(QStringLiteral("  %1 search box, open, \"A\" typed, close (vs one row by key)").arg(classe), abre,
+                      refChave);
                 }
             }
             w->close();
