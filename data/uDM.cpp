@@ -90,6 +90,10 @@ qint64 TDM::NovaChave(const QString &tabela, const QString &coluna)
 
 TDM::~TDM()
 {
+    // A dataset still reading on demand holds a cursor and its transaction:
+    // they end first, or the connection could not let the database go.
+    for (tramel::dataset::ClientDataSet *c : findChildren<tramel::dataset::ClientDataSet *>())
+        c->close();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
         if (db.isValid())

@@ -10,6 +10,8 @@
 // Prints the figures and the ratios; asserts nothing.
 
 #include "bench/report/MotorPdf.h"
+#include "bench/support/Medida.h"
+#include "bench/support/Semente.h"
 #include "database/Database.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -39,25 +41,12 @@ const int kMovimentos = qEnvironmentVariableIsSet("BENCH_MOVIMENTOS") ? qEnviron
 constexpr int kRodadas = 20;
 constexpr int kItensNota = 200;
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using tramel::bench::mediana;
 
 bool sql(const QString &s)
 {
-    QString err;
-    if (!tramel::dataset::executeSql("bench", s, &err)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(s.left(300)), qPrintable(err));
-        return false;
-    }
-    return true;
+    return tramel::bench::sql(QStringLiteral("bench"), s);
 }
-
-// The description words: a prefix of a word and a number picks a few dozen.
-const char *const kPalavras[] = {"CAMISA", "BERMUDA", "CALCA", "VESTIDO", "BLUSA", "SAIA", "JAQUETA", "MEIA",
-                                 "CUECA", "TOALHA"};
 
 } // namespace
 
@@ -82,36 +71,7 @@ int main(int argc, char **argv)
     }
     QElapsedTimer carga;
     carga.start();
-    QString palavras;
-    for (int i = 0; i < 10; ++i)
-        palavras += QStringLiteral("WHEN %1 THEN '%2' ").arg(i).arg(QLatin1String(kPalavras[i]));
-    // Products of 50 groups; descriptions "CAMISA 000123 ..." spread over the words.
-    bool ok = sql(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
-                          " INSERT INTO TB_PRODUTO (ID_PRODUTO, ID_GRUPO_PRODUTO, DESCRICAO, CODIGO, REFERENCIA, CD_BARRA,"
-                          " UNIDADE, ESTOQUE, ESTOQUE_1, VL_CUSTO) VALUES (:I, MOD(:I, 50) + 1,"
-                          " TRIM(CASE MOD(:I, 10) %2 END) || ' ' || LPAD(:I, 6, '0') || ' MODELO ' || MOD(:I, 97),"
-                          " SUBSTRING(:I || '-' || (MOD(:I, 50) + 1) FROM 1 FOR 7), 'R' || :I, '2' || LPAD(:I, 12, '0'),"
-                          " 'UN', MOD(:I, 40), 0, 1 + MOD(:I, 300) / 10.0); I = I + 1; END END")
-                      .arg(kProdutos)
-                      .arg(palavras));
-    ok = ok && sql("INSERT INTO TB_ENTRADA_NF (ID_ENTRADA_NF, ID_LOJA, ID_FORNECEDOR, NUM_NOTA, DATA_REC, EXPORTADO) "
-                   "VALUES (1, 1, 1, 'CARGA', '2024-01-02', 'F')");
-    ok = ok && sql(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
-                           " INSERT INTO TB_ITEM_ENTRADA_NF (ID_ITEM_ENTRADA_NF, ID_ENTRADA_NF, ITEM, ID_PRODUTO,"
-                           " ID_GRUPO_PRODUTO, QUANTIDADE, VALOR_UNI) VALUES (:I, 1, :I, :I, MOD(:I, 50) + 1, 50, 1);"
-                           " I = I + 1; END END")
-                       .arg(kProdutos));
-    ok = ok && sql(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE P INTEGER; BEGIN WHILE (I <= %1) DO BEGIN"
-                           " P = MOD(I * 7919, %2) + 1;"
-                           " INSERT INTO TB_ESTOQUE (ID_ESTOQUE, ID_LOJA, ID_PRODUTO, ID_GRUPO_PRODUTO, DT_MOV, NR_DOC,"
-                           " TP_MOV, ENTRADA, SAIDA) VALUES (:I, MOD(:I, 3) + 1, :P, MOD(:P, 50) + 1, '2024-01-02', 'MOV',"
-                           " IIF(MOD(:I, 4) = 0, 'S', 'E'), IIF(MOD(:I, 4) = 0, 0, 2), IIF(MOD(:I, 4) = 0, 1, 0));"
-                           " I = I + 1; END END")
-                       .arg(kMovimentos)
-                       .arg(kProdutos));
-    ok = ok && sql(QString("ALTER SEQUENCE GEN_ESTOQUE RESTART WITH %1").arg(kMovimentos + 1))
-         && sql(QString("ALTER SEQUENCE GEN_ITEM_ENTRADA_NF RESTART WITH %1").arg(kProdutos + 1))
-         && sql("SET STATISTICS INDEX IX_PRODUTO_DESCRICAO") && sql("SET STATISTICS INDEX IX_ITEM_ENTRADA_NF_PRODUTO");
+    bool ok = tramel::bench::semeiaProdutos("bench", kProdutos, kMovimentos);
     if (!ok)
         return 1;
     std::printf("load: %.1f s (%d products, %d movements)\n", carga.nsecsElapsed() / 1e9, kProdutos, kMovimentos);

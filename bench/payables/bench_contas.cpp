@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/Medida.h"
+#include "bench/support/Semente.h"
 #include "payables/FiltroContas.h"
 #include "payables/janelas/JanelaContas.h"
 #include "platform/dataset/Chain.h"
@@ -30,21 +32,7 @@ constexpr int kTitulos = 200000;
 constexpr int kClientes = 400;
 constexpr int kFornecedores = 60;
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-bool exec(const QString &sql)
-{
-    QString err;
-    if (!tramel::dataset::executeSql(tramel::test::AmbienteTeste::conexaoVerifica(), sql, &err)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(err));
-        return false;
-    }
-    return true;
-}
+using tramel::bench::mediana;
 
 } // namespace
 
@@ -58,30 +46,11 @@ int main(int argc, char **argv)
         return 1;
     QElapsedTimer carga;
     carga.start();
-    bool ok = exec(QStringLiteral("INSERT INTO TB_MUNICIPIOS (CODIGO_MUNIC, UF, NOME) VALUES ('9999901', 'SP', 'X')"))
-              && exec(QStringLiteral("INSERT INTO TB_GRUPO_EMPRESA (ID_GRUPO_EMPRESA, NOME_DO_GRUPO) VALUES (1, 'G')"))
-              && exec(QStringLiteral("INSERT INTO TB_PLANO_PAGAMENTO (ID_PLANO_PAGAMENTO, DESCRICAO_PAGAMENTO) VALUES (1, 'P')"))
-              && exec(QStringLiteral("INSERT INTO TB_USUARIO (ID_USUARIO, ID_LOJA, NOME_USUARIO) VALUES (1, 1, 'U')"))
-              && exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
-                                     " INSERT INTO TB_CLIENTE (ID_CLIENTE, CODIGO_MUNIC, R_SOCIAL, ID_GRUPO_EMPRESA)"
-                                     " VALUES (:I, '9999901', 'CLIENTE ' || :I, 1); I = I + 1; END END")
-                          .arg(kClientes))
-              && exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
-                                     " INSERT INTO TB_FORNECEDOR (ID_FORNECEDOR, CODIGO_MUNIC, NOME, ID_CATEGORIA)"
-                                     " VALUES (:I, '9999901', 'FORNECEDOR ' || :I, MOD(:I, 3) + 1); I = I + 1; END END")
-                          .arg(kFornecedores))
-              && exec(QStringLiteral(
-                  "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
-                  " INSERT INTO TB_CONTAS_PAGAR (ID_CONTAS_PAGAR, ID_PRODUCAO, ID_CLIENTE, ID_PLANO_PAGAMENTO,"
-                  " ID_USUARIO, ID_LOJA, ID_FORNECEDOR, ID_FORN_REM, DT_EMISSAO, DT_VENCIMENTO, QT_DIAS, QT_PARCELA,"
-                  " NR_DOC, VL_COMPRA, VL_PARCELA, NR_PARCELA, STATUS, NR_NOTA_FISCAL, NR_NF_REMESSA, TP_MOV, ORIGEM)"
-                  " VALUES (:I, :I / 3, MOD(:I, %2) + 1, 1, 1, 1, MOD(:I, %3) + 1, MOD(:I * 7, %3) + 1,"
-                  " DATEADD(-MOD(:I, 700) DAY TO CURRENT_DATE), DATEADD(MOD(:I * 13, 730) - 365 DAY TO CURRENT_DATE),"
-                  " 30, 3, :I || '/1-3', 300, MOD(:I * 37, 100000) / 100.0, '1/3', IIF(MOD(:I, 4) = 0, 'B', 'A'),"
-                  " :I, :I, 'D', 'TECELAGEM'); I = I + 1; END END")
-                             .arg(kTitulos)
-                             .arg(kClientes)
-                             .arg(kFornecedores));
+    // Clients 1..400 in one group, suppliers 1..60, one operator and payment plan.
+    const QString con = tramel::test::AmbienteTeste::conexaoVerifica();
+    tramel::bench::Cadastros cadastros{kClientes, 1, kFornecedores, 0, 0, 20, 1};
+    bool ok = tramel::bench::semeiaCadastros(con, cadastros)
+              && tramel::bench::semeiaContas(con, {kTitulos, kClientes, kFornecedores, 4, 700, 730, -365});
     if (!ok)
         return 1;
     std::printf("load %d titles: %.0f ms\n", kTitulos, carga.nsecsElapsed() / 1e6);

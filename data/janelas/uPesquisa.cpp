@@ -527,6 +527,8 @@ void TFD_PESQUISA::done(int r)
 // ---------------------------------------------------------------- TfrmPesquisaPadrao
 
 namespace {
+// Rows the search box reads at a time; the rest as its grid scrolls.
+constexpr int kLinhasPorLeitura = 200;
 
 // The joins of each search kind.
 QString joinDoTipo(const QString &tipo)
@@ -677,6 +679,8 @@ TfrmPesquisaPadrao::TfrmPesquisaPadrao(QWidget *parent) : QDialog(parent)
 
 TfrmPesquisaPadrao::~TfrmPesquisaPadrao()
 {
+    if (m_cdsPacote)
+        m_cdsPacote->setPacketRecords(m_pacoteAntes);
     if (frmPesquisaPadrao == this)
         frmPesquisaPadrao = nullptr;
 }
@@ -763,6 +767,12 @@ void TfrmPesquisaPadrao::Prepara()
     if (CDS && m_cdsAntes != CDS) {
         m_antes = CDS->saveState();
         m_cdsAntes = CDS;
+    }
+    if (CDS && !m_cdsPacote) {
+        m_cdsPacote = CDS;
+        m_pacoteAntes = CDS->packetRecords();
+        if (m_pacoteAntes <= 0)
+            CDS->setPacketRecords(kLinhasPorLeitura);
     }
     ConsultaSQL = Sql + QStringLiteral(" FROM %1 ").arg(Tabela);
     WhereIsNull = QStringLiteral(" WHERE %1 IS NOT NULL").arg(CampoChave);

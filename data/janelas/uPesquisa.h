@@ -192,6 +192,11 @@ private:
     bool m_prepared = false;
     tramel::dataset::ClientDataSet *m_cdsAntes = nullptr; // CDS whose state m_antes holds
     tramel::dataset::DataSetState m_antes;
+    // CDS reads the rows found a page at a time while the box is open (a
+    // short text can match most of ten years of notes); this is what it
+    // read at a time before, given back when the box goes.
+    tramel::dataset::ClientDataSet *m_cdsPacote = nullptr;
+    int m_pacoteAntes = -1;
 };
 
 extern TfrmPesquisaPadrao *frmPesquisaPadrao;

@@ -1980,21 +1980,28 @@ bool ClientDataSet::restoreState(const DataSetState &s)
     if (!s.active) return true;
     if (!open()) return false;
     const QList<int> keys = keyFieldIndexes();
+    // Read on demand, rows are read only as far as the row sought (it was
+    // among the rows read before, unless another seat moved it).
     if (!s.keyValues.isEmpty() && s.keyValues.size() == keys.size()) {
-        fetchAll();
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            bool same = true;
-            for (int k = 0; k < keys.size() && same; ++k) same = valuesEqual(cell(*m_rows[i], keys[k]), s.keyValues[k]);
-            if (same) {
-                m_cur = int(i);
-                m_bof = m_eof = false;
-                emitScroll();
-                return true;
+        size_t i = 0;
+        for (;;) {
+            for (; i < m_rows.size(); ++i) {
+                bool same = true;
+                for (int k = 0; k < keys.size() && same; ++k) same = valuesEqual(cell(*m_rows[i], keys[k]), s.keyValues[k]);
+                if (same) {
+                    m_cur = int(i);
+                    m_bof = m_eof = false;
+                    emitScroll();
+                    return true;
+                }
             }
+            if (!moreToFetch() || fetchMore() == 0)
+                break;
         }
     }
     if (s.recNo > 0) {
-        fetchAll();
+        while (recordCount() < s.recNo && moreToFetch() && fetchMore() > 0) {
+        }
         setRecNo(qMin(s.recNo, recordCount()));
     }
     return true;

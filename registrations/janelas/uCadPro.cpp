@@ -39,6 +39,9 @@ namespace produto = tramel::registrations::produto;
 
 namespace {
 const QString kAmarelo = QStringLiteral("background-color: rgb(255,255,174);");
+// Products read at a time by the list: the first page at once, the rest as
+// the grid scrolls (a shop has a hundred thousand of them).
+constexpr int kProdutosPorLeitura = 200;
 
 ConfigCadastro configProduto()
 {
@@ -123,6 +126,9 @@ TfrmCadPro::TfrmCadPro(QWidget *parent) : TfrmCadastroBase(configProduto(), pare
 
 TfrmCadPro::~TfrmCadPro()
 {
+    // The shared dataset reads whole again for everybody else.
+    if (DM && DM->cdsProduto)
+        DM->cdsProduto->setPacketRecords(-1);
     if (frmCadPro == this)
         frmCadPro = nullptr;
 }
@@ -435,6 +441,7 @@ void TfrmCadPro::AbreDados()
     const bool envia = podeEnviarTodos();
     btnEnviarTodos->setVisible(envia);
     btnEnviarAtual->setVisible(envia);
+    cds()->setPacketRecords(kProdutosPorLeitura);
     TfrmCadastroBase::AbreDados();
     for (ClientDataSet *d : {DM->cdsCST, DM->cdsSitTributaria, DM->cdsSitCofins, DM->cdsSitIPI, DM->cdsOrigemProduto,
                              DM->cdsCSOSN, DM->cdsCfop}) {
