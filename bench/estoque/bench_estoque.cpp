@@ -55,20 +55,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     tramel::ui::MessageScript boxes;
     QTemporaryDir dir;
-    db::ConnectionParams p;
-    p.database = dir.path() + "/bench.fdb";
-    p.user = "SYSDBA";
-    p.password = "masterkey";
-    QString err;
-    if (!db::createDatabase(p, "LOJA BENCH", &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
+    if (!tramel::bench::bancoNovo(dir.path() + "/bench.fdb", "bench", "LOJA BENCH"))
         return 1;
-    }
-    QSqlDatabase con = db::openConnection(p, "bench", &err);
-    if (!con.isOpen()) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(err));
-        return 1;
-    }
     QElapsedTimer carga;
     carga.start();
     bool ok = tramel::bench::semeiaProdutos("bench", kProdutos, kMovimentos);

@@ -84,20 +84,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     tramel::ui::MessageScript boxes;
     QTemporaryDir dir;
-    db::ConnectionParams p;
-    p.database = dir.path() + "/bench.fdb";
-    p.user = "SYSDBA";
-    p.password = "masterkey";
-    QString err;
-    if (!db::createDatabase(p, "LOJA BENCH", &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
+    if (!tramel::bench::bancoNovo(dir.path() + "/bench.fdb", "bench", "LOJA BENCH"))
         return 1;
-    }
-    QSqlDatabase con = db::openConnection(p, "bench", &err);
-    if (!con.isOpen()) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(err));
-        return 1;
-    }
     QElapsedTimer carga;
     carga.start();
     // Mills 1..20, dye houses 101..110, 1,000 clients in 10 groups, 20 raw
@@ -220,6 +208,6 @@ int main(int argc, char **argv)
     std::printf("save one knitting item as before the record: median %.2f ms\n", mediana(semRegistro));
     std::printf("save one knitting item with the record: median %.2f ms (ratio %.2f, %+.2f ms)\n", mediana(comRegistro),
                 mediana(comRegistro) / mediana(semRegistro), mediana(comRegistro) - mediana(semRegistro));
-    con.close();
+    QSqlDatabase::database("bench").close();
     return 0;
 }

@@ -3,6 +3,7 @@
 // read) against a plain indexed select of the same rows, and the saving of
 // one knitting item with its rebalancing. Prints the figures; asserts nothing.
 
+#include "bench/support/Semente.h"
 #include "database/Database.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/FbClient.h"
@@ -91,20 +92,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     tramel::ui::MessageScript boxes;
     QTemporaryDir dir;
-    db::ConnectionParams p;
-    p.database = dir.path() + "/bench.fdb";
-    p.user = "SYSDBA";
-    p.password = "masterkey";
-    QString err;
-    if (!db::createDatabase(p, "LOJA BENCH", &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
+    if (!tramel::bench::bancoNovo(dir.path() + "/bench.fdb", "bench", "LOJA BENCH"))
         return 1;
-    }
-    QSqlDatabase con = db::openConnection(p, "bench", &err);
-    if (!con.isOpen()) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(err));
-        return 1;
-    }
     QElapsedTimer carga;
     carga.start();
     // Masters: clients, mills, 20 raw materials, 100 articles of two yarns.
@@ -232,6 +221,6 @@ int main(int argc, char **argv)
     std::printf("alter one knitting item to another yarn: median %.2f ms\n", mediana(altera));
     std::printf("last item key: %lld\n", static_cast<long long>(ultimo));
     preparadas.clear();
-    con.close();
+    QSqlDatabase::database("bench").close();
     return 0;
 }

@@ -39,6 +39,24 @@ const QStringList kRamos = {QStringLiteral("CONFECÇÕES"), QStringLiteral("MALH
 
 } // namespace
 
+bool bancoNovo(const QString &arquivo, const QString &conexao, const QString &loja)
+{
+    db::ConnectionParams p;
+    p.database = arquivo;
+    p.user = QStringLiteral("SYSDBA");
+    p.password = QStringLiteral("masterkey");
+    QString err;
+    if (!db::createDatabase(p, loja, &err)) {
+        std::fprintf(stderr, "create: %s\n", qPrintable(err));
+        return false;
+    }
+    if (!db::openConnection(p, conexao, &err).isOpen()) {
+        std::fprintf(stderr, "open: %s\n", qPrintable(err));
+        return false;
+    }
+    return true;
+}
+
 bool semeiaCadastros(const QString &con, const Cadastros &c)
 {
     const QString pessoa = caso(QStringLiteral(":I"), kNomes) + QStringLiteral(" || ' ' || ")
@@ -339,22 +357,10 @@ bool geraDezAnos(const QString &arquivo, const DezAnos &d)
     const QString con = QStringLiteral("gerador");
     const QString parcial = arquivo + QStringLiteral(".parcial");
     QFile::remove(parcial);
-    db::ConnectionParams p;
-    p.database = parcial;
-    p.user = QStringLiteral("SYSDBA");
-    p.password = QStringLiteral("masterkey");
-    QString err;
-    if (!db::createDatabase(p, QStringLiteral("MALHARIA SÃO JOSÉ"), &err)) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(err));
+    if (!bancoNovo(parcial, con, QStringLiteral("MALHARIA SÃO JOSÉ")))
         return false;
-    }
     bool ok = false;
     {
-        QSqlDatabase db = db::openConnection(p, con, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(err));
-            return false;
-        }
         QElapsedTimer total;
         total.start();
         auto passo = [&](const char *nome, const std::function<bool()> &f) {
@@ -413,7 +419,7 @@ bool geraDezAnos(const QString &arquivo, const DezAnos &d)
         }
         std::printf("total %.1f s\n", total.nsecsElapsed() / 1e9);
         std::fflush(stdout);
-        db.close();
+        QSqlDatabase::database(con).close();
     }
     QSqlDatabase::removeDatabase(con);
     if (!ok) {

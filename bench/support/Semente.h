@@ -23,6 +23,10 @@ struct Cadastros {
     int artigos = 20;             // at least the 20 knitted from the raw materials
     int operadores = 0;           // users 1..
 };
+// Creates a new database in the file and opens it as the named connection;
+// prints why and returns false when either fails.
+bool bancoNovo(const QString &arquivo, const QString &conexao, const QString &loja);
+
 bool semeiaCadastros(const QString &con, const Cadastros &c);
 
 // The production chain: yarn note n (n = 1..notasFio, 2 items of 100 kg,
