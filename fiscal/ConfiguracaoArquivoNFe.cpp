@@ -14,7 +14,7 @@ using tramel::config::IniFile;
 QStringList opcoesSslLib()
 {
     return {QStringLiteral("libNone"), QStringLiteral("libOpenSSL"), QStringLiteral("libCapicom"),
-            QStringLiteral("libCapicomDelphiSoap"), QStringLiteral("libWinCrypt"), QStringLiteral("libCustom")};
+            QStringLiteral("libCapicomSoapProprio"), QStringLiteral("libWinCrypt"), QStringLiteral("libCustom")};
 }
 QStringList opcoesCryptLib()
 {
