@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -259,6 +260,11 @@ void TfrmNotaFiscalEletronica::montarTela()
     connect(grdNotas, &QTableWidget::currentCellChanged, this, [this](int r) {
         if (r >= 0 && !editando() && grdNotas->item(r, 0))
             selecionarNota(grdNotas->item(r, 0)->data(Qt::UserRole).toLongLong());
+    });
+    // Older notes are read when the list reaches its end.
+    connect(grdNotas->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v >= grdNotas->verticalScrollBar()->maximum())
+            lerMaisNotas();
     });
     pgcNota->addTab(grdNotas, QStringLiteral("Notas Emitidas"));
 
@@ -521,18 +527,42 @@ void TfrmNotaFiscalEletronica::GerenciaBotoes()
     pgcNota->widget(3)->setEnabled(ed);
 }
 
+namespace {
+// Notes the list reads at a time; older ones as it scrolls.
+constexpr int kNotasPorLeitura = 200;
+} // namespace
+
 void TfrmNotaFiscalEletronica::carregarNotas()
 {
+    // Emptying the list moves its scroll bar: no read may start meanwhile.
+    m_haMaisNotas = false;
+    m_notasLidas = 0;
+    {
+        const QSignalBlocker b(grdNotas);
+        grdNotas->setRowCount(0);
+    }
+    m_haMaisNotas = true;
+    lerMaisNotas();
+}
+
+void TfrmNotaFiscalEletronica::lerMaisNotas()
+{
+    if (!m_haMaisNotas)
+        return;
+    m_haMaisNotas = false;   // until this block is in: no nested read
     const QSignalBlocker b(grdNotas);
-    grdNotas->setRowCount(0);
+    // The note's id breaks ties so that each block follows the last exactly.
     QSqlQuery q = consulta(db(), QStringLiteral(
         "SELECT N.ID_NOTA_FISCAL, N.DT_EMISSAO, N.NR_NOTA_FISCAL, N.N_SERIE, C.R_SOCIAL, N.VL_TOTAL_PRODUTO, "
         "N.VL_TOTAL_NOTA, P.DESCRICAO_PAGAMENTO, N.DT_AUTORIZACAO, N.SITUACAO, N.PROTOCOLO_AUTORIZACAO, N.CHAVE_NFE, "
         "N.VL_TOTAL_DESC, N.VL_ICMS, N.VL_ICMS_ST, N.BC_VL_ICMS_ST FROM TB_NOTA_FISCAL N "
         "LEFT JOIN TB_CLIENTE C ON C.ID_CLIENTE = N.ID_CLIENTE "
         "LEFT JOIN TB_PLANO_PAGAMENTO P ON P.ID_PLANO_PAGAMENTO = N.ID_TIPO_PAGAMENTO "
-        "WHERE COALESCE(N.SITUACAO, '') <> '' ORDER BY N.NR_NOTA_FISCAL DESC, N.ID_LOJA"));
+        "WHERE COALESCE(N.SITUACAO, '') <> '' ORDER BY N.NR_NOTA_FISCAL DESC, N.ID_LOJA, N.ID_NOTA_FISCAL "
+        "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"), {m_notasLidas, kNotasPorLeitura});
+    int lidas = 0;
     while (q.next()) {
+        ++lidas;
         const int r = grdNotas->rowCount();
         grdNotas->insertRow(r);
         const QString situacao = q.value(9).toString().trimmed();
@@ -555,6 +585,8 @@ void TfrmNotaFiscalEletronica::carregarNotas()
             grdNotas->setItem(r, c - 1, it);
         }
     }
+    m_notasLidas += lidas;
+    m_haMaisNotas = lidas == kNotasPorLeitura;
 }
 
 void TfrmNotaFiscalEletronica::selecionarNota(qint64 id)

@@ -83,7 +83,10 @@ public:
 private:
     QSqlDatabase db() const;
     void montarTela();
+    // Reads the list again from its newest notes; older ones come as it scrolls.
     void carregarNotas();
+    // Appends the next block of older notes to the list.
+    void lerMaisNotas();
     void carregarNota();
     void carregarItens();
     void limparCampos();
@@ -148,6 +151,9 @@ private:
     tramel::fiscal::DadosNota daTela() const;
 
     qint64 m_idNota = 0;
+    // Notes the list holds so far, and whether older ones remain unread.
+    int m_notasLidas = 0;
+    bool m_haMaisNotas = false;
     bool m_ocupado = false;
     QDateTime m_dtAutorizacao;   // of the note shown
     qint64 m_idPdv = 0, m_idCliente = 0, m_idVendedor = 0, m_idTransportadora = 0;

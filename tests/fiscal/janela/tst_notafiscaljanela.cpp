@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include "platform/dataset/ClientDataSet.h"
@@ -764,6 +765,40 @@ private slots:
                  qPrintable(texto));
         QVERIFY2(f.mmDados->toPlainText().contains(QStringLiteral("Erro: ") + texto), qPrintable(f.mmDados->toPlainText()));
         QVERIFY(xmlGravados().isEmpty());
+    }
+    // The list opens with the newest notes and reads older ones as it is
+    // scrolled to its end: each block once, in order, none twice.
+    void listaLeNotasAoRolar()
+    {
+        QVERIFY(exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 450) DO BEGIN "
+                                    "INSERT INTO TB_NOTA_FISCAL (ID_NOTA_FISCAL, ID_LOJA, NR_NOTA_FISCAL, N_SERIE, ID_CLIENTE, "
+                                    "SITUACAO) VALUES (:I, 1, :I, '1', 1, IIF(MOD(:I, 2) = 0, 'Autorizada', 'Cancelada')); "
+                                    "I = I + 1; END END")));
+        // A note still without a state stays out of the list.
+        QVERIFY(exec(QStringLiteral("INSERT INTO TB_NOTA_FISCAL (ID_NOTA_FISCAL, ID_LOJA, NR_NOTA_FISCAL, N_SERIE) "
+                                    "VALUES (451, 1, 451, '1')")));
+        ui::MessageScript msgs;
+        TfrmNotaFiscalEletronica f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.pgcNota->setCurrentWidget(f.grdNotas);
+        QCOMPARE(f.grdNotas->rowCount(), 200);
+        QCOMPARE(f.notaAtual(), 450);
+        QCOMPARE(f.grdNotas->currentRow(), 0);
+        QCoreApplication::processEvents();
+        QScrollBar *barra = f.grdNotas->verticalScrollBar();
+        for (const int esperadas : {400, 450, 450}) {
+            barra->setValue(barra->maximum());
+            QCoreApplication::processEvents();
+            QCOMPARE(f.grdNotas->rowCount(), esperadas);
+        }
+        for (int r = 0; r < f.grdNotas->rowCount(); ++r)
+            QCOMPARE(f.grdNotas->item(r, 1)->text().toInt(), 450 - r);
+        QCOMPARE(f.grdNotas->item(449, 8)->text(), QStringLiteral("Cancelada"));
+        // An older note already read is found in the list.
+        f.selecionarNota(3);
+        QCOMPARE(f.notaAtual(), 3);
+        QCOMPARE(f.grdNotas->currentRow(), 447);
     }
 };
 
