@@ -1,6 +1,6 @@
 #include "registrations/Produto.h"
 
-#include "platform/barcode/Ean13.h"
+#include "platform/barcode/CodigoBarras.h"
 
 namespace tramel::registrations::produto {
 

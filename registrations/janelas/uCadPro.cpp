@@ -12,7 +12,7 @@
 
 #include "data/uDM.h"
 #include "data/janelas/uPesquisa.h"
-#include "platform/barcode/Ean13.h"
+#include "platform/barcode/CodigoBarras.h"
 #include "platform/dataset/Chain.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Connection.h"

@@ -1,5 +1,6 @@
 #include "platform/nfe/danfe/Danfe.h"
 
+#include "platform/barcode/CodigoBarras.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Format.h"
 #include "platform/nfe/Xml.h"
@@ -8,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QTimeZone>
 #include <libxml/tree.h>
-#include <zint.h>
 
 namespace tramel::nfe {
 
@@ -68,7 +68,7 @@ void tituloBloco(Band &b, double y, const QString &texto) { b.text({0, y, 120, 3
 // The bar code as filled boxes (vector bars), `altura` high, fitted to `largura`.
 void codigoDeBarras(Band &b, const QRectF &r, const QString &chave)
 {
-    const QList<int> barras = barrasCode128(chave);
+    const QList<int> barras = barcode::code128Barras(chave);
     int modulos = 0;
     for (int w : barras) modulos += w;
     if (modulos == 0) return;
@@ -87,44 +87,6 @@ QString chaveFormatada(const QString &chave)
     QStringList g;
     for (int i = 0; i < chave.size(); i += 4) g << chave.mid(i, 4);
     return g.join(QLatin1Char(' '));
-}
-
-QList<int> barrasCode128(const QString &texto, QString *erro)
-{
-    QList<int> r;
-    zint_symbol *s = ZBarcode_Create();
-    s->symbology = BARCODE_CODE128;
-    s->show_hrt = 0;
-    s->whitespace_width = 0;
-    s->border_width = 0;
-    s->scale = 1;
-    const QByteArray b = texto.toLatin1();
-    const int res = ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char *>(b.constData()), int(b.size()), 0);
-    if (res >= ZINT_ERROR || !s->bitmap || s->width <= 0) {
-        if (erro) *erro = QStringLiteral("Código de barras não gerado: %1").arg(QString::fromLatin1(s->errtxt));
-        ZBarcode_Delete(s);
-        return r;
-    }
-    // One row of the raster, read as runs and brought back to modules.
-    const int largura = s->bitmap_width;
-    const double pxModulo = double(largura) / s->width;
-    const unsigned char *linha = s->bitmap + (s->bitmap_height / 2) * largura * 3;
-    bool escuro = true;
-    int corrida = 0;
-    int x = 0;
-    while (x < largura && linha[x * 3] > 127) ++x; // leading blank, if any
-    for (; x < largura; ++x) {
-        const bool px = linha[x * 3] < 128;
-        if (px == escuro) ++corrida;
-        else {
-            r << qMax(1, qRound(corrida / pxModulo));
-            escuro = px;
-            corrida = 1;
-        }
-    }
-    if (escuro && corrida > 0) r << qMax(1, qRound(corrida / pxModulo));
-    ZBarcode_Delete(s);
-    return r;
 }
 
 bool gerarDanfe(const QByteArray &xml, const OpcoesDanfe &op, report::Document *doc, QString *erro)

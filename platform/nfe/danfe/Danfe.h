@@ -37,11 +37,6 @@ bool gerarDanfe(const QByteArray &xml, const OpcoesDanfe &opcoes, report::Docume
 bool gerarImpressaoCartaCorrecao(const QByteArray &evento, const QByteArray &retorno, report::Document *doc,
                                  QString *erro);
 
-// The bars of Code 128 (zint, which encodes an all-digit text in subset C):
-// alternating bar and space widths in modules, starting with a bar. Empty
-// with *erro when the text cannot be encoded.
-QList<int> barrasCode128(const QString &texto, QString *erro = nullptr);
-
 // "3526 1111 2223 3300 ..." : the key in groups of four digits.
 QString chaveFormatada(const QString &chave);
 

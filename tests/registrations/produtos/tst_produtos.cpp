@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "../cadastros/Ambiente.h"
-#include "platform/barcode/Ean13.h"
+#include "platform/barcode/CodigoBarras.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBLookupComboBox.h"

@@ -1,6 +1,8 @@
-#include "platform/barcode/Ean13.h"
+#include "platform/barcode/CodigoBarras.h"
 
 #include <zint.h>
+
+#include <QtGlobal>
 
 #include <memory>
 
@@ -65,6 +67,45 @@ QImage ean13Image(QStringView code, int scale, QString *erro)
     for (int y = 0; y < s->bitmap_height; ++y)
         memcpy(img.scanLine(y), s->bitmap + size_t(y) * size_t(s->bitmap_width) * 3, size_t(s->bitmap_width) * 3);
     return img;
+}
+
+QList<int> code128Barras(const QString &texto, QString *erro)
+{
+    QList<int> r;
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> dono(ZBarcode_Create(), ZBarcode_Delete);
+    zint_symbol *s = dono.get();
+    if (!s)
+        return r;
+    s->symbology = BARCODE_CODE128;
+    s->show_hrt = 0;
+    s->whitespace_width = 0;
+    s->border_width = 0;
+    s->scale = 1;
+    const QByteArray b = texto.toLatin1();
+    const int res = ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char *>(b.constData()), int(b.size()), 0);
+    if (res >= ZINT_ERROR || !s->bitmap || s->width <= 0) {
+        if (erro) *erro = QStringLiteral("Código de barras não gerado: %1").arg(QString::fromLatin1(s->errtxt));
+        return r;
+    }
+    // One row of the raster, read as runs and brought back to modules.
+    const int largura = s->bitmap_width;
+    const double pxModulo = double(largura) / s->width;
+    const unsigned char *linha = s->bitmap + (s->bitmap_height / 2) * largura * 3;
+    bool escuro = true;
+    int corrida = 0;
+    int x = 0;
+    while (x < largura && linha[x * 3] > 127) ++x; // leading blank, if any
+    for (; x < largura; ++x) {
+        const bool px = linha[x * 3] < 128;
+        if (px == escuro) ++corrida;
+        else {
+            r << qMax(1, qRound(corrida / pxModulo));
+            escuro = px;
+            corrida = 1;
+        }
+    }
+    if (escuro && corrida > 0) r << qMax(1, qRound(corrida / pxModulo));
+    return r;
 }
 
 } // namespace tramel::barcode
