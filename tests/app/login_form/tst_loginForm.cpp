@@ -11,7 +11,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBRadioGroup.h"
-#include "tests/registrations/cadastros/Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 
 using namespace tramel;
 using namespace tramel::registrations;

@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include "../../registrations/cadastros/Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "fiscal/VendaFiscal.h"
 #include "fiscal/janelas/uVendaFiscal.h"
 #include "platform/config/Settings.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../../registrations/cadastros/Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "payables/CaixaDiario.h"
 #include "payables/janelas/uCaixaDiarioAnalitico.h"
 #include "platform/dataset/ClientDataSet.h"

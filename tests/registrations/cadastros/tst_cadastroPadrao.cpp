@@ -4,7 +4,7 @@
 
 #include "registrations/janelas/uCadCategorias.h"
 
-#include "Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"

@@ -13,7 +13,7 @@
 #include "registrations/janelas/uCadServicos.h"
 #include "registrations/janelas/uTabelaFretes.h"
 
-#include "Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"

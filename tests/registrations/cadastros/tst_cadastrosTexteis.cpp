@@ -7,7 +7,7 @@
 #include "registrations/janelas/uCadCores.h"
 #include "registrations/janelas/uCadMatPrima.h"
 
-#include "Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"
 

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../cadastros/Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "platform/barcode/CodigoBarras.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "../../registrations/cadastros/Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../../registrations/cadastros/Ambiente.h"
+#include "tests/support/AmbienteCadastro.h"
 #include "platform/config/Settings.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/PreviewDialog.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The registration-form tests' environment (tests/support/AmbienteTeste),
-// plus small helpers to drive a form headless.
+// The environment of the tests that drive registration-pattern windows
+// (tests/support/AmbienteTeste, every unexpected dialog cancelled), plus
+// small helpers to drive a form headless.
 
 #include <QDialog>
 #include <QLineEdit>
